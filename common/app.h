@@ -1,0 +1,39 @@
+// Running a program: the command line that binds the emulated devices, the choice of front-ends,
+// and the way each kind of ending becomes an exit status and a message.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "console.h"
+
+namespace basrt {
+
+struct ProgramInfo {
+  std::string name;     // "rangecalc" or "zdesign"
+  std::string version;  // shown by --version
+  std::string summary;  // one line for --help
+};
+
+using ProgramBody = std::function<void(Console&)>;
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitPrinterFault = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInputEnded = 3;
+inline constexpr int kExitInterrupted = 130;
+inline constexpr int kExitInternal = 70;  // a fault of our own; the message names it
+
+// Runs `body` on `console` and turns its ending into an exit status: a normal end 0; a printer
+// fault reports "Error N  at pgm-ctr: L" on a new screen line, 1; the end of input writes
+// "NAME: input ended" to `err`, 3; an interruption its status. Flushes the printer at a normal
+// end. Does not call the front-end's finish.
+int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, std::ostream& err);
+
+// The whole main(): parses the options, picks the front-ends (terminal or scripted keyboard, a
+// terminal display or none), runs the program and finishes the front-end.
+int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body);
+
+}  // namespace basrt

@@ -1,0 +1,263 @@
+// The console services over the machine model. The cursor rules (pending wrap at column 80,
+// scrolling of rows 1..24) and the line input's echo live here; the printer's column rules too.
+#include "console.h"
+
+#include <algorithm>
+
+#include "line_items.h"
+#include "number_format.h"
+
+namespace basrt {
+
+namespace {
+
+constexpr size_t kMaxLine = 255;
+constexpr int kPrinterWidth = 80;
+
+std::string key_text(int key) {
+  if (key < 256) return std::string(1, static_cast<char>(key));
+  return std::string{'\0', static_cast<char>(key - 256 + 1)};
+}
+
+bool is_printable(int key) { return key >= 32 && key <= 126; }
+
+}  // namespace
+
+Console::Console(Frontend& frontend, PrinterSink& printer, WaitObserver* observer)
+    : frontend_(frontend), printer_(printer), observer_(observer) {}
+
+// --- screen ---------------------------------------------------------------------------------
+
+void Console::clear() { clear_screen(m_); }
+
+void Console::print(std::string_view text) {
+  for (char ch : text) put_char(static_cast<uint8_t>(ch));
+}
+
+void Console::print_number(float value) { print(format_free(value)); }
+
+void Console::print_using(std::string_view pattern, float value) {
+  print(format_pattern(pattern, value));
+}
+
+void Console::put_char(uint8_t code) {
+  if (code == 12) {
+    clear();
+    return;
+  }
+  if (code == 31) {
+    cursor_down();
+    return;
+  }
+  wrap_if_pending();
+  write_cell(m_, m_.cursor.row, m_.cursor.col, code);
+  if (m_.cursor.col == kCols) {
+    m_.cursor.pending_wrap = true;
+  } else {
+    ++m_.cursor.col;
+  }
+}
+
+void Console::wrap_if_pending() {
+  if (m_.cursor.pending_wrap) end_line();
+}
+
+void Console::cursor_down() {
+  m_.cursor.pending_wrap = false;
+  if (m_.cursor.row < kScrollRows) ++m_.cursor.row;
+}
+
+void Console::end_line() {
+  Cursor& c = m_.cursor;
+  c.pending_wrap = false;
+  c.col = 1;
+  if (c.row < kScrollRows) {
+    ++c.row;
+  } else {
+    // From row 24, and from row 25 which lies outside the region, the region scrolls and the
+    // cursor stands on its last row.
+    scroll_up(m_);
+    c.row = kScrollRows;
+  }
+}
+
+void Console::next_zone() {
+  static constexpr int kZones[] = {15, 29, 43, 57};
+  const int col = m_.cursor.pending_wrap ? kCols + 1 : m_.cursor.col;
+  if (col >= 57) {
+    end_line();
+    return;
+  }
+  const int target = *std::find_if(std::begin(kZones), std::end(kZones),
+                                   [col](int zone) { return zone > col; });
+  while (m_.cursor.col < target) put_char(' ');
+}
+
+void Console::tab(int column) {
+  column = std::clamp(column, 1, kCols);
+  if (m_.cursor.pending_wrap || m_.cursor.col > column) end_line();
+  while (m_.cursor.col < column) put_char(' ');
+}
+
+void Console::locate(int row, std::optional<int> column) {
+  m_.cursor.row = std::clamp(row, 1, bottom_row(m_));
+  if (column) m_.cursor.col = std::clamp(*column, 1, kCols);
+  m_.cursor.pending_wrap = false;
+}
+
+void Console::key_line_off() { m_.key_line = false; }
+
+void Console::colour(int foreground, int background) {
+  m_.fg = std::clamp(foreground, 0, 31);
+  m_.bg = std::clamp(background, 0, 15);
+}
+
+int Console::char_at(int row, int column) const {
+  return basrt::char_at(m_, std::clamp(row, 1, kRows), std::clamp(column, 1, kCols));
+}
+
+// --- keyboard and time ----------------------------------------------------------------------
+
+int Console::next_key() {
+  if (m_.keys.empty() && !frontend_.await_key(m_)) throw InputEnded();
+  const int key = m_.keys.front();
+  m_.keys.pop_front();
+  return key;
+}
+
+std::string Console::input_line(std::string_view prompt) {
+  print(prompt);
+  print("? ");
+  if (observer_) observer_->on_wait(m_, WaitKind::kLine);
+
+  // Where each echoed character stands, in rows counted from the top of everything ever
+  // scrolled, so that Backspace still finds it after the echo has scrolled the screen.
+  struct Echo {
+    uint64_t row;
+    int col;
+  };
+  std::string line;
+  std::vector<Echo> echoes;
+  auto rub_out = [&] {
+    const Echo e = echoes.back();
+    echoes.pop_back();
+    line.pop_back();
+    const int row = static_cast<int>(static_cast<int64_t>(e.row) - static_cast<int64_t>(m_.scrolls));
+    if (row >= 1) {
+      write_cell(m_, row, e.col, ' ');
+      m_.cursor = Cursor{row, e.col, false};
+    }
+  };
+  for (;;) {
+    const int key = next_key();
+    if (key == kKeyEnter) break;
+    if (key == kKeyBackspace || key == kKeyDelete) {
+      if (!line.empty()) rub_out();
+    } else if (key == kKeyEsc) {
+      while (!line.empty()) rub_out();
+    } else if (is_printable(key) && line.size() < kMaxLine) {
+      put_char(static_cast<uint8_t>(key));
+      // After put_char the character stands just left of the cursor, or under it on a wrap.
+      const Cursor& c = m_.cursor;
+      const int col = c.pending_wrap ? c.col : c.col - 1;
+      echoes.push_back({static_cast<uint64_t>(c.row) + m_.scrolls, col});
+      line.push_back(static_cast<char>(key));
+    }
+  }
+  end_line();
+  return line;
+}
+
+float Console::input_number(std::string_view prompt) {
+  LineItems items(input_line(prompt));
+  return items.next_number();
+}
+
+std::string Console::input_text(std::string_view prompt) {
+  LineItems items(input_line(prompt));
+  return items.next_text();
+}
+
+std::vector<float> Console::input_numbers(std::string_view prompt, int count) {
+  LineItems items(input_line(prompt));
+  std::vector<float> numbers;
+  for (int i = 0; i < count; ++i) numbers.push_back(items.next_number());
+  return numbers;
+}
+
+std::string Console::key_poll() {
+  if (m_.keys.empty()) frontend_.poll_keys(m_);
+  if (m_.keys.empty()) return "";
+  const int key = m_.keys.front();
+  m_.keys.pop_front();
+  return key_text(key);
+}
+
+std::string Console::wait_key() {
+  if (observer_) observer_->on_wait(m_, WaitKind::kKey);
+  return key_text(next_key());
+}
+
+void Console::pause(double seconds) { frontend_.pause(m_, seconds); }
+
+// --- printer --------------------------------------------------------------------------------
+
+void Console::lprint(std::string_view text, std::source_location where) {
+  printer_put(text, static_cast<int>(where.line()));
+}
+
+void Console::lprint_number(float value, std::source_location where) {
+  printer_put(format_free(value), static_cast<int>(where.line()));
+}
+
+void Console::lprint_using(std::string_view pattern, float value, std::source_location where) {
+  printer_put(format_pattern(pattern, value), static_cast<int>(where.line()));
+}
+
+void Console::lprint_end_line(std::source_location where) {
+  const int location = static_cast<int>(where.line());
+  printer_line_ += "\r\n";
+  m_.printer_col = 1;
+  printer_send(location);
+}
+
+void Console::lprint_tab(int column, std::source_location where) {
+  column = std::clamp(column, 1, kPrinterWidth);
+  if (m_.printer_col > column) lprint_end_line(where);
+  printer_put(std::string(static_cast<size_t>(column - m_.printer_col), ' '),
+              static_cast<int>(where.line()));
+}
+
+void Console::printer_put(std::string_view text, int location) {
+  last_location_ = location;
+  const auto width = std::count_if(text.begin(), text.end(),
+                                   [](char ch) { return static_cast<uint8_t>(ch) >= 32; });
+  if (m_.printer_col > 1 && m_.printer_col + width - 1 > kPrinterWidth) {
+    printer_line_ += "\r\n";
+    m_.printer_col = 1;
+    printer_send(location);
+  }
+  for (char ch : text) {
+    // Control bytes (the reset ESC @ among them) pass unchanged and take no column.
+    if (static_cast<uint8_t>(ch) >= 32) {
+      if (m_.printer_col > kPrinterWidth) {
+        printer_line_ += "\r\n";
+        m_.printer_col = 1;
+        printer_send(location);
+      }
+      ++m_.printer_col;
+    }
+    printer_line_ += ch;
+  }
+}
+
+void Console::printer_send(int location) {
+  if (printer_line_.empty()) return;
+  const std::string line = std::move(printer_line_);
+  printer_line_.clear();
+  if (const int error = printer_.write(line)) throw PrinterFault(error, location);
+}
+
+void Console::flush_printer() { printer_send(last_location_); }
+
+}  // namespace basrt

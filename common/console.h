@@ -1,0 +1,105 @@
+// The console, keyboard and printer services that both programs call: printing and cursor
+// control on the 80 x 25 text screen, line input and key waits, pauses and the printer. The
+// Console owns the Machine; a Frontend supplies keys and time, a PrinterSink takes printed bytes.
+//
+// Rows and columns count from 1. All text is bytes; codes 12 and 31 have their screen meanings.
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend.h"
+#include "machine.h"
+#include "printer.h"
+
+namespace basrt {
+
+// The keyboard ended while the program waited for input.
+class InputEnded : public std::runtime_error {
+ public:
+  InputEnded() : std::runtime_error("input ended") {}
+};
+
+class Console {
+ public:
+  Console(Frontend& frontend, PrinterSink& printer, WaitObserver* observer = nullptr);
+
+  Machine& machine() { return m_; }
+  const Machine& machine() const { return m_; }
+
+  // --- screen ---------------------------------------------------------------------------------
+  // Blank screen in the background colour, cursor to row 1, column 1.
+  void clear();
+  // Prints at the cursor, wrapping at column 80; code 12 clears, code 31 moves down one row (never
+  // below row 24).
+  void print(std::string_view text);
+  // A number in the free number format.
+  void print_number(float value);
+  // A number through a pattern (the pattern's literal text included).
+  void print_using(std::string_view pattern, float value);
+  // To column 1 of the next row, scrolling rows 1..24 at the bottom.
+  void end_line();
+  // Blanks up to column 15, 29, 43 or 57; from column 57 on, ends the line instead.
+  void next_zone();
+  // Blanks up to column n; ends the line first when the cursor is already past it.
+  void tab(int column);
+  // Moves the cursor; the column stays when not given.
+  void locate(int row, std::optional<int> column = std::nullopt);
+  // Frees row 25 for locate.
+  void key_line_off();
+  // Foreground 0..31 (16 and above blink), background 0..15.
+  void colour(int foreground, int background);
+  // The code of the character shown at (row, col); 0 for an unrecognised graphics cell.
+  int char_at(int row, int column) const;
+
+  // --- keyboard and time ----------------------------------------------------------------------
+  // Prints `prompt` and "? ", reads one line with echo, Backspace, Esc and the 255-character
+  // limit, and ends the line. Raises InputEnded when the keyboard ends first.
+  std::string input_line(std::string_view prompt);
+  // input_line, then its first item as a number / as a text.
+  float input_number(std::string_view prompt);
+  std::string input_text(std::string_view prompt);
+  // input_line, then its first `count` items as numbers.
+  std::vector<float> input_numbers(std::string_view prompt, int count);
+  // The next waiting key ("" when none): one character, or NUL and a code for keys such as
+  // arrows.
+  std::string key_poll();
+  // Waits without using the processor until a key arrives and returns it as key_poll would.
+  std::string wait_key();
+  // Waits `seconds` of machine time.
+  void pause(double seconds);
+
+  // --- printer --------------------------------------------------------------------------------
+  // Sends text to the printer at its own column; text that would pass column 80 gets a line end
+  // first. The location of the calling statement identifies it in a fault report.
+  void lprint(std::string_view text, std::source_location where = std::source_location::current());
+  void lprint_number(float value, std::source_location where = std::source_location::current());
+  void lprint_using(std::string_view pattern, float value,
+                    std::source_location where = std::source_location::current());
+  // Sends 13, 10 and passes the line to the sink.
+  void lprint_end_line(std::source_location where = std::source_location::current());
+  // Blanks on the printer up to column n, as tab does on the screen.
+  void lprint_tab(int column, std::source_location where = std::source_location::current());
+  // Passes any unfinished line to the sink (at the end of the program).
+  void flush_printer();
+
+ private:
+  int next_key();  // waits for and takes one key; raises InputEnded
+  void put_char(uint8_t code);
+  void wrap_if_pending();
+  void cursor_down();
+  void printer_put(std::string_view text, int location);
+  void printer_send(int location);
+
+  Machine m_;
+  Frontend& frontend_;
+  PrinterSink& printer_;
+  WaitObserver* observer_;
+  std::string printer_line_;  // bytes of the printer line not yet passed to the sink
+  int last_location_ = 0;     // the last printing statement, for a fault at the final flush
+};
+
+}  // namespace basrt

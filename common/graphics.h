@@ -1,0 +1,52 @@
+// Drawing on the 640 x 200 one-bit screen. Coordinates arrive as numbers and are taken to the
+// nearest pixel, halves to the even neighbour; whatever falls outside the screen is not drawn.
+// Everything draws in the foreground colour (1).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "machine.h"
+
+namespace basrt {
+
+// A saved rectangle of pixels.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> px;  // row by row, one byte per pixel
+  bool operator==(const Image&) const = default;
+};
+
+// Switches the display to the graphics screen, cleared.
+void enter_graphics_mode(Machine& m);
+
+// All pixels 0, text cursor to row 1, column 1, last point to (320,100).
+void clear_graphics(Machine& m);
+
+// Sets one pixel; the point becomes the last point.
+void draw_point(Machine& m, long double x, long double y);
+
+// A straight line with both ends included, clipped; (x2, y2) becomes the last point.
+void draw_line(Machine& m, long double x1, long double y1, long double x2, long double y2);
+
+// An ellipse around (x, y) with horizontal radius r and vertical radius r x 5/12, each taken to
+// the nearest whole pixel (0 counts as 1); the centre becomes the last point.
+void draw_circle(Machine& m, long double x, long double y, long double r);
+
+// The arc of that ellipse counterclockwise from `start` to `end` (radians from the positive x
+// direction, counterclockwise as seen on the screen).
+void draw_arc(Machine& m, long double x, long double y, long double r, long double start,
+              long double end);
+
+// Relative drawing: U D L R E F G H, each with an optional count, from the last point.
+void draw_commands(Machine& m, std::string_view commands);
+
+// The pixels of the rectangle with corners (x1, y1) and (x2, y2), both included.
+Image save_image(const Machine& m, long double x1, long double y1, long double x2, long double y2);
+
+// Writes the image's pixels with its top-left corner at (x, y), clipped.
+void put_image(Machine& m, long double x, long double y, const Image& image);
+
+}  // namespace basrt

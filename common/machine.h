@@ -1,0 +1,118 @@
+// The emulated computer as plain data: the 80 x 25 text cells with their colours, the cursor with
+// its pending wrap, the key-line flag, the 640 x 200 one-bit bitmap and the display mode, the
+// keyboard queue, the printer's column and a clock. Nothing here does I/O or reads a time source;
+// front-ends show this state and feed it keys, the services change it.
+//
+// Text rows and columns count from 1 (rows 1..25, columns 1..80); pixels count from 0 at the
+// top-left corner, x to the right and y downwards. A text cell is 8 x 8 pixels.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace basrt {
+
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+inline constexpr int kScrollRows = 24;  // rows 1..24 scroll; row 25 stands outside the region
+inline constexpr int kWidth = 640;
+inline constexpr int kHeight = 200;
+
+// One character cell of the text screen: the character code and its colours (0..31 / 0..15).
+struct Cell {
+  uint8_t code = ' ';
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+// The text cursor. With `pending_wrap` set the cursor stands on column 80 after writing there;
+// the next character goes to column 1 of the next row.
+struct Cursor {
+  int row = 1;
+  int col = 1;
+  bool pending_wrap = false;
+};
+
+// The 640 x 200 one-bit screen, one byte per pixel (0 background, 1 foreground).
+struct Bitmap {
+  std::vector<uint8_t> px = std::vector<uint8_t>(kWidth * kHeight, 0);
+  uint8_t at(int x, int y) const { return px[static_cast<size_t>(y * kWidth + x)]; }
+  void set(int x, int y, uint8_t v) { px[static_cast<size_t>(y * kWidth + x)] = v; }
+  bool operator==(const Bitmap&) const = default;
+};
+
+// Keys as the keyboard delivers them: codes 0..255 are plain bytes (13 Enter, 8 Backspace,
+// 27 Esc, 3 Ctrl-C); codes from 256 on are keys that send no character (arrows, function keys).
+enum KeyCode : int {
+  kKeyEnter = 13,
+  kKeyBackspace = 8,
+  kKeyDelete = 127,
+  kKeyEsc = 27,
+  kKeyUp = 256,
+  kKeyDown,
+  kKeyLeft,
+  kKeyRight,
+  kKeyHome,
+  kKeyEnd,
+  kKeyInsert,
+  kKeyForwardDelete,
+  kKeyPageUp,
+  kKeyPageDown,
+  kKeyF1,  // kKeyF1 + n - 1 is function key n, up to F12
+  kKeyF12 = kKeyF1 + 11,
+};
+
+// A point on the graphics screen in whole pixels.
+struct Point {
+  int x = 320;
+  int y = 100;
+};
+
+struct Machine {
+  std::array<Cell, kRows * kCols> cells{};
+  Cursor cursor;
+  bool key_line = true;  // row 25 shows the function-key line until switched off
+  int fg = 7;
+  int bg = 0;
+
+  bool graphics = false;  // the display shows `bitmap` (text drawn into it) instead of `cells`
+  Bitmap bitmap;
+  Point last_point;  // where relative drawing starts
+
+  std::deque<int> keys;      // keys typed and not yet taken by the program
+  bool input_ended = false;  // the keyboard will deliver nothing more
+
+  int printer_col = 1;  // the printer's own column, 1..80
+
+  uint64_t clock_us = 0;  // machine time; advanced by pauses
+  uint64_t scrolls = 0;   // rows scrolled so far, so line input can follow its echo upwards
+
+  Cell& cell(int row, int col) { return cells[static_cast<size_t>((row - 1) * kCols + col - 1)]; }
+  const Cell& cell(int row, int col) const {
+    return cells[static_cast<size_t>((row - 1) * kCols + col - 1)];
+  }
+};
+
+// The lowest row the cursor may reach: 25 once the key line is off, else 24.
+int bottom_row(const Machine& m);
+
+// Writes one character code into the cell at (row, col) in the current colours; in graphics mode
+// the character's glyph replaces the whole 8 x 8 cell of the bitmap.
+void write_cell(Machine& m, int row, int col, uint8_t code);
+
+// The code of the character shown at (row, col): the cell's code in text mode; in graphics mode
+// the character recognised from the cell's pixels, 0 when none matches (an empty cell included).
+int char_at(const Machine& m, int row, int col);
+
+// Moves rows 2..24 up one row and blanks row 24 (in graphics mode by 8 pixel rows); row 25 stays.
+void scroll_up(Machine& m);
+
+// Blanks every cell in the current background colour (in graphics mode clears every pixel) and
+// puts the cursor on row 1, column 1.
+void clear_screen(Machine& m);
+
+}  // namespace basrt

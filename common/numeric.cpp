@@ -1,0 +1,45 @@
+// The checked store of extended results into singles.
+#include "numeric.h"
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+namespace basrt {
+
+ArithmeticError::ArithmeticError(ArithmeticFault fault)
+    : std::runtime_error(std::string(fault_message(fault))), fault_(fault) {}
+
+std::string_view fault_message(ArithmeticFault fault) {
+  switch (fault) {
+    case ArithmeticFault::kDivisionByZero:
+      return "DIVISION BY ZERO";
+    case ArithmeticFault::kOverflow:
+      return "OVERFLOW";
+    case ArithmeticFault::kInvalidOperation:
+      break;
+  }
+  return "INVALID OPERATION";
+}
+
+void clear_arithmetic_flags() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+float store_single(long double value) {
+  const int flags = std::fetestexcept(FE_DIVBYZERO | FE_INVALID);
+  clear_arithmetic_flags();
+  if (std::isnan(value)) {
+    throw ArithmeticError((flags & FE_DIVBYZERO) ? ArithmeticFault::kDivisionByZero
+                                                 : ArithmeticFault::kInvalidOperation);
+  }
+  if (std::isinf(value)) {
+    throw ArithmeticError((flags & FE_DIVBYZERO) ? ArithmeticFault::kDivisionByZero
+                                                 : ArithmeticFault::kOverflow);
+  }
+  const float stored = static_cast<float>(value);
+  if (std::isinf(stored)) throw ArithmeticError(ArithmeticFault::kOverflow);
+  return stored;
+}
+
+long double round_half_even(long double value) { return std::nearbyint(value); }
+
+}  // namespace basrt

@@ -1,0 +1,104 @@
+// The printer's file sink: opened on the first byte, appended to, every line written out at once
+// so that nothing printed before a fault or a crash is lost.
+#include "printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace basrt {
+
+PrinterFault::PrinterFault(int error_number, int location)
+    : std::runtime_error("printer fault " + std::to_string(error_number)),
+      error_number_(error_number),
+      location_(location) {}
+
+int MemoryPrinterSink::write(std::string_view bytes) {
+  bytes_.append(bytes);
+  return 0;
+}
+
+namespace {
+
+constexpr int kOutOfPaper = 27;
+constexpr int kTimeOut = 24;
+constexpr int kOtherFault = 57;
+
+int error_number_for(int err) {
+  return (err == ENOSPC || err == EDQUOT) ? kOutOfPaper : kOtherFault;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Appends to a path. The descriptor is non-blocking so that a printer that stops taking bytes
+// (a FIFO nobody reads) is noticed as a time-out instead of hanging the dialog.
+class FilePrinterSink : public PrinterSink {
+ public:
+  FilePrinterSink(std::string path, double stall_seconds)
+      : path_(std::move(path)),
+        stall_(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(stall_seconds))) {}
+  ~FilePrinterSink() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int write(std::string_view bytes) override {
+    const auto deadline = Clock::now() + stall_;
+    if (fd_ < 0) {
+      if (const int error = open_until(deadline)) return error;
+    }
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return error_number_for(errno);
+      if (!wait_writable(deadline)) return kTimeOut;
+    }
+    return 0;
+  }
+
+ private:
+  // A FIFO without a reader refuses a non-blocking open with ENXIO: keep trying until the
+  // deadline, as a printer that is switched on late.
+  int open_until(Clock::time_point deadline) {
+    for (;;) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+      if (fd_ >= 0) return 0;
+      if (errno == EINTR) continue;
+      if (errno != ENXIO) return error_number_for(errno);
+      if (Clock::now() >= deadline) return kTimeOut;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  bool wait_writable(Clock::time_point deadline) {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLOUT, 0};
+      const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+      if (r > 0) return true;
+      if (r < 0 && errno != EINTR) return true;  // let write() report the error
+    }
+  }
+
+  std::string path_;
+  Clock::duration stall_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterSink> make_file_printer(std::string path, double stall_seconds) {
+  return std::make_unique<FilePrinterSink>(std::move(path), stall_seconds);
+}
+
+}  // namespace basrt

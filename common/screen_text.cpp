@@ -1,0 +1,33 @@
+// Screens as text (25 rows, code 0 read as a blank) and bitmaps as binary PBM.
+#include "screen_text.h"
+
+namespace basrt {
+
+std::string screen_text(const Machine& m) {
+  std::string out;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string line;
+    for (int col = 1; col <= kCols; ++col) {
+      const int code = char_at(m, row, col);
+      line.push_back(code == 0 ? ' ' : static_cast<char>(code));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line;
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::string screen_pbm(const Machine& m) {
+  std::string out = "P4\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; x += 8) {
+      uint8_t byte = 0;
+      for (int b = 0; b < 8; ++b) byte = static_cast<uint8_t>(byte << 1 | m.bitmap.at(x + b, y));
+      out.push_back(static_cast<char>(byte));
+    }
+  }
+  return out;
+}
+
+}  // namespace basrt
