@@ -1,0 +1,84 @@
+// The program-wide state of zdesign: every variable of the dialog under its own name, in one
+// struct, with the console it talks through. Per-frequency arrays are indexed 1..10 (index 0 is
+// never read), as the dialog counts frequencies from 1.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "console.h"
+#include "graphics.h"
+
+namespace zdesign {
+
+using FreqArray = std::array<float, 11>;
+
+struct Design {
+  explicit Design(basrt::Console& console) : con(console) {}
+
+  basrt::Console& con;
+
+  // Constants set at start-up.
+  float pi = 0;
+  std::string clear_screen_text;  // code 12
+  std::string cursor_down_text;   // code 31
+  std::string marker_shape;
+
+  // The design: characteristic impedance, frequencies and impedances.
+  float z0 = 0;
+  float freq_count = 0;
+  FreqArray freq_mhz{};
+  FreqArray r_cur{};
+  FreqArray x_cur{};
+  FreqArray r_new{};
+  FreqArray x_new{};
+
+  // The dialog.
+  float hardware_config = 0;
+  float section_choice = 0;
+  float iteration_choice = 0;
+  std::string answer;
+  std::string plot_load_answer;
+
+  // Section values and intermediate quantities.
+  float cap_pf = 0;
+  float ind_uh = 0;
+  float line_z0 = 0;
+  float vel_factor = 0;
+  float length_in = 0;
+  float line_deg = 0;
+  float denom = 0;
+  float gamma_re = 0;
+  float gamma_im = 0;
+  float gamma_mag = 0;
+  float gamma_deg = 0;
+  float cap_b_per_mhz = 0;
+  float shunt_x = 0;
+  std::string stub_type;
+  std::string step_dir;
+  float ratio = 0;
+  float res_ohms = 0;
+
+  // Calculate mode.
+  float calc_choice = 0;
+  float calc_freq_mhz = 0;
+  float calc_x_ohms = 0;
+  float calc_l_uh = 0;
+  float calc_c_pf = 0;
+  float calc_degrees = 0;
+  float wavelength_in = 0;
+  float calc_length_in = 0;
+
+  // The Smith chart.
+  std::string plot_mode;
+  basrt::Image clean_chart;
+  basrt::Image last_chart;
+  basrt::Image top_strip;
+  FreqArray plot_dx{};
+  FreqArray plot_dy{};
+  float vswr_value = 0;
+  float vswr_radius = 0;
+  std::string key_text;
+};
+
+}  // namespace zdesign
