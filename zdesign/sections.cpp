@@ -5,7 +5,7 @@
 namespace zdesign {
 
 void run_section(Design& d, int /*choice*/) {
-  for (int i = 1; i <= d.freq_count; ++i) {
+  for (int i = 1; static_cast<float>(i) <= d.freq_count; ++i) {
     d.r_new[i] = d.r_cur[i];
     d.x_new[i] = d.x_cur[i];
   }
