@@ -15,6 +15,7 @@ float parse_number_prefix(std::string_view text, size_t* used = nullptr);
 // Walks the comma-separated items of one typed line.
 class LineItems {
  public:
+  // Keeps its own copy of the line, so it may be built from a temporary.
   explicit LineItems(std::string_view line) : line_(line) {}
 
   // The next item as a number: blanks skipped, the number prefix read, the rest up to and
@@ -27,7 +28,10 @@ class LineItems {
   std::string next_text();
 
  private:
-  std::string_view line_;
+  void skip_blanks();
+  void pass_comma();  // to just after the next comma, or to the end
+
+  std::string line_;
   size_t pos_ = 0;
 };
 
