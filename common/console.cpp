@@ -231,15 +231,19 @@ void Console::lprint_tab(int column, std::source_location where) {
 void Console::printer_put(std::string_view text, int location) {
   last_location_ = location;
   const auto width = std::count_if(text.begin(), text.end(),
-                                   [](char ch) { return static_cast<uint8_t>(ch) >= 32; });
+                                   [](char ch) { return static_cast<uint8_t>(ch) >= 32; }) -
+                     static_cast<std::ptrdiff_t>(std::count(text.begin(), text.end(), '\x1B'));
   if (m_.printer_col > 1 && m_.printer_col + width - 1 > kPrinterWidth) {
     printer_line_ += "\r\n";
     m_.printer_col = 1;
     printer_send(location);
   }
   for (char ch : text) {
-    // Control bytes (the reset ESC @ among them) pass unchanged and take no column.
-    if (static_cast<uint8_t>(ch) >= 32) {
+    // Control bytes pass unchanged and take no column; so does the byte after an ESC, which
+    // belongs to the printer command (ESC @ is the reset).
+    const bool command_byte = escape_pending_;
+    escape_pending_ = ch == '\x1B';
+    if (static_cast<uint8_t>(ch) >= 32 && !command_byte) {
       if (m_.printer_col > kPrinterWidth) {
         printer_line_ += "\r\n";
         m_.printer_col = 1;

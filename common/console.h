@@ -99,6 +99,7 @@ class Console {
   PrinterSink& printer_;
   WaitObserver* observer_;
   std::string printer_line_;  // bytes of the printer line not yet passed to the sink
+  bool escape_pending_ = false;  // the last printer byte was ESC
   int last_location_ = 0;     // the last printing statement, for a fault at the final flush
 };
 

@@ -1,0 +1,189 @@
+// The printer: its own column, CR LF line ends, the column-80 rule, bytes passing unchanged, and
+// the faults of the file printer with what was printed before kept.
+#include "printer.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "console.h"
+#include "session.h"
+#include "subprocess.h"
+
+namespace {
+
+using basrt::Console;
+
+TEST(Printer, LineEndsAreCrLfAndTheColumnIsItsOwn) {
+  auto r = session::run(
+      [](Console& con) {
+        con.print("SCREEN TEXT");  // the screen's column does not move the printer's
+        con.lprint("ONE");
+        con.lprint_end_line();
+        con.lprint_tab(8);
+        con.lprint("TWO");
+        con.lprint_end_line();
+      },
+      "");
+  EXPECT_EQ(r.printer, "ONE\r\n       TWO\r\n");
+}
+
+TEST(Printer, TextThatWouldPassColumn80GetsALineEndFirst) {
+  auto r = session::run(
+      [](Console& con) {
+        con.lprint(std::string(70, 'a'));
+        con.lprint(std::string(10, 'b'));  // ends exactly in column 80: fits
+        con.lprint("c");                   // would be column 81
+        con.lprint_end_line();
+        con.lprint(std::string(75, 'd'));
+        con.lprint("EEEEEE");  // 6 more would pass column 80
+        con.lprint_end_line();
+      },
+      "");
+  EXPECT_EQ(r.printer, std::string(70, 'a') + std::string(10, 'b') + "\r\nc\r\n" +
+                           std::string(75, 'd') + "\r\nEEEEEE\r\n");
+}
+
+TEST(Printer, ALongTextBreaksEvery80Columns) {
+  auto r = session::run([](Console& con) { con.lprint(std::string(170, 'x')); }, "");
+  EXPECT_EQ(r.printer,
+            std::string(80, 'x') + "\r\n" + std::string(80, 'x') + "\r\n" + std::string(10, 'x'));
+}
+
+TEST(Printer, ControlBytesPassAsTheyAreAndTakeNoColumn) {
+  auto r = session::run(
+      [](Console& con) {
+        con.lprint("\x1B@");
+        con.lprint_end_line();
+        con.lprint("\x1B@" + std::string(80, 'z'));
+        con.lprint_end_line();
+      },
+      "");
+  EXPECT_EQ(r.printer, "\x1B@\r\n\x1B@" + std::string(80, 'z') + "\r\n");
+}
+
+// A sink that takes `good` lines and then reports `error`.
+class FailingSink : public basrt::PrinterSink {
+ public:
+  FailingSink(int good, int error) : good_(good), error_(error) {}
+  int write(std::string_view bytes) override {
+    if (good_-- <= 0) return error_;
+    bytes_.append(bytes);
+    return 0;
+  }
+  std::string bytes_;
+
+ private:
+  int good_;
+  int error_;
+};
+
+TEST(PrinterFault, ReportsTheErrorOnANewLineAndEndsWithStatus1) {
+  for (int error : {24, 27, 57}) {
+    FailingSink sink(2, error);
+    session::Options options;
+    options.printer = &sink;
+    auto body = [](Console& con) {
+      con.print("PRINTING");
+      for (int i = 1; i <= 5; ++i) {
+        con.lprint("LINE " + std::to_string(i));
+        con.lprint_end_line();
+      }
+      con.print("NOT REACHED");
+    };
+    auto r = session::run(body, "", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(sink.bytes_, "LINE 1\r\nLINE 2\r\n") << "what was printed before stays";
+    EXPECT_EQ(session::row(r.final_text, 1), "PRINTING");
+    const std::string report = session::row(r.final_text, 2);
+    const std::string expected = "Error " + std::to_string(error) + "  at pgm-ctr: ";
+    EXPECT_EQ(report.substr(0, expected.size()), expected);
+    EXPECT_EQ(session::row(r.final_text, 3), "");
+    // The location names the printing statement and is the same from run to run.
+    FailingSink again(2, error);
+    options.printer = &again;
+    EXPECT_EQ(session::row(session::run(body, "", options).final_text, 2), report);
+  }
+}
+
+TEST(FilePrinter, AppendsAndCreatesOnTheFirstByteOnly) {
+  const std::string dir = subprocess::make_temp_dir();
+  const std::string path = dir + "/out.prn";
+  auto sink = basrt::make_file_printer(path);
+  struct stat st {};
+  EXPECT_NE(::stat(path.c_str(), &st), 0) << "nothing printed, nothing created";
+  EXPECT_EQ(sink->write("AB\r\n"), 0);
+  auto second = basrt::make_file_printer(path);
+  EXPECT_EQ(second->write("CD\r\n"), 0);
+  EXPECT_EQ(subprocess::read_file(path), "AB\r\nCD\r\n");
+}
+
+TEST(FilePrinter, NoRoomIsOutOfPaper) {
+  auto sink = basrt::make_file_printer("/dev/full");
+  EXPECT_EQ(sink->write("LINE\r\n"), 27);
+}
+
+TEST(FilePrinter, AMissingDirectoryIsAnotherFault) {
+  auto sink = basrt::make_file_printer("/nonexistent-radiocalc-dir/out.prn");
+  EXPECT_EQ(sink->write("LINE\r\n"), 57);
+}
+
+TEST(FilePrinter, APrinterThatTakesNothingTimesOut) {
+  const std::string fifo = subprocess::make_temp_dir() + "/printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto sink = basrt::make_file_printer(fifo, 0.2);
+  EXPECT_EQ(sink->write("LINE\r\n"), 24);
+}
+
+TEST(FilePrinter, AReaderThatStopsReadingTimesOut) {
+  const std::string fifo = subprocess::make_temp_dir() + "/printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto sink = basrt::make_file_printer(fifo, 0.2);
+  const std::string line(1000, 'p');
+  int error = 0;
+  for (int i = 0; i < 1000 && error == 0; ++i) error = sink->write(line);
+  EXPECT_EQ(error, 24);
+  ::close(reader);
+}
+
+// The bytes of the lines before a failing write stay in the file: a child process with a file
+// size limit prints until the limit refuses a line.
+TEST(FilePrinter, LinesBeforeAFaultStayInTheFile) {
+  const std::string path = subprocess::make_temp_dir() + "/out.prn";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{26, 26};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto sink = basrt::make_file_printer(path);
+    session::Options options;
+    options.printer = sink.get();
+    auto r = session::run(
+        [](Console& con) {
+          for (int i = 0; i < 5; ++i) {
+            con.lprint("LINE OF TEN");
+            con.lprint_end_line();
+          }
+        },
+        "", options);
+    ::_exit(r.status);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 1);
+  // Two whole lines of 13 bytes fill the 26 allowed; the third is refused.
+  EXPECT_EQ(subprocess::read_file(path), "LINE OF TEN\r\nLINE OF TEN\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Runs a program as a child process with given standard input, collecting its standard output,
+// standard error and exit status. Used by the end-to-end tests of the command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace subprocess {
+
+struct Outcome {
+  int status = -1;  // exit status, or 128 + signal number when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+// Runs argv[0] (a path) with `input` on standard input, in directory `cwd` when not empty.
+Outcome run(const std::vector<std::string>& argv, const std::string& input,
+            const std::string& cwd = "");
+
+// A fresh empty directory under the system's temporary directory.
+std::string make_temp_dir();
+
+// The whole content of a file ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
+}  // namespace subprocess
