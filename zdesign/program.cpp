@@ -1,13 +1,13 @@
-// Placeholder until the dialog lands.
+// The zdesign program: its program-wide state on the given console, and the dialog over it.
 #include "program.h"
+
+#include "flow.h"
 
 namespace zdesign {
 
 void run_program(basrt::Console& console) {
-  console.key_line_off();
-  console.clear();
-  console.print("GOOD-BY");
-  console.end_line();
+  Design d(console);
+  run_dialog(d, FlowOperations::standard());
 }
 
 }  // namespace zdesign

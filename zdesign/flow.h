@@ -1,0 +1,27 @@
+// The matching dialog of zdesign as a state machine: start-up, the designs with their load entry,
+// the section menu, the iteration menu under every trial, calculate mode, run another, good-bye.
+#pragma once
+
+#include <functional>
+
+#include "design.h"
+
+namespace zdesign {
+
+// The operations of other parts that the dialog calls. The defaults are the program's own; a test
+// may put others in their place to watch the dialog alone.
+struct FlowOperations {
+  std::function<void(Design&, int)> run_section;
+  std::function<void(Design&)> draw_chart_and_ask_plot_style;
+  std::function<void(Design&)> plot_impedances;
+  std::function<void(Design&)> plot_vswr_circle;
+  std::function<void(Design&)> screen_copy;
+
+  // The program's own sections, chart and screen copy.
+  static FlowOperations standard();
+};
+
+// Runs the dialog from the start-up to the good-bye.
+void run_dialog(Design& d, const FlowOperations& ops);
+
+}  // namespace zdesign
