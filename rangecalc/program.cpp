@@ -1,13 +1,14 @@
-// Placeholder until the dialog lands.
+// The entry of rangecalc: one fresh state per run, so a process can run the dialog many times.
 #include "program.h"
+
+#include "flow.h"
+#include "state.h"
 
 namespace rangecalc {
 
 void run_program(basrt::Console& console) {
-  console.key_line_off();
-  console.clear();
-  console.print("GOOD-BY");
-  console.end_line();
+  Calculator c(console);
+  run_dialog(c);
 }
 
 }  // namespace rangecalc
