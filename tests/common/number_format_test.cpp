@@ -70,44 +70,48 @@ TEST(FreeFormat, PrintsTheHouseTableAndEdgeValues) {
 }
 
 // The free-format text must read back as the very single it came from, and keep its shape: sign
-// place, at most 16 significant digits, one trailing blank.
-void expect_round_trip(float value) {
+// place, at most 16 significant digits, no point in a whole number below 10^16, one trailing
+// blank. Gives what is wrong with the text, or nothing.
+std::string round_trip_fault(float value) {
   const std::string text = format_free(value);
-  ASSERT_GE(text.size(), 3u);
-  EXPECT_TRUE(text[0] == ' ' || text[0] == '-') << text;
-  EXPECT_EQ(text.back(), ' ') << text;
-  EXPECT_EQ(text.find(' ', 1), text.size() - 1) << text;
-  const std::string mantissa = text.substr(0, text.find('E'));
+  if (text.size() < 3 || (text[0] != ' ' && text[0] != '-')) return "sign place: " + text;
+  if (text.find(' ', 1) != text.size() - 1) return "trailing blank: " + text;
   size_t digits = 0;
   bool leading = true;
-  for (char ch : mantissa) {
+  for (char ch : text.substr(0, text.find('E'))) {
     if (ch < '0' || ch > '9') continue;
     if (ch != '0') leading = false;
     if (!leading) ++digits;
   }
-  const bool whole = value == std::trunc(value) && std::fabs(value) < 1e16f;
-  EXPECT_LE(digits, 16u) << text;
-  if (whole) {
-    EXPECT_EQ(text.find_first_of(".E"), std::string::npos) << text;
-  }
-
+  if (digits > 16) return "more than 16 digits: " + text;
+  const double v = static_cast<double>(value);
+  const bool whole = v == std::trunc(v) && std::fabs(v) < 1e16;
+  if (whole && text.find_first_of(".E") != std::string::npos) return "whole number: " + text;
   const float back = std::strtof(text.c_str(), nullptr);
-  if (value == 0.0f) {
-    EXPECT_EQ(back, 0.0f) << text;
-  } else {
-    EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(value)) << text;
-  }
+  const bool same = value == 0.0f ? back == 0.0f
+                                  : std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(value);
+  if (!same) return "reads back differently: " + text;
+  return "";
+}
+
+void expect_round_trip(float value) {
+  const std::string fault = round_trip_fault(value);
+  if (!fault.empty()) ADD_FAILURE() << fault << " for bits " << std::bit_cast<uint32_t>(value);
 }
 
 TEST(FreeFormat, DigitsReadBackAsTheSameSingle) {
   std::mt19937 bits(20240611u);
   int checked = 0;
-  while (checked < 200000) {
+  int faults = 0;
+  while (checked < 200000 && faults < 10) {
     const float value = std::bit_cast<float>(static_cast<uint32_t>(bits()));
     if (!std::isfinite(value)) continue;
-    expect_round_trip(value);
+    const std::string fault = round_trip_fault(value);
+    if (!fault.empty()) {
+      ADD_FAILURE() << fault << " for bits " << std::bit_cast<uint32_t>(value);
+      ++faults;
+    }
     ++checked;
-    if (::testing::Test::HasFailure()) return;
   }
 }
 
