@@ -55,7 +55,9 @@ void for_each_frequency(Design& d, Step step) {
 }
 
 // 2 pi f, the angular frequency in radians per microsecond.
-Ext omega(const Design& d, int i) { return (static_cast<Ext>(d.pi) * 2) * d.freq_mhz[i]; }
+Ext omega(const Design& d, int i) {
+  return (static_cast<Ext>(d.pi) * 2) * d.freq_mhz[i];
+}
 
 // The reactance of cap_pf at frequency i in the form of the series sections (positive here).
 Ext series_cap_reactance(const Design& d, int i) {
@@ -71,16 +73,16 @@ Ext parallel_lc_reactance(const Design& d, int i) {
 
 // Electrical length in degrees of a line of length_in at frequency i, series form (length first).
 Ext series_line_degrees(const Design& d, int i) {
-  return quotient(((static_cast<Ext>(d.length_in) * kDegreesPerInchMhz) * d.freq_mhz[i]) /
-                      kInchesPerMetre,
-                  d.vel_factor);
+  return quotient(
+      ((static_cast<Ext>(d.length_in) * kDegreesPerInchMhz) * d.freq_mhz[i]) / kInchesPerMetre,
+      d.vel_factor);
 }
 
 // The same for the stub, with the factors in the stub's order (frequency first).
 Ext stub_line_degrees(const Design& d, int i) {
-  return quotient(((static_cast<Ext>(d.freq_mhz[i]) * d.length_in) * kDegreesPerInchMhz) /
-                      kInchesPerMetre,
-                  d.vel_factor);
+  return quotient(
+      ((static_cast<Ext>(d.freq_mhz[i]) * d.length_in) * kDegreesPerInchMhz) / kInchesPerMetre,
+      d.vel_factor);
 }
 
 // Puts the branch reactance shunt_x across r_cur(i) + j x_cur(i): Z j shunt_x / (Z + j shunt_x).
@@ -121,8 +123,7 @@ void series_tuned_series_lc(Design& d) {
   ask_c_then_l(d);
   for_each_frequency(d, [&](int i) {
     d.r_new[i] = d.r_cur[i];
-    d.x_new[i] =
-        store_single(((omega(d, i) * d.ind_uh) + d.x_cur[i]) - series_cap_reactance(d, i));
+    d.x_new[i] = store_single(((omega(d, i) * d.ind_uh) + d.x_cur[i]) - series_cap_reactance(d, i));
   });
 }
 

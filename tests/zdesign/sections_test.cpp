@@ -6,6 +6,8 @@
 // (64-bit-significand evaluation, a single-precision store at every named step); cases that run
 // through sine, cosine, tangent or arc tangent allow a few single-precision steps, since the
 // library's trigonometry may differ from the model in the last extended bit.
+#include "sections.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 
 #include "design.h"
 #include "numeric.h"
-#include "sections.h"
 #include "session.h"
 
 namespace {
@@ -93,6 +94,7 @@ struct ScreenCase {
 TEST(SectionScreen, TitleOnRowOneAndQuestionsBelow) {
   const std::string stub_row =
       pad_to("WHAT IS LENGTH (IN INCHES)? 100", 39) + "OPEN (O) OR SHORTED (S) STUB? S";
+  // clang-format off
   const std::vector<ScreenCase> cases = {
       {1, "100\n", {"ADD SERIES CAPACITOR", "WHAT IS VALUE (IN PF)? 100", ""}},
       {2, "1\n", {"ADD SERIES INDUCTOR", "WHAT IS VALUE (IN UH)? 1", ""}},
@@ -121,6 +123,7 @@ TEST(SectionScreen, TitleOnRowOneAndQuestionsBelow) {
       {12, "10\n", {"ADD SERIES RESISTOR", "WHAT VALUE OF R? 10", ""}},
       {13, "10\n", {"ADD SHUNT RESISTOR", "WHAT VALUE OF R? 10", ""}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE("choice " + std::to_string(c.choice));
     const Trial t = run_trial(c.choice, {{10, 50, 20}}, c.keys);
@@ -149,6 +152,7 @@ struct StubAnswerCase {
 };
 
 TEST(SectionScreen, StubTakesOnlyOAndSAndAsksAgainWithBareQuestionMark) {
+  // clang-format off
   const std::vector<StubAnswerCase> cases = {
       {"S\n", "S", {""}},
       {"s\n", "S", {""}},
@@ -157,6 +161,7 @@ TEST(SectionScreen, StubTakesOnlyOAndSAndAsksAgainWithBareQuestionMark) {
       {"x\nOPEN\n\n s\n", "S", {"? OPEN", "?", "?  s", ""}},
       {"SHORTED\n1\no\n", "O", {"? 1", "? o", ""}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE("answers " + c.keys);
     const Trial t = run_trial(10, {{10, 50, 0}}, "50\n1\n100\n" + c.keys);
@@ -238,6 +243,7 @@ void check_values(const std::vector<ValueCase>& cases) {
 }
 
 TEST(SeriesSections, ReactanceOfTheAddedElement) {
+  // clang-format off
   check_values({
       // 1 / (2 pi 10 100e-6) = 159.15 ohms off the reactance; the resistance is copied.
       {"series C 100 pF", 1, {{10, 50, 0}, {2, 20, -30}}, "100\n",
@@ -251,9 +257,11 @@ TEST(SeriesSections, ReactanceOfTheAddedElement) {
       {"series parallel L-C", 4, {{10, 50, 5}, {20, 50, 5}}, "100\n1\n",
        {{50, 108.81729125976562f}, {50, -211.98443603515625f}}, 0},
   });
+  // clang-format on
 }
 
 TEST(SeriesSections, TransmissionLine) {
+  // clang-format off
   check_values({
       // A quarter wave inverts about line_z0: 50^2 / 10 = 250, 50^2 / (25 + j25) = 50 - j50.
       {"quarter wave 10 + j0", 5, {{10, 10, 0}}, "50\n1\n295.275\n",
@@ -269,6 +277,7 @@ TEST(SeriesSections, TransmissionLine) {
       {"75-ohm line, 45.72 degrees", 5, {{21, 30, 20}}, "75\n.7\n50\n",
        {{88.41460418701172f, 83.46793365478516f}}, 1e-4f},
   });
+  // clang-format on
 }
 
 TEST(SeriesSections, ElectricalLengthOfTheLine) {
@@ -278,6 +287,7 @@ TEST(SeriesSections, ElectricalLengthOfTheLine) {
 }
 
 TEST(ShuntSections, ElementAcrossTheNetwork) {
+  // clang-format off
   check_values({
       {"shunt C 100 pF", 6, {{10, 50, 0}}, "100\n", {{45.508487701416016f, -14.296915054321289f}},
        0},
@@ -291,9 +301,11 @@ TEST(ShuntSections, ElementAcrossTheNetwork) {
       {"shunt parallel L-C", 9, {{10, 50, 0}}, "100\n1\n",
        {{40.58595275878906f, 19.546817779541016f}}, 0},
   });
+  // clang-format on
 }
 
 TEST(ShuntSections, Stubs) {
+  // clang-format off
   check_values({
       // 147.6375 in at 10 MHz with velocity factor 1 is 45 electrical degrees.
       {"shorted 45 degrees", 10, {{10, 50, 0}}, "50\n1\n147.6375\nS\n",
@@ -308,9 +320,11 @@ TEST(ShuntSections, Stubs) {
       {"open quarter wave nearly shorts", 10, {{10, 50, 20}}, "50\n1\n295.275\nO\n",
        {{4.576403492273506e-12f, 1.6292065993184224e-05f}}, 1e-4f},
   });
+  // clang-format on
 }
 
 TEST(OtherSections, TransformerAndResistors) {
+  // clang-format off
   check_values({
       {"step up 4", 11, {{10, 12.5f, 5}, {20, 12.5f, 5}}, "u\n4\n", {{50, 20}, {50, 20}}, 0},
       {"step down 4", 11, {{10, 50, 20}}, "D\n4\n", {{12.5f, 5}}, 0},
@@ -325,6 +339,7 @@ TEST(OtherSections, TransformerAndResistors) {
       {"shunt R 0 shorts", 13, {{10, 50, 20}}, "0\n", {{0, 0}}, 0},
       {"shunt R 50 across 30 - j40", 13, {{10, 30, -40}}, "50\n", {{25, -12.5f}}, 0},
   });
+  // clang-format on
 }
 
 // --- the frequencies visited -----------------------------------------------------------------
@@ -361,6 +376,7 @@ struct FaultCase {
 TEST(SectionFaults, FailingFormulaRaisesInsteadOfStoring) {
   const auto div0 = ArithmeticFault::kDivisionByZero;
   const auto overflow = ArithmeticFault::kOverflow;
+  // clang-format off
   const std::vector<FaultCase> cases = {
       {"series C of 0 pF", 1, {10, 50, 0}, "0\n", div0},
       {"series C at 0 MHz", 1, {0, 50, 0}, "100\n", div0},
@@ -386,6 +402,7 @@ TEST(SectionFaults, FailingFormulaRaisesInsteadOfStoring) {
       {"shunt R of 0 across 0 + j0", 13, {10, 0, 0}, "0\n", div0},
       {"shunt R of -R across R + j0", 13, {10, 50, 0}, "-50\n", div0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Trial t = run_trial(c.choice, {c.load}, c.keys);
