@@ -1,10 +1,437 @@
-// Placeholder until the terminal front-end lands: no terminal support, so the runner falls back
-// to the scripted keyboard and no display.
+// The terminal front-end's contact with the operating system: raw mode through termios, the
+// terminal's size, the wait for keys in poll(), one write per frame, and the signals. What is
+// drawn comes from TerminalScreen, what a byte means from KeyDecoder.
+//
+// Every way out gives the terminal back as it was found: the normal end and the Interrupted
+// raised for Ctrl-C, SIGINT, SIGTERM and SIGHUP go through finish(); an exception that escapes
+// goes through the destructor; exit() and the fatal signals through a last-resort hook that only
+// uses async-signal-safe calls.
 #include "terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "../screen_text.h"
+#include "key_decoder.h"
+#include "terminal_screen.h"
 
 namespace basrt {
 
-std::unique_ptr<Frontend> make_terminal_frontend(const TerminalOptions&) { return nullptr; }
-std::unique_ptr<Display> make_terminal_display(const TerminalOptions&) { return nullptr; }
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCtrlC = 3;
+constexpr int kCtrlZ = 26;
+
+// --- the last resort ------------------------------------------------------------------------
+// Signals and exit hooks belong to the process, not to one front-end, so what they need to put
+// the terminal back lives here, written only while no handler can run into a half-written value
+// (before `armed` is set and after it is cleared).
+struct LastResort {
+  volatile std::sig_atomic_t armed = 0;
+  int tty_fd = -1;  // the keyboard whose modes were changed, or -1
+  termios saved{};
+  int out_fd = -1;  // the display whose attributes were changed, or -1
+  int wake_fd = -1;  // write end of the self-pipe the poll loop watches, or -1
+  bool die_on_interrupt = false;  // display only: the keyboard is not ours to watch
+};
+LastResort g_last;
+bool g_exit_hook_installed = false;
+
+constexpr char kResetBytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[25;1H\n";
+
+void restore_now() {
+  if (!g_last.armed) return;
+  g_last.armed = 0;
+  if (g_last.out_fd >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(g_last.out_fd, kResetBytes, sizeof kResetBytes - 1);
+  }
+  if (g_last.tty_fd >= 0) ::tcsetattr(g_last.tty_fd, TCSANOW, &g_last.saved);
+}
+
+void on_fatal_signal(int signo) {
+  const int saved_errno = errno;
+  restore_now();
+  ::signal(signo, SIG_DFL);
+  ::raise(signo);  // delivered with its default action once this handler returns
+  errno = saved_errno;
+}
+
+void on_wake_signal(int signo) {
+  const int saved_errno = errno;
+  if (g_last.die_on_interrupt && signo != SIGWINCH && signo != SIGCONT && signo != SIGTSTP) {
+    on_fatal_signal(signo);
+  } else if (g_last.wake_fd >= 0) {
+    const auto byte = static_cast<unsigned char>(signo);
+    [[maybe_unused]] const ssize_t n = ::write(g_last.wake_fd, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+constexpr int kWakeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kFatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// Installs the handlers for as long as it lives and puts the previous ones back afterwards.
+class SignalHandlers {
+ public:
+  SignalHandlers() {
+    for (const int s : kWakeSignals) install(s, on_wake_signal);
+    for (const int s : kFatalSignals) install(s, on_fatal_signal);
+  }
+  ~SignalHandlers() {
+    for (size_t i = 0; i < count_; ++i) ::sigaction(signals_[i], &previous_[i], nullptr);
+  }
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+ private:
+  void install(int signo, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a signal wakes poll() at once
+    signals_[count_] = signo;
+    ::sigaction(signo, &action, &previous_[count_]);
+    ++count_;
+  }
+
+  static constexpr size_t kMax = std::size(kWakeSignals) + std::size(kFatalSignals);
+  int signals_[kMax]{};
+  struct sigaction previous_[kMax] {};
+  size_t count_ = 0;
+};
+
+// --- small system helpers -------------------------------------------------------------------
+
+// Writes all of `bytes`; false when the terminal is gone.
+bool write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+TermSize measure(int fd) {
+  winsize ws{};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return TermSize{};
+  return TermSize{ws.ws_row, ws.ws_col};
+}
+
+termios raw_modes(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+// The glyphs beyond ASCII are for UTF-8 terminals; a locale that names another character set
+// gets ASCII stand-ins, so that no byte of a glyph can be taken as a control code.
+bool locale_is_utf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string v(value);
+    std::transform(v.begin(), v.end(), v.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+  }
+  return true;  // nothing set: today's terminals speak UTF-8
+}
+
+RenderOptions render_options() {
+  RenderOptions r;
+  r.unicode = locale_is_utf8();
+  return r;
+}
+
+// --- the terminal -----------------------------------------------------------------------------
+
+// One terminal in use: its modes, its screen and the self-pipe of the signals. Shared by the
+// full front-end and the display alone.
+class Terminal {
+ public:
+  Terminal(const TerminalOptions& options, bool keyboard)
+      : options_(options), keyboard_(keyboard), screen_(render_options()) {}
+
+  ~Terminal() {
+    close_terminal(nullptr);
+    if (wake_read_ >= 0) ::close(wake_read_);
+    if (wake_write_ >= 0) ::close(wake_write_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Takes the terminal: raw keyboard, signals watched. False when it cannot be had.
+  bool open() {
+    if (g_last.armed) return false;  // one terminal per process
+    if (keyboard_ && ::tcgetattr(options_.input_fd, &saved_) != 0) return false;
+    if (!keyboard_ && ::isatty(options_.output_fd) != 1) return false;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    wake_read_ = fds[0];
+    wake_write_ = fds[1];
+    g_last.tty_fd = keyboard_ ? options_.input_fd : -1;
+    g_last.saved = saved_;
+    g_last.out_fd = options_.display ? options_.output_fd : -1;
+    g_last.wake_fd = wake_write_;
+    g_last.die_on_interrupt = !keyboard_;
+    g_last.armed = 1;
+    if (!g_exit_hook_installed) {
+      g_exit_hook_installed = true;
+      std::atexit(restore_now);
+    }
+    signals_.emplace();
+    if (keyboard_ && !enter_raw()) {
+      close_terminal(nullptr);
+      return false;
+    }
+    return true;
+  }
+
+  // Brings the terminal up to date with the machine.
+  void show(const Machine& m) {
+    if (!options_.display || closed_) return;
+    const std::string bytes = screen_.frame(m, measure(options_.output_fd));
+    if (!bytes.empty()) write_all(options_.output_fd, bytes);
+  }
+
+  // Waits up to `timeout_ms` (-1: without end) for keys or a signal and handles what came:
+  // keys go into m.keys, Ctrl-C and the ending signals raise Interrupted, a resize redraws.
+  void wait(Machine& m, int timeout_ms) {
+    take_signals(m);
+    int timeout = timeout_ms;
+    if (decoder_.pending()) {
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
+                                                                                 pending_since_);
+      const int left = std::max(0, KeyDecoder::kEscTimeoutMs - static_cast<int>(waited.count()));
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    pollfd fds[2] = {{wake_read_, POLLIN, 0}, {options_.input_fd, POLLIN, 0}};
+    const nfds_t count = input_ended_ ? 1 : 2;
+    const int ready = ::poll(fds, count, timeout);
+    if (ready < 0) return;  // EINTR: the signal's byte is in the pipe
+    if (fds[0].revents != 0) take_signals(m);
+    if (count == 2 && fds[1].revents != 0) read_keys(m);
+    if (decoder_.pending() && Clock::now() - pending_since_ >=
+                                  std::chrono::milliseconds(KeyDecoder::kEscTimeoutMs)) {
+      deliver(decoder_.expire(), m);
+    }
+  }
+
+  bool input_ended() const { return input_ended_; }
+
+  // The program has ended: the last screen stays, the prompt comes below it, modes as before.
+  void close_terminal(const Machine* m) {
+    if (closed_) return;
+    closed_ = true;
+    if (options_.display) {
+      const TermSize size = measure(options_.output_fd);
+      std::string bytes = m ? screen_.frame(*m, size) : std::string{};
+      bytes += screen_.leave(size);
+      write_all(options_.output_fd, bytes);
+    }
+    if (keyboard_) ::tcsetattr(options_.input_fd, TCSADRAIN, &saved_);
+    g_last.armed = 0;
+    g_last.wake_fd = -1;
+    signals_.reset();
+  }
+
+ private:
+  bool enter_raw() {
+    const termios raw = raw_modes(saved_);
+    return ::tcsetattr(options_.input_fd, TCSANOW, &raw) == 0;
+  }
+
+  void read_keys(Machine& m) {
+    char buffer[512];
+    const ssize_t n = ::read(options_.input_fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      input_ended_ = true;  // the terminal hung up or broke
+      return;
+    }
+    const auto keys = decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)));
+    if (decoder_.pending()) pending_since_ = Clock::now();
+    deliver(keys, m);
+  }
+
+  void deliver(const std::vector<int>& keys, Machine& m) {
+    for (const int key : keys) {
+      if (key == kCtrlC) throw Interrupted(130);
+      if (key == kCtrlZ) {
+        suspend(m);
+        continue;
+      }
+      m.keys.push_back(key);
+    }
+  }
+
+  void take_signals(Machine& m) {
+    unsigned char signos[16];
+    for (;;) {
+      const ssize_t n = ::read(wake_read_, signos, sizeof signos);
+      if (n <= 0) return;
+      for (ssize_t i = 0; i < n; ++i) on_signal(signos[i], m);
+    }
+  }
+
+  void on_signal(int signo, Machine& m) {
+    switch (signo) {
+      case SIGWINCH:
+        show(m);  // the screen measures the terminal anew and redraws at a new size
+        return;
+      case SIGTSTP:
+        suspend(m);
+        return;
+      case SIGCONT:
+        resume(m);
+        return;
+      default:
+        throw Interrupted(128 + signo);
+    }
+  }
+
+  // Gives the terminal back to the shell while the program is stopped.
+  void suspend(Machine& m) {
+    if (options_.display) write_all(options_.output_fd, screen_.leave(measure(options_.output_fd)));
+    if (keyboard_) ::tcsetattr(options_.input_fd, TCSADRAIN, &saved_);
+    ::signal(SIGTSTP, SIG_DFL);
+    ::raise(SIGTSTP);  // stops here until continued (or at once goes on, if nobody can resume us)
+    struct sigaction action {};
+    action.sa_handler = on_wake_signal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTSTP, &action, nullptr);
+    resume(m);
+  }
+
+  void resume(Machine& m) {
+    if (keyboard_) enter_raw();
+    screen_.invalidate();
+    show(m);
+  }
+
+  TerminalOptions options_;
+  bool keyboard_;
+  termios saved_{};
+  TerminalScreen screen_;
+  KeyDecoder decoder_;
+  Clock::time_point pending_since_{};
+  std::optional<SignalHandlers> signals_;
+  int wake_read_ = -1;
+  int wake_write_ = -1;
+  bool input_ended_ = false;
+  bool closed_ = false;
+};
+
+class TerminalFrontend : public Frontend {
+ public:
+  explicit TerminalFrontend(const TerminalOptions& options)
+      : options_(options), terminal_(options, true) {}
+
+  bool open() { return terminal_.open(); }
+
+  bool await_key(Machine& m) override {
+    terminal_.show(m);
+    while (m.keys.empty()) {
+      if (terminal_.input_ended()) {
+        m.input_ended = true;
+        return false;
+      }
+      terminal_.wait(m, -1);
+    }
+    return true;
+  }
+
+  void poll_keys(Machine& m) override {
+    terminal_.show(m);
+    terminal_.wait(m, 0);
+  }
+
+  void pause(Machine& m, double seconds) override {
+    m.clock_us += static_cast<uint64_t>(seconds * 1e6);
+    terminal_.show(m);
+    if (!options_.realtime_pauses) {
+      terminal_.wait(m, 0);
+      return;
+    }
+    // Keys typed meanwhile are kept for later; Ctrl-C ends the pause and the program.
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(seconds));
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+      terminal_.wait(m, static_cast<int>(std::clamp<long long>(left + 1, 1, 1000)));
+    }
+  }
+
+  void finish(const Machine& m, int /*status*/) override {
+    terminal_.close_terminal(&m);
+    if (!options_.display && options_.final_screen) {
+      *options_.final_screen << screen_text(m);
+      options_.final_screen->flush();
+    }
+  }
+
+ private:
+  TerminalOptions options_;
+  Terminal terminal_;
+};
+
+class TerminalDisplay : public Display {
+ public:
+  explicit TerminalDisplay(const TerminalOptions& options) : terminal_(options, false) {}
+  bool open() { return terminal_.open(); }
+  void show(const Machine& m) override { terminal_.show(m); }
+  void close(const Machine& m) override { terminal_.close_terminal(&m); }
+
+ private:
+  Terminal terminal_;
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> make_terminal_frontend(const TerminalOptions& options) {
+  auto frontend = std::make_unique<TerminalFrontend>(options);
+  if (!frontend->open()) return nullptr;
+  return frontend;
+}
+
+std::unique_ptr<Display> make_terminal_display(const TerminalOptions& options) {
+  TerminalOptions display_options = options;
+  display_options.display = true;
+  auto display = std::make_unique<TerminalDisplay>(display_options);
+  if (!display->open()) return nullptr;
+  return display;
+}
 
 }  // namespace basrt

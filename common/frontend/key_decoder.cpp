@@ -1,0 +1,226 @@
+// Decoding terminal input bytes into machine keys: a small state machine over ESC, CSI, SS3, the
+// Linux console's ESC [ [ function keys and UTF-8, holding an unfinished sequence across reads.
+#include "key_decoder.h"
+
+#include <cstdio>
+
+#include "../machine.h"
+
+namespace basrt {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1b;
+// Longer sequences are still swallowed whole, but only this much of them is kept.
+constexpr size_t kMaxHeld = 32;
+
+bool is_control(uint8_t b) { return b < 0x20 || b == 0x7f; }
+bool is_csi_param(uint8_t b) { return b >= 0x30 && b <= 0x3f; }
+bool is_csi_intermediate(uint8_t b) { return b >= 0x20 && b <= 0x2f; }
+bool is_final(uint8_t b) { return b >= 0x40 && b <= 0x7e; }
+
+// The key of "CSI n ~" for the first parameter n; 0 for none.
+int tilde_key(int n) {
+  switch (n) {
+    case 1: case 7: return kKeyHome;
+    case 2: return kKeyInsert;
+    case 3: return kKeyForwardDelete;
+    case 4: case 8: return kKeyEnd;
+    case 5: return kKeyPageUp;
+    case 6: return kKeyPageDown;
+    case 11: case 12: case 13: case 14: case 15: return kKeyF1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return kKeyF1 + 5 + (n - 17);
+    case 23: case 24: return kKeyF1 + 10 + (n - 23);
+    default: return 0;
+  }
+}
+
+// The key of a final byte shared by CSI and SS3 (arrows, Home, End, F1 to F4); 0 for none.
+int letter_key(uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return kKeyUp;
+    case 'B': return kKeyDown;
+    case 'C': return kKeyRight;
+    case 'D': return kKeyLeft;
+    case 'H': return kKeyHome;
+    case 'F': return kKeyEnd;
+    case 'P': case 'Q': case 'R': case 'S': return kKeyF1 + (final_byte - 'P');
+    default: return 0;
+  }
+}
+
+// The keypad in application mode sends SS3 and a letter for its keys.
+int keypad_key(uint8_t final_byte) {
+  if (final_byte == 'M') return kKeyEnter;
+  if (final_byte == 'X') return '=';
+  if (final_byte >= 'j' && final_byte <= 'y') return "*+,-./0123456789"[final_byte - 'j'];
+  return 0;
+}
+
+}  // namespace
+
+std::vector<int> KeyDecoder::feed(std::string_view bytes) {
+  std::vector<int> keys;
+  for (const char c : bytes) take(static_cast<uint8_t>(c), keys);
+  return keys;
+}
+
+std::vector<int> KeyDecoder::expire() {
+  std::vector<int> keys;
+  if (state_ == State::kEsc) keys.push_back(kKeyEsc);
+  reset();
+  return keys;
+}
+
+void KeyDecoder::reset() {
+  state_ = State::kGround;
+  held_.clear();
+  utf8_left_ = 0;
+}
+
+void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
+  const bool after_cr = after_cr_;
+  after_cr_ = false;
+  switch (state_) {
+    case State::kGround:
+      // A terminal that sends CR LF for Enter gives one Enter, as the scripted keyboard does.
+      if (byte == '\n' && after_cr) return;
+      take_ground(byte, keys);
+      return;
+    case State::kEsc:
+      if (byte == '[') {
+        state_ = State::kCsi;
+        held_.push_back('[');
+      } else if (byte == 'O') {
+        state_ = State::kSs3;
+        held_.push_back('O');
+      } else if (byte == kEsc) {
+        keys.push_back(kKeyEsc);  // the first Esc stood alone; the second may start a sequence
+      } else if (is_control(byte)) {
+        keys.push_back(kKeyEsc);
+        reset();
+        take_ground(byte, keys);
+      } else {
+        // Alt with a key (ESC and a character, or the lead byte of one): not a key of the machine.
+        reset();
+        if (byte >= 0x80) take_ground(byte, keys);
+      }
+      return;
+    case State::kCsi:
+      take_csi(byte, keys);
+      return;
+    case State::kSs3:
+      if (is_csi_param(byte)) {
+        if (held_.size() < kMaxHeld) held_.push_back(static_cast<char>(byte));
+      } else if (is_final(byte)) {
+        int key = letter_key(byte);
+        if (key == 0 && held_.size() == 2) key = keypad_key(byte);
+        if (key != 0) keys.push_back(key);
+        reset();
+      } else {
+        reset();  // broken off: the byte counts on its own
+        take_ground(byte, keys);
+      }
+      return;
+    case State::kLinuxFn:
+      reset();
+      if (byte >= 'A' && byte <= 'E') {
+        keys.push_back(kKeyF1 + (byte - 'A'));
+      } else if (is_control(byte) || byte >= 0x80) {
+        take_ground(byte, keys);
+      }
+      return;
+    case State::kUtf8:
+      if (byte >= 0x80 && byte <= 0xbf) {
+        if (--utf8_left_ == 0) reset();  // a whole character the machine cannot type: dropped
+      } else {
+        reset();
+        take_ground(byte, keys);
+      }
+      return;
+  }
+}
+
+void KeyDecoder::take_ground(uint8_t byte, std::vector<int>& keys) {
+  if (byte == kEsc) {
+    state_ = State::kEsc;
+    held_.assign(1, static_cast<char>(kEsc));
+  } else if (byte == '\r' || byte == '\n') {
+    after_cr_ = byte == '\r';
+    keys.push_back(kKeyEnter);
+  } else if (byte < 0x80) {
+    keys.push_back(byte);
+  } else if (byte >= 0xc2 && byte <= 0xf4) {
+    state_ = State::kUtf8;
+    held_.assign(1, static_cast<char>(byte));
+    utf8_left_ = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : 1;
+  }
+  // Other bytes from 128 on are no valid start of a UTF-8 character: dropped.
+}
+
+void KeyDecoder::take_csi(uint8_t byte, std::vector<int>& keys) {
+  if (byte == '[' && held_.size() == 2) {
+    state_ = State::kLinuxFn;  // ESC [ [ A..E: the Linux console's F1 to F5
+  } else if (is_csi_param(byte) || is_csi_intermediate(byte)) {
+    if (held_.size() < kMaxHeld) held_.push_back(static_cast<char>(byte));
+  } else if (is_final(byte)) {
+    finish_csi(byte, keys);
+    reset();
+  } else {
+    reset();  // broken off: the byte counts on its own (so Ctrl-C always gets through)
+    take_ground(byte, keys);
+  }
+}
+
+void KeyDecoder::finish_csi(uint8_t final_byte, std::vector<int>& keys) {
+  // Parameters are digits and semicolons; private markers and intermediates mean a report or a
+  // key form we do not ask for.
+  const std::string_view params = std::string_view(held_).substr(2);
+  int first = -1;
+  for (const char c : params) {
+    if (c == ';') {
+      if (first < 0) first = 0;
+      break;
+    }
+    if (c < '0' || c > '9') return;
+    first = (first < 0 ? 0 : first) * 10 + (c - '0');
+    if (first > 9999) return;
+  }
+  for (const char c : params) {
+    if ((c < '0' || c > '9') && c != ';') return;
+  }
+  int key = 0;
+  if (final_byte == '~') {
+    key = tilde_key(first);
+  } else if (first <= 1) {
+    key = letter_key(final_byte);  // plain, or with modifiers as "1;5A"
+  }
+  if (key != 0) keys.push_back(key);
+}
+
+std::string key_name(int key) {
+  switch (key) {
+    case kKeyEnter: return "Enter";
+    case kKeyEsc: return "Esc";
+    case kKeyBackspace: return "Backspace";
+    case kKeyDelete: return "Delete";
+    case kKeyUp: return "Up";
+    case kKeyDown: return "Down";
+    case kKeyLeft: return "Left";
+    case kKeyRight: return "Right";
+    case kKeyHome: return "Home";
+    case kKeyEnd: return "End";
+    case kKeyInsert: return "Insert";
+    case kKeyForwardDelete: return "ForwardDelete";
+    case kKeyPageUp: return "PageUp";
+    case kKeyPageDown: return "PageDown";
+    default: break;
+  }
+  if (key >= kKeyF1 && key <= kKeyF12) return "F" + std::to_string(key - kKeyF1 + 1);
+  if (key >= 33 && key <= 126) return std::string(1, static_cast<char>(key));
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(key));
+  return text;
+}
+
+}  // namespace basrt

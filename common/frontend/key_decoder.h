@@ -1,0 +1,52 @@
+// The keyboard side of the terminal: turns the bytes a terminal sends in raw mode into the keys of
+// the machine (KeyCode in machine.h). Pure: it is fed bytes as they are read, in pieces of any
+// size, and is told when the short wait after a lone Esc has passed. It never reads a clock.
+//
+// What comes out: printable ASCII and control bytes as themselves (3 is Ctrl-C), CR and LF as
+// Enter, arrows, Home, End, Insert, Delete, Page Up/Down and F1 to F12 as special keys. Escape
+// sequences it does not know, Alt combinations and UTF-8 characters are swallowed whole, so that
+// none of their bytes turn into printable keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace basrt {
+
+class KeyDecoder {
+ public:
+  // Decodes `bytes` and returns the keys they complete, in order. An unfinished sequence is kept
+  // for the next call.
+  std::vector<int> feed(std::string_view bytes);
+
+  // True while an unfinished sequence waits for more bytes; the caller then calls expire() if
+  // nothing arrives within a short time (kEscTimeoutMs).
+  bool pending() const { return !held_.empty(); }
+
+  // Nothing followed in time: a lone Esc is the Esc key; any other unfinished sequence is dropped.
+  std::vector<int> expire();
+
+  // How long a lone Esc waits for the rest of a sequence before it counts as the Esc key.
+  static constexpr int kEscTimeoutMs = 40;
+
+ private:
+  enum class State { kGround, kEsc, kCsi, kSs3, kLinuxFn, kUtf8 };
+
+  void take(uint8_t byte, std::vector<int>& keys);
+  void take_ground(uint8_t byte, std::vector<int>& keys);
+  void take_csi(uint8_t byte, std::vector<int>& keys);
+  void finish_csi(uint8_t final_byte, std::vector<int>& keys);
+  void reset();
+
+  State state_ = State::kGround;
+  std::string held_;   // bytes of the unfinished sequence
+  int utf8_left_ = 0;  // continuation bytes still expected
+  bool after_cr_ = false;  // the last byte was a CR (a LF right after it is the same Enter)
+};
+
+// One key as a readable name, for messages and tests ("a", "Enter", "Up", "F5", "0x03").
+std::string key_name(int key);
+
+}  // namespace basrt

@@ -1,0 +1,110 @@
+// The drawing side of the terminal front-end, as a pure function of the machine: it keeps a shadow
+// of what the terminal shows and turns the machine's screen and cursor into the bytes that bring
+// the terminal up to date, changed cells only, with no cursor move or colour change that is not
+// needed. No I/O: the caller writes each frame in one write.
+//
+// Coordinates: machine rows and columns from 1; the machine's screen stands at the terminal's top
+// left, so terminal row r, column c shows machine cell (r, c). Only the sequences CUP, CUF, CR, LF,
+// SGR, ED 2 and the private modes 25 (cursor) and 2026 (synchronized update) are ever written;
+// every machine code outside 32..126 is drawn as a harmless visible glyph.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../machine.h"
+
+namespace basrt {
+
+struct RenderOptions {
+  bool colour = true;        // colours as SGR codes; false: the terminal's own colours throughout
+  bool unicode = true;       // control pictures and braille; false: ASCII stand-ins only
+  bool synchronized = true;  // wrap frames that move the cursor in CSI ? 2026 h / l
+};
+
+struct TermSize {
+  int rows = kRows;
+  int cols = kCols;
+  bool operator==(const TermSize&) const = default;
+};
+
+// What one terminal cell shows: a glyph and its colours (0..15) and blink.
+struct ShownCell {
+  char32_t glyph = U' ';
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool blink = false;
+  bool operator==(const ShownCell&) const = default;
+};
+
+// The glyph shown for a machine character code: 32..126 as themselves, 0 as a blank, 1..31 as
+// their control pictures (U+2401..), 127 as U+2421, 128..255 as a middle dot. Without Unicode:
+// "." for every code outside 32..126 except 0.
+char32_t safe_glyph(int code, bool unicode);
+
+// What the terminal shows for machine cell (row, col): in text mode the cell's character and
+// colours; in graphics mode the recognised character, a blank for an empty cell, or else the
+// braille character of its pixels, white on black.
+ShownCell shown_cell(const Machine& m, int row, int col, bool unicode);
+
+// True when row `row` shows no character (its colours aside).
+bool row_is_blank(const Machine& m, int row);
+
+// The terminal rows the screen needs: 25, or 24 while row 25 is blank.
+int rows_needed(const Machine& m);
+
+// The UTF-8 bytes of one glyph.
+void append_utf8(std::string& out, char32_t glyph);
+
+class TerminalScreen {
+ public:
+  explicit TerminalScreen(RenderOptions options = {});
+
+  // The bytes that bring a terminal of `size` from what it shows now to the machine's screen and
+  // cursor; empty when nothing changed. A terminal too small for the screen gets a short notice.
+  std::string frame(const Machine& m, TermSize size);
+
+  // Forgets what the terminal shows (it was resized, or the program came back from a suspend):
+  // the next frame draws every cell.
+  void invalidate();
+
+  // The bytes that hand the terminal back after the last frame: attributes reset, the cursor
+  // shown on the row below the last used one, where the shell's prompt will come.
+  std::string leave(TermSize size);
+
+  const RenderOptions& options() const { return options_; }
+
+ private:
+  struct Pen {
+    uint8_t fg = 7;
+    uint8_t bg = 0;
+    bool blink = false;
+    bool known = false;  // false: the terminal's attributes are not known
+  };
+  struct Spot {
+    int row = 1;
+    int col = 1;
+    bool known = false;  // false: the terminal's cursor position is not known
+  };
+
+  std::string notice(TermSize size, int rows) const;
+  ShownCell canonical(ShownCell cell) const;
+  void move_to(std::string& out, int row, int col);
+  void set_pen(std::string& out, const ShownCell& cell);
+  void put_cell(std::string& out, int row, int col, const ShownCell& cell, TermSize size);
+  int last_used_row(int rows) const;
+
+  RenderOptions options_;
+  std::vector<ShownCell> shadow_;  // what the terminal shows in rows 1..25, columns 1..80
+  bool shadow_valid_ = false;
+  bool started_ = false;         // something has been written (the shell's lines saved first)
+  bool showing_notice_ = false;  // the terminal shows the notice to enlarge it
+  bool cursor_shown_ = false;
+  TermSize size_{0, 0};  // the size the shadow belongs to
+  int moves_ = 0;        // cursor moves in the frame being built
+  Pen pen_;
+  Spot cursor_;
+};
+
+}  // namespace basrt
