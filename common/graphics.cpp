@@ -1,19 +1,285 @@
-// Placeholder: the drawing operations are being written.
+// Drawing on the 640 x 200 one-bit screen: points, lines, ellipses and their arcs, relative
+// drawing, and saved rectangles. Pixels count from 0 at the top-left corner, x to the right and
+// y downwards; angles count counterclockwise as seen on the screen, so a positive sine goes up.
+//
+// Coordinates are taken to whole pixels first (nearest, halves to the even neighbour); every
+// shape is then laid out in whole pixels and only its pixels on the screen are visited, so a
+// shape far off the screen, or an arc of a huge circle, costs no more than what it shows.
+//
+// The ellipse is the set of pixels (x + nearest(rx cos a), y - nearest(ry sin a)) over all
+// angles a, which is the rule for the end points of an arc. Every arc, end points included, is
+// therefore a part of the full ellipse's pixels, and the outline is closed: neighbouring columns
+// of a quarter always share one row. The quarter is walked column by column: column u holds the
+// rows that the curve passes through while its horizontal offset lies within u +- 1/2.
 #include "graphics.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
 namespace basrt {
+
+namespace {
+
+// Far enough outside the screen for any drawing, small enough that the product of two
+// differences of coordinates stays within 64 bits.
+constexpr long long kFar = 1LL << 29;
+
+// The vertical radius is the horizontal one times the screen's aspect, the single 0.4166667.
+constexpr long double kAspect = 0.4166667f;
+
+constexpr long double kHalfPi = std::numbers::pi_v<long double> / 2;
+constexpr long double kTwoPi = std::numbers::pi_v<long double> * 2;
+
+bool all_finite(std::initializer_list<long double> values) {
+  return std::all_of(values.begin(), values.end(), [](long double v) { return !std::isnan(v); });
+}
+
+// The nearest whole pixel, halves to the even neighbour, held within +- kFar.
+long long nearest(long double v) {
+  return static_cast<long long>(std::clamp(std::nearbyint(v), -static_cast<long double>(kFar),
+                                           static_cast<long double>(kFar)));
+}
+
+// A radius in whole pixels: a result of 0 counts as 1.
+long long whole_radius(long double r) { return std::max(nearest(std::fabs(r)), 1LL); }
+
+void plot(Bitmap& b, long long x, long long y) {
+  if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) b.set(static_cast<int>(x), static_cast<int>(y), 1);
+}
+
+void set_last_point(Machine& m, long long x, long long y) {
+  m.last_point = Point{static_cast<int>(x), static_cast<int>(y)};
+}
+
+// floor(a / b) for b > 0.
+long long floor_div(long long a, long long b) { return a / b - (a % b != 0 && a < 0 ? 1 : 0); }
+
+// Along the axis that changes most, one pixel per step; the other coordinate is the exact line
+// rounded half up, so a line and its reverse cover the same pixels. Only the steps that fall on
+// the screen along that axis are taken.
+void plot_line(Bitmap& b, long long x1, long long y1, long long x2, long long y2) {
+  const bool steep = std::llabs(y2 - y1) > std::llabs(x2 - x1);
+  if (steep) {
+    std::swap(x1, y1);
+    std::swap(x2, y2);
+  }
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const long long dx = x2 - x1;
+  const long long dy = y2 - y1;
+  const long long limit = (steep ? kHeight : kWidth) - 1;
+  for (long long x = std::max(x1, 0LL); x <= std::min(x2, limit); ++x) {
+    const long long y = y1 + (dx == 0 ? 0 : floor_div(2 * (x - x1) * dy + dx, 2 * dx));
+    if (steep) {
+      plot(b, y, x);
+    } else {
+      plot(b, x, y);
+    }
+  }
+}
+
+struct Ellipse {
+  long long cx, cy, rx, ry;
+};
+
+Ellipse make_ellipse(long double x, long double y, long double r) {
+  return Ellipse{nearest(x), nearest(y), whole_radius(r), whole_radius(r * kAspect)};
+}
+
+// The vertical offset of the curve at horizontal offset u (0 <= u <= rx).
+long double height_at(const Ellipse& e, long double u) {
+  const long double t = std::clamp(u, 0.0L, static_cast<long double>(e.rx)) / e.rx;
+  return e.ry * std::sqrt(std::max(0.0L, 1 - t * t));
+}
+
+// The pixels of one quarter of the ellipse whose horizontal offsets lie in [ul, uh]
+// (0 <= ul <= uh <= rx). The quarter lies right of the centre for sx = 1, left for -1, above it
+// for sy = 1, below for -1.
+void plot_quarter(Bitmap& b, const Ellipse& e, int sx, int sy, long double ul, long double uh) {
+  const long long u_screen_lo = sx > 0 ? -e.cx : e.cx - (kWidth - 1);
+  const long long u_screen_hi = sx > 0 ? kWidth - 1 - e.cx : e.cx;
+  const long long v_screen_lo = sy > 0 ? e.cy - (kHeight - 1) : -e.cy;
+  const long long v_screen_hi = sy > 0 ? e.cy : kHeight - 1 - e.cy;
+  const long long u_first = std::max(nearest(ul), u_screen_lo);
+  const long long u_last = std::min(nearest(uh), u_screen_hi);
+  for (long long u = u_first; u <= u_last; ++u) {
+    const long double from = std::max(u - 0.5L, ul);
+    const long double to = std::min(u + 0.5L, uh);
+    const long long v_lo = std::max(nearest(height_at(e, to)), v_screen_lo);
+    const long long v_hi = std::min(nearest(height_at(e, from)), v_screen_hi);
+    for (long long v = v_lo; v <= v_hi; ++v) plot(b, e.cx + sx * u, e.cy - sy * v);
+  }
+}
+
+void plot_ellipse(Bitmap& b, const Ellipse& e) {
+  const long double rx = static_cast<long double>(e.rx);
+  plot_quarter(b, e, 1, 1, 0, rx);
+  plot_quarter(b, e, -1, 1, 0, rx);
+  plot_quarter(b, e, -1, -1, 0, rx);
+  plot_quarter(b, e, 1, -1, 0, rx);
+}
+
+// The pixel of angle a, as fixed for the end points of an arc.
+void plot_angle_point(Bitmap& b, const Ellipse& e, long double a) {
+  plot(b, e.cx + nearest(e.rx * std::cos(a)), e.cy - nearest(e.ry * std::sin(a)));
+}
+
+// The arc from `start` counterclockwise over `span` radians (0 <= span < 2 pi), split at the
+// quarter boundaries; within a quarter the horizontal offset changes monotonically.
+void plot_arc(Bitmap& b, const Ellipse& e, long double start, long double span) {
+  start = std::fmod(start, kTwoPi);
+  if (start < 0) start += kTwoPi;
+  const long double end = start + span;
+  for (long long q = static_cast<long long>(std::floor(start / kHalfPi)); q * kHalfPi <= end; ++q) {
+    const long double a1 = std::max(start, q * kHalfPi);
+    const long double a2 = std::min(end, (q + 1) * kHalfPi);
+    if (a1 > a2) continue;
+    const long double u1 = e.rx * std::fabs(std::cos(a1));
+    const long double u2 = e.rx * std::fabs(std::cos(a2));
+    const int quarter = static_cast<int>(q % 4);
+    const int sx = quarter == 0 || quarter == 3 ? 1 : -1;
+    const int sy = quarter <= 1 ? 1 : -1;
+    plot_quarter(b, e, sx, sy, std::min(u1, u2), std::max(u1, u2));
+  }
+}
+
+// Moves of the relative drawing: the direction of each command letter.
+bool move_of(char command, int& dx, int& dy) {
+  switch (command) {
+    case 'U': dx = 0, dy = -1; return true;
+    case 'D': dx = 0, dy = 1; return true;
+    case 'L': dx = -1, dy = 0; return true;
+    case 'R': dx = 1, dy = 0; return true;
+    case 'E': dx = 1, dy = -1; return true;
+    case 'F': dx = 1, dy = 1; return true;
+    case 'G': dx = -1, dy = 1; return true;
+    case 'H': dx = -1, dy = -1; return true;
+    default: return false;
+  }
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
 
 void enter_graphics_mode(Machine& m) {
   m.graphics = true;
   clear_graphics(m);
 }
-void clear_graphics(Machine& m) { clear_screen(m); }
-void draw_point(Machine&, long double, long double) {}
-void draw_line(Machine&, long double, long double, long double, long double) {}
-void draw_circle(Machine&, long double, long double, long double) {}
-void draw_arc(Machine&, long double, long double, long double, long double, long double) {}
-void draw_commands(Machine&, std::string_view) {}
-Image save_image(const Machine&, long double, long double, long double, long double) { return {}; }
-void put_image(Machine&, long double, long double, const Image&) {}
+
+void leave_graphics_mode(Machine& m) {
+  std::fill(m.bitmap.px.begin(), m.bitmap.px.end(), uint8_t{0});
+  m.last_point = Point{};
+  m.graphics = false;
+  clear_screen(m);
+}
+
+void clear_graphics(Machine& m) {
+  std::fill(m.bitmap.px.begin(), m.bitmap.px.end(), uint8_t{0});
+  m.last_point = Point{};
+  clear_screen(m);
+}
+
+void draw_point(Machine& m, long double x, long double y) {
+  if (!all_finite({x, y})) return;
+  const long long px = nearest(x);
+  const long long py = nearest(y);
+  plot(m.bitmap, px, py);
+  set_last_point(m, px, py);
+}
+
+void draw_line(Machine& m, long double x1, long double y1, long double x2, long double y2) {
+  if (!all_finite({x1, y1, x2, y2})) return;
+  const long long ex = nearest(x2);
+  const long long ey = nearest(y2);
+  plot_line(m.bitmap, nearest(x1), nearest(y1), ex, ey);
+  set_last_point(m, ex, ey);
+}
+
+void draw_circle(Machine& m, long double x, long double y, long double r) {
+  if (!all_finite({x, y, r})) return;
+  const Ellipse e = make_ellipse(x, y, r);
+  plot_ellipse(m.bitmap, e);
+  set_last_point(m, e.cx, e.cy);
+}
+
+void draw_arc(Machine& m, long double x, long double y, long double r, long double start,
+              long double end) {
+  if (!all_finite({x, y, r, start, end})) return;
+  const Ellipse e = make_ellipse(x, y, r);
+  long double span = end - start;
+  if (span < 0) span = std::fmod(span, kTwoPi) + kTwoPi;
+  if (span >= kTwoPi) {
+    plot_ellipse(m.bitmap, e);
+  } else {
+    plot_arc(m.bitmap, e, start, span);
+  }
+  // The end points exactly as the angle rule gives them, whatever rounding the walk met.
+  plot_angle_point(m.bitmap, e, start);
+  plot_angle_point(m.bitmap, e, end);
+  set_last_point(m, e.cx, e.cy);
+}
+
+void draw_commands(Machine& m, std::string_view commands) {
+  size_t i = 0;
+  while (i < commands.size()) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(commands[i++])));
+    long long count = 0;
+    bool has_count = false;
+    for (; i < commands.size() && is_digit(commands[i]); ++i) {
+      count = std::min(count * 10 + (commands[i] - '0'), kFar);
+      has_count = true;
+    }
+    int dx = 0;
+    int dy = 0;
+    if (!move_of(letter, dx, dy)) continue;  // blanks, separators and unused commands
+    if (!has_count) count = 1;
+    const long long x1 = m.last_point.x;
+    const long long y1 = m.last_point.y;
+    const long long x2 = std::clamp(x1 + dx * count, -kFar, kFar);
+    const long long y2 = std::clamp(y1 + dy * count, -kFar, kFar);
+    plot_line(m.bitmap, x1, y1, x2, y2);
+    set_last_point(m, x2, y2);
+  }
+}
+
+Image save_image(const Machine& m, long double x1, long double y1, long double x2, long double y2) {
+  if (!all_finite({x1, y1, x2, y2})) return {};
+  const long long left = std::max(std::min(nearest(x1), nearest(x2)), 0LL);
+  const long long right = std::min(std::max(nearest(x1), nearest(x2)), kWidth - 1LL);
+  const long long top = std::max(std::min(nearest(y1), nearest(y2)), 0LL);
+  const long long bottom = std::min(std::max(nearest(y1), nearest(y2)), kHeight - 1LL);
+  if (left > right || top > bottom) return {};
+  Image image;
+  image.width = static_cast<int>(right - left + 1);
+  image.height = static_cast<int>(bottom - top + 1);
+  image.px.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  for (long long y = top; y <= bottom; ++y)
+    for (long long x = left; x <= right; ++x)
+      image.px.push_back(m.bitmap.at(static_cast<int>(x), static_cast<int>(y)));
+  return image;
+}
+
+void put_image(Machine& m, long double x, long double y, const Image& image) {
+  if (!all_finite({x, y})) return;
+  const long long left = nearest(x);
+  const long long top = nearest(y);
+  for (int iy = 0; iy < image.height; ++iy) {
+    const long long sy = top + iy;
+    if (sy < 0 || sy >= kHeight) continue;
+    for (int ix = 0; ix < image.width; ++ix) {
+      const long long sx = left + ix;
+      if (sx < 0 || sx >= kWidth) continue;
+      m.bitmap.set(static_cast<int>(sx), static_cast<int>(sy),
+                   image.px[static_cast<size_t>(iy) * static_cast<size_t>(image.width) +
+                            static_cast<size_t>(ix)]);
+    }
+  }
+}
 
 }  // namespace basrt

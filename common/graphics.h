@@ -22,6 +22,9 @@ struct Image {
 // Switches the display to the graphics screen, cleared.
 void enter_graphics_mode(Machine& m);
 
+// Switches the display back to the text screen, blank, with the bitmap cleared.
+void leave_graphics_mode(Machine& m);
+
 // All pixels 0, text cursor to row 1, column 1, last point to (320,100).
 void clear_graphics(Machine& m);
 
@@ -32,18 +35,26 @@ void draw_point(Machine& m, long double x, long double y);
 void draw_line(Machine& m, long double x1, long double y1, long double x2, long double y2);
 
 // An ellipse around (x, y) with horizontal radius r and vertical radius r x 5/12, each taken to
-// the nearest whole pixel (0 counts as 1); the centre becomes the last point.
+// the nearest whole pixel (0 counts as 1); the centre becomes the last point. The aspect 5/12 is
+// the screen's single-precision 0.4166667, so a vertical radius that falls on a half exactly with
+// 5/12 (r = 6 gives 2.5) goes up.
 void draw_circle(Machine& m, long double x, long double y, long double r);
 
 // The arc of that ellipse counterclockwise from `start` to `end` (radians from the positive x
-// direction, counterclockwise as seen on the screen).
+// direction, counterclockwise as seen on the screen). The end points lie at
+// (x + nearest(rx cos a), y - nearest(ry sin a)); the arc's pixels are among the full ellipse's.
+// An end below the start goes on past the positive x direction; a span of a full turn or more
+// draws the whole ellipse. The centre becomes the last point.
 void draw_arc(Machine& m, long double x, long double y, long double r, long double start,
               long double end);
 
-// Relative drawing: U D L R E F G H, each with an optional count, from the last point.
+// Relative drawing: U D L R E F G H (either case), each with an optional count (default 1), from
+// the last point; each move draws a line to its new position, which becomes the last point.
+// Other characters are passed over.
 void draw_commands(Machine& m, std::string_view commands);
 
-// The pixels of the rectangle with corners (x1, y1) and (x2, y2), both included.
+// The pixels of the rectangle with corners (x1, y1) and (x2, y2), both included. Only the part on
+// the screen is saved; a rectangle wholly off the screen gives an empty image.
 Image save_image(const Machine& m, long double x1, long double y1, long double x2, long double y2);
 
 // Writes the image's pixels with its top-left corner at (x, y), clipped.
