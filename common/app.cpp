@@ -2,20 +2,26 @@
 // status. The dialog itself takes no arguments; the options only bind the emulated devices.
 #include "app.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
+#include "frontend/keys_file.h"
 #include "frontend/record.h"
 #include "frontend/scripted.h"
 #include "frontend/terminal.h"
+#include "pdf_printer.h"
+#include "png_dump.h"
 
 namespace basrt {
 
@@ -27,10 +33,15 @@ struct Options {
   bool realtime = false;
   bool help = false;
   bool version = false;
+  std::optional<std::string> keys_path;      // --keys: typed first
+  std::optional<std::string> keys_log_path;  // --keys-log: every key typed is appended
+  std::optional<int> dump_key;               // --dump-key: this input byte is print-screen
 };
 
 std::string usage_line(const ProgramInfo& info) {
-  return "usage: " + info.name + " [--printer PATH] [--record DIR] [--realtime] [--help] [--version]";
+  return "usage: " + info.name +
+         " [--printer PATH] [--record DIR] [--realtime] [--keys FILE] [--keys-log FILE]"
+         " [--dump-key N] [--help] [--version]";
 }
 
 void print_help(const ProgramInfo& info) {
@@ -38,15 +49,40 @@ void print_help(const ProgramInfo& info) {
             << info.summary << "\n\n"
             << "  --printer PATH  append the printer's bytes to PATH (default " << info.name
             << ".prn, created only when something is printed)\n"
+            << "                  (a PATH ending in .pdf gets 66-line pages in Courier, rewritten\n"
+            << "                  after every line; an existing PDF is never overwritten)\n"
             << "  --record DIR    write the screen to DIR/NNNNNN-line.txt or -key.txt at every wait\n"
             << "                  for input (and the bitmap as .pbm in graphics mode)\n"
             << "  --realtime      pauses take real time even with a scripted keyboard\n"
+            << "  --keys FILE     type the keys of FILE first, then read the keyboard\n"
+            << "  --keys-log FILE append every key typed to FILE, in the form --keys replays\n"
+            << "  --dump-key N    the input byte N (0-255, not 10 or 13) is the print-screen key\n"
             << "  --help          show this help and exit\n"
             << "  --version       show the version and exit\n\n"
             << "With standard input not a terminal the keys are read from it; with standard output\n"
             << "not a terminal the last screen is written there at the end.\n"
+            << "In graphics mode F12 (or the --dump-key byte) writes the screen, 640 x 480, to\n"
+            << info.name << "-screen-NNN.png in the current directory; the files written are named on\n"
+            << "standard error at the end.\n"
             << "Exit status: 0 normal end, 1 printer fault, 2 bad command line, 3 input ended,\n"
-            << "130 interrupted.\n";
+            << "130 interrupted.\n\n"
+            << "Examples:\n"
+            << "  " << info.name << " --printer paper.pdf\n"
+            << "  " << info.name << " --keys design.keys --keys-log design.keys\n"
+            << "  " << info.name << " < answers.txt > last-screen.txt\n"
+            << "See " << info.name << "(1) for more.\n";
+}
+
+// A decimal byte value; a line end cannot serve, as the keyboard turns it into Enter.
+std::optional<int> parse_dump_key(const std::string& text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n > 255 || n == 10 || n == 13) return std::nullopt;
+  return n;
 }
 
 // Parses argv; on a bad command line returns nullopt after telling why on standard error.
@@ -69,10 +105,21 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
       if (i + 1 < argc) return std::string(argv[++i]);
       return std::nullopt;
     };
-    if (arg == "--printer" || arg == "--record") {
+    if (arg == "--printer" || arg == "--record" || arg == "--keys" || arg == "--keys-log") {
       const auto v = take_value();
       if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
-      (arg == "--printer" ? o.printer_path : o.record_dir.emplace()) = *v;
+      if (arg == "--printer") o.printer_path = *v;
+      if (arg == "--record") o.record_dir = *v;
+      if (arg == "--keys") o.keys_path = *v;
+      if (arg == "--keys-log") o.keys_log_path = *v;
+    } else if (arg == "--dump-key") {
+      const auto v = take_value();
+      if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
+      o.dump_key = parse_dump_key(*v);
+      if (!o.dump_key) {
+        return fail("option '--dump-key' takes a byte value 0 to 255 other than the line ends 10 "
+                    "and 13, not '" + *v + "'");
+      }
     } else if (value) {
       return fail("option '" + arg + "' takes no value");
     } else if (arg == "--realtime") {
@@ -95,6 +142,37 @@ bool make_record_dir(const std::string& dir, const ProgramInfo& info) {
   std::cerr << info.name << ": cannot use record directory '" << dir
             << "': " << std::strerror(errno) << "\n";
   return false;
+}
+
+// A PDF is a document the user keeps: refuse to start rather than print over one.
+bool pdf_path_is_free(const std::string& path, const ProgramInfo& info) {
+  struct stat st {};
+  if (!is_pdf_path(path) || ::lstat(path.c_str(), &st) != 0) return true;
+  std::cerr << info.name << ": printer file '" << path
+            << "' already exists; a PDF is never overwritten (remove it or name another)\n";
+  return false;
+}
+
+std::optional<std::vector<int>> read_keys_file(const std::string& path, const ProgramInfo& info) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  if (!in || in.bad()) {
+    std::cerr << info.name << ": cannot read keys file '" << path << "': " << std::strerror(errno)
+              << "\n";
+    return std::nullopt;
+  }
+  return keys_from_bytes(bytes.str());
+}
+
+// The descriptor of the keys log opened for appending, or -1 after telling why.
+int open_keys_log(const std::string& path, const ProgramInfo& info) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::cerr << info.name << ": cannot open keys log '" << path << "': " << std::strerror(errno)
+              << "\n";
+  }
+  return fd;
 }
 
 void report_printer_fault(Console& console, const PrinterFault& fault) {
@@ -147,6 +225,18 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& 
     return kExitOk;
   }
   if (options->record_dir && !make_record_dir(*options->record_dir, info)) return kExitUsage;
+  if (!pdf_path_is_free(options->printer_path, info)) return kExitUsage;
+  std::optional<std::vector<int>> replayed_keys;
+  if (options->keys_path) {
+    replayed_keys = read_keys_file(*options->keys_path, info);
+    if (!replayed_keys) return kExitUsage;
+  }
+  // Opened before the terminal is taken over, so that a refusal is seen.
+  int keys_log_fd = -1;
+  if (options->keys_log_path) {
+    keys_log_fd = open_keys_log(*options->keys_log_path, info);
+    if (keys_log_fd < 0) return kExitUsage;
+  }
 
   const bool keys_from_terminal = ::isatty(0) == 1;
   const bool screen_on_terminal = ::isatty(1) == 1;
@@ -170,11 +260,32 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& 
     frontend = std::make_unique<ScriptedFrontend>(*source, s);
   }
 
-  auto printer = make_file_printer(options->printer_path);
+  // The keyboard as the program sees it: print-screen keys taken out nearest the real keyboard
+  // (they are neither logged nor passed on), then the log of what the user types, then the
+  // replayed keys in front of everything.
+  ScreenDumper dumper(".", info.name);
+  std::vector<int> print_keys{kKeyF12};
+  if (options->dump_key) print_keys.push_back(*options->dump_key);
+  PrintScreenFrontend print_screen(*frontend, print_keys,
+                                   [&dumper](const Machine& m) { dumper.dump(m.bitmap); });
+  Frontend* keyboard = &print_screen;
+  std::unique_ptr<KeyLogFrontend> key_log;
+  if (keys_log_fd >= 0) {
+    key_log = std::make_unique<KeyLogFrontend>(*keyboard, keys_log_fd, *options->keys_log_path);
+    keyboard = key_log.get();
+  }
+  std::unique_ptr<KeyReplayFrontend> replay;
+  if (replayed_keys) {
+    replay = std::make_unique<KeyReplayFrontend>(*keyboard, std::move(*replayed_keys));
+    keyboard = replay.get();
+  }
+
+  auto printer = is_pdf_path(options->printer_path) ? make_pdf_printer(options->printer_path)
+                                                    : make_file_printer(options->printer_path);
   std::unique_ptr<RecordObserver> recorder;
   if (options->record_dir) recorder = std::make_unique<RecordObserver>(*options->record_dir);
 
-  Console console(*frontend, *printer, recorder.get());
+  Console console(*keyboard, *printer, recorder.get());
   // Messages wait until the last screen has been written, so they come after it.
   std::ostringstream messages;
   int status = kExitOk;
@@ -184,7 +295,12 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& 
     messages << info.name << ": internal error: " << e.what() << "\n";
     status = kExitInternal;
   }
-  frontend->finish(console.machine(), status);
+  keyboard->finish(console.machine(), status);
+  for (const auto& failure : dumper.failures()) messages << info.name << ": " << failure << "\n";
+  if (const std::string line = dumper.summary(info.name); !line.empty()) messages << line << "\n";
+  if (key_log && !key_log->failure().empty()) {
+    messages << info.name << ": " << key_log->failure() << "\n";
+  }
   std::cerr << messages.str();
   return status;
 }

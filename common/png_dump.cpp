@@ -1,0 +1,110 @@
+// Screen dumps as PNG through libpng's simplified interface (no setjmp in our code), and their
+// numbered files in the current directory.
+#include "png_dump.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace basrt {
+
+int dump_source_row(int image_row) { return image_row * kHeight / kDumpHeight; }
+
+std::string screen_png(const Bitmap& bitmap) {
+  std::vector<uint8_t> grey(static_cast<size_t>(kDumpWidth) * kDumpHeight);
+  for (int y = 0; y < kDumpHeight; ++y) {
+    const int source = dump_source_row(y);
+    for (int x = 0; x < kDumpWidth; ++x) {
+      grey[static_cast<size_t>(y) * kDumpWidth + static_cast<size_t>(x)] =
+          bitmap.at(x, source) ? 255 : 0;
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kDumpWidth;
+  image.height = kDumpHeight;
+  image.format = PNG_FORMAT_GRAY;
+  png_alloc_size_t size = 0;
+  // The first call measures, the second writes.
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), kDumpWidth, nullptr)) {
+    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
+  }
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, grey.data(), kDumpWidth,
+                                 nullptr)) {
+    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+ScreenDumper::ScreenDumper(std::string directory, std::string prefix)
+    : directory_(std::move(directory)), prefix_(std::move(prefix)) {}
+
+namespace {
+
+bool write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ScreenDumper::dump(const Bitmap& bitmap) {
+  std::string bytes;
+  try {
+    bytes = screen_png(bitmap);
+  } catch (const std::exception& e) {
+    failures_.push_back(e.what());
+    return "";
+  }
+  // Numbers already taken, by this run or an earlier one, are skipped: a dump never replaces a
+  // file.
+  for (; next_ <= 999; ++next_) {
+    char name[64];
+    std::snprintf(name, sizeof name, "-screen-%03d.png", next_);
+    const std::string path = (directory_.empty() || directory_ == ".")
+                                 ? prefix_ + name
+                                 : directory_ + "/" + prefix_ + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      failures_.push_back("cannot write screen dump " + path + ": " + std::strerror(errno));
+      return "";
+    }
+    const bool ok = write_all(fd, bytes);
+    const int write_errno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed) {
+      ::unlink(path.c_str());
+      failures_.push_back("cannot write screen dump " + path + ": " +
+                          std::strerror(ok ? errno : write_errno));
+      return "";
+    }
+    ++next_;
+    written_.push_back(path);
+    return path;
+  }
+  failures_.push_back("no free name for a screen dump (" + prefix_ + "-screen-999.png taken)");
+  return "";
+}
+
+std::string ScreenDumper::summary(const std::string& program) const {
+  if (written_.empty()) return "";
+  std::string line = program + ": screen dump" + (written_.size() > 1 ? "s" : "") + " written:";
+  for (const auto& path : written_) line += " " + path;
+  return line;
+}
+
+}  // namespace basrt

@@ -1,0 +1,48 @@
+// The platform's print-screen: the graphics screen as a PNG image. The 640 x 200 bitmap, text
+// cells included (in graphics mode they are drawn into it), with every pixel row repeated two or
+// three times so that the image is 640 x 480 and the chart's circles look round, as they did on
+// the monitor. Foreground pixels are white, background black; one bit per pixel, grey.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace basrt {
+
+inline constexpr int kDumpWidth = 640;
+inline constexpr int kDumpHeight = 480;
+
+// The bitmap row shown on image row `image_row` (0..479): rows spread evenly, 12 image rows for
+// every 5 bitmap rows.
+int dump_source_row(int image_row);
+
+// The whole bitmap as the bytes of a PNG file. Throws std::runtime_error when libpng fails.
+std::string screen_png(const Bitmap& bitmap);
+
+// Writes screen dumps as PREFIX-screen-NNN.png in a directory, numbering from 001 and never
+// overwriting a file that is already there; remembers what it wrote and what went wrong.
+class ScreenDumper {
+ public:
+  ScreenDumper(std::string directory, std::string prefix);
+
+  // Writes the next dump of `bitmap`; returns the path written, or "" after a failure (whose
+  // message is kept in failures()).
+  std::string dump(const Bitmap& bitmap);
+
+  const std::vector<std::string>& written() const { return written_; }
+  const std::vector<std::string>& failures() const { return failures_; }
+
+  // One line naming the files written ("" when none), for standard error at the end of the run.
+  std::string summary(const std::string& program) const;
+
+ private:
+  std::string directory_;
+  std::string prefix_;
+  int next_ = 1;
+  std::vector<std::string> written_;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace basrt
