@@ -137,12 +137,11 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
 
   const int rows = std::min(size.rows, kRows);
   std::string body;
-  moves_ = 0;
+  int changed = 0;
   if (!shadow_valid_) {
     body += "\x1b[0m\x1b[H\x1b[2J";
     pen_ = Pen{7, 0, false, false};
     cursor_ = Spot{1, 1, true};
-    ++moves_;
   }
   for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
@@ -151,13 +150,14 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
       if (shadow_valid_ && shadow == cell) continue;
       put_cell(body, row, col, cell, size);
       shadow = cell;
+      ++changed;
     }
   }
   shadow_valid_ = true;
 
   const int cursor_row = std::min(m.cursor.row, rows);
-  if (moves_ == 0) {
-    // Only cells from the cursor on changed, as when typing: no need to hide the cursor.
+  if (changed <= 4 && body.size() <= 48) {
+    // A few cells, as when typing: hiding the cursor meanwhile would cost more than it shows.
     out += body;
     move_to(out, cursor_row, m.cursor.col);
     if (!cursor_shown_) out += "\x1b[?25h";
@@ -189,15 +189,15 @@ ShownCell TerminalScreen::canonical(ShownCell cell) const {
 
 void TerminalScreen::move_to(std::string& out, int row, int col) {
   if (cursor_.known && cursor_.row == row && cursor_.col == col) return;
-  ++moves_;
   if (cursor_.known && cursor_.row == row && col == 1) {
     out += '\r';
   } else if (cursor_.known && cursor_.row + 1 == row && col == 1) {
     out += "\r\n";  // never on the terminal's last row, so never a scroll
-  } else if (cursor_.known && cursor_.row == row && col > cursor_.col) {
+  } else if (cursor_.known && cursor_.row == row) {
+    const int step = col > cursor_.col ? col - cursor_.col : cursor_.col - col;
     out += "\x1b[";
-    if (col - cursor_.col > 1) append_number(out, col - cursor_.col);
-    out += 'C';
+    if (step > 1) append_number(out, step);
+    out += col > cursor_.col ? 'C' : 'D';
   } else if (row == 1 && col == 1) {
     out += "\x1b[H";
   } else {

@@ -4,7 +4,7 @@
 // needed. No I/O: the caller writes each frame in one write.
 //
 // Coordinates: machine rows and columns from 1; the machine's screen stands at the terminal's top
-// left, so terminal row r, column c shows machine cell (r, c). Only the sequences CUP, CUF, CR, LF,
+// left, so terminal row r, column c shows machine cell (r, c). Only the sequences CUP, CUF, CUB, CR, LF,
 // SGR, ED 2 and the private modes 25 (cursor) and 2026 (synchronized update) are ever written;
 // every machine code outside 32..126 is drawn as a harmless visible glyph.
 #pragma once
@@ -102,7 +102,6 @@ class TerminalScreen {
   bool showing_notice_ = false;  // the terminal shows the notice to enlarge it
   bool cursor_shown_ = false;
   TermSize size_{0, 0};  // the size the shadow belongs to
-  int moves_ = 0;        // cursor moves in the frame being built
   Pen pen_;
   Spot cursor_;
 };

@@ -1,0 +1,300 @@
+// The renderer against the strict terminal model: what the model shows after the frames must be
+// the machine's screen cell for cell, with its colours and its cursor; frames must be small when
+// little changed; no byte of what a program prints may reach the terminal as a control.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "font.h"
+#include "frontend/terminal_screen.h"
+#include "machine.h"
+#include "vt_model.h"
+
+namespace {
+
+using basrt::Machine;
+using basrt::TermSize;
+using basrt::TerminalScreen;
+
+// What a machine code must look like on the terminal, written out independently of the renderer.
+char32_t expected_glyph(int code) {
+  if (code == 0) return U' ';
+  if (code >= 32 && code <= 126) return static_cast<char32_t>(code);
+  if (code < 32) return static_cast<char32_t>(0x2400 + code);
+  if (code == 127) return U'\u2421';
+  return U'\u00b7';
+}
+
+void write_text(Machine& m, int row, int col, std::string_view text) {
+  for (const char c : text) basrt::write_cell(m, row, col++, static_cast<uint8_t>(c));
+}
+
+// The model shows the machine's text screen in rows 1..rows, with its colours and cursor.
+void expect_shows(const vt::Model& t, const Machine& m, int rows) {
+  ASSERT_EQ(t.errors(), std::vector<std::string>{});
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= basrt::kCols; ++c) {
+      const basrt::Cell& cell = m.cell(r, c);
+      const vt::Cell& shown = t.at(r, c);
+      const char32_t glyph = expected_glyph(cell.code);
+      ASSERT_EQ(shown.glyph, glyph) << "row " << r << " col " << c;
+      ASSERT_EQ(shown.bg, vt::ansi_colour(cell.bg)) << "row " << r << " col " << c;
+      if (glyph != U' ') {
+        ASSERT_EQ(shown.fg, vt::ansi_colour(cell.fg & 15)) << "row " << r << " col " << c;
+        ASSERT_EQ(shown.blink, cell.fg >= 16) << "row " << r << " col " << c;
+      }
+    }
+  }
+  EXPECT_EQ(t.cursor_row(), std::min(m.cursor.row, rows));
+  EXPECT_EQ(t.cursor_col(), m.cursor.col);
+  EXPECT_TRUE(t.cursor_visible());
+  EXPECT_FALSE(t.in_synchronized_update());
+}
+
+struct Fixture {
+  Machine m;
+  TerminalScreen screen;
+  vt::Model term{25, 80};
+  std::string last;  // the last frame's bytes
+  void draw(TermSize size = {}) {
+    last = screen.frame(m, size);
+    term.feed(last);
+  }
+};
+
+TEST(TerminalScreen, FirstFrameDrawsTheWholeScreenAndSavesTheShellLines) {
+  Fixture f;
+  f.term.feed("$ previous shell line");
+  basrt::clear_screen(f.m);
+  write_text(f.m, 1, 1, "WHAT IS YOUR NAME? ");
+  f.m.cursor = {1, 20, false};
+  f.draw();
+  expect_shows(f.term, f.m, 25);
+  EXPECT_EQ(f.term.scrolled(), 25);  // the shell's lines went up into the history, not erased
+  EXPECT_EQ(f.screen.frame(f.m, {}), "");  // nothing changed: nothing sent
+}
+
+TEST(TerminalScreen, TypingAtTheCursorSendsJustTheCharacters) {
+  Fixture f;
+  write_text(f.m, 1, 1, "NAME? ");
+  f.m.cursor = {1, 7, false};
+  f.draw();
+  write_text(f.m, 1, 7, "A");
+  f.m.cursor = {1, 8, false};
+  f.draw();
+  EXPECT_EQ(f.last, "A");
+  // Backspace: the cell blanked, the cursor one back.
+  write_text(f.m, 1, 7, " ");
+  f.m.cursor = {1, 7, false};
+  f.draw();
+  EXPECT_LE(f.last.size(), 12u);
+  expect_shows(f.term, f.m, 25);
+}
+
+TEST(TerminalScreen, OneChangedCellFarAwayCostsOneMoveAndNoColours) {
+  Fixture f;
+  f.draw();
+  write_text(f.m, 17, 42, "X");
+  f.draw();
+  EXPECT_EQ(f.last.find("m"), std::string::npos) << "no colour change needed: " << f.last;
+  EXPECT_NE(f.last.find("\x1b[17;42HX"), std::string::npos) << f.last;
+  EXPECT_LE(f.last.size(), 40u);
+  expect_shows(f.term, f.m, 25);
+  // Neighbouring changes on one row need no move between them.
+  write_text(f.m, 17, 43, "YZ");
+  f.draw();
+  EXPECT_NE(f.last.find("YZ"), std::string::npos);
+  expect_shows(f.term, f.m, 25);
+}
+
+TEST(TerminalScreen, ColoursMapToTheTerminalsSixteen) {
+  struct Case {
+    int fg, bg;
+    const char* sgr;
+  };
+  // Machine order: black, blue, green, cyan, red, magenta, brown, white, then bright forms;
+  // 16 and above blink.
+  const Case cases[] = {{1, 0, "34;40"},  {4, 1, "31;44"},   {6, 3, "33;46"},  {14, 9, "93;104"},
+                        {15, 12, "97;101"}, {8, 5, "90;45"}, {23, 0, "37;40;5"}, {28, 7, "91;47;5"}};
+  for (const Case& c : cases) {
+    Fixture f;
+    f.m.fg = c.fg;
+    f.m.bg = c.bg;
+    write_text(f.m, 1, 1, "Q");
+    f.draw();
+    EXPECT_NE(f.last.find(std::string("\x1b[0;") + c.sgr + "mQ"), std::string::npos)
+        << c.fg << "/" << c.bg << ": " << f.last;
+    expect_shows(f.term, f.m, 25);
+  }
+}
+
+TEST(TerminalScreen, WithoutColourOnlyBlinkIsSent) {
+  basrt::RenderOptions o;
+  o.colour = false;
+  Machine m;
+  m.fg = 20;
+  m.bg = 1;
+  basrt::clear_screen(m);
+  write_text(m, 1, 1, "BLINK");
+  TerminalScreen screen(o);
+  const std::string bytes = screen.frame(m, {});
+  for (const char* code : {"34", "44", "37", "40"}) {
+    EXPECT_EQ(bytes.find(std::string(";") + code), std::string::npos) << code;
+  }
+  EXPECT_NE(bytes.find("\x1b[0;5mBLINK"), std::string::npos) << bytes;
+}
+
+// A title or answer with ESC, BEL, CSI and the other codes outside 32..126: every one drawn as a
+// visible glyph, none sent as itself.
+TEST(TerminalScreen, ControlCodesInTextNeverReachTheTerminal) {
+  Fixture f;
+  std::string nasty = "T\x1b[2J\x07\x9b" "31m\x1b]0;owned\x07\x00\x7f\x0d\x0a\x08\x90\xff";
+  nasty.push_back('\x00');
+  write_text(f.m, 2, 1, nasty);
+  for (int code = 0; code < 256; ++code) basrt::write_cell(f.m, 5 + code / 80, 1 + code % 80,
+                                                           static_cast<uint8_t>(code));
+  f.draw();
+  expect_shows(f.term, f.m, 25);
+  EXPECT_EQ(f.last.find('\x07'), std::string::npos);
+  EXPECT_EQ(f.last.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(f.term.row_text(2).substr(0, 1 + 3 + 3), "T\u241b[2J");
+  // Without Unicode, nothing from 128 on is sent at all.
+  basrt::RenderOptions ascii;
+  ascii.unicode = false;
+  TerminalScreen plain(ascii);
+  const std::string bytes = plain.frame(f.m, {});
+  for (const char c : bytes) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+  vt::Model t(25, 80);
+  t.feed(bytes);
+  EXPECT_EQ(t.errors(), std::vector<std::string>{});
+  EXPECT_EQ(t.row_text(2).substr(0, 5), "T.[2J");
+}
+
+// Random edits, scrolls, clears and cursor moves; after every frame the model must show the
+// machine exactly. Covers the 80 x 25 terminal, a larger one, and 80 x 24 with row 25 blank.
+TEST(TerminalScreen, RandomEditsAlwaysEndInTheMachinesScreen) {
+  struct Size {
+    int rows, cols;
+  };
+  for (const Size s : {Size{25, 80}, Size{31, 100}, Size{24, 80}}) {
+    std::mt19937 rng(static_cast<unsigned>(s.rows * 1000 + s.cols));
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Fixture f;
+    f.term = vt::Model(s.rows, s.cols);
+    const int rows = std::min(s.rows, 25);
+    for (int step = 0; step < 300; ++step) {
+      const int what = pick(10);
+      if (what < 6) {
+        f.m.fg = pick(32);
+        f.m.bg = pick(16);
+        const int row = 1 + pick(rows);
+        const int col = 1 + pick(80);
+        const int n = 1 + pick(12);
+        for (int i = 0; i < n && col + i <= 80; ++i) {
+          const int code = pick(8) == 0 ? pick(256) : 32 + pick(95);
+          basrt::write_cell(f.m, row, col + i, static_cast<uint8_t>(code));
+        }
+      } else if (what == 6) {
+        basrt::scroll_up(f.m);
+      } else if (what == 7 && pick(8) == 0) {
+        f.m.bg = pick(16);
+        basrt::clear_screen(f.m);
+      }
+      f.m.cursor = {1 + pick(24), 1 + pick(80), false};
+      f.draw({s.rows, s.cols});
+      ASSERT_NO_FATAL_FAILURE(expect_shows(f.term, f.m, rows)) << "step " << step;
+    }
+  }
+}
+
+TEST(TerminalScreen, TooSmallATerminalShowsANoticeAndRedrawsWhenLarger) {
+  Fixture f;
+  write_text(f.m, 1, 1, "HELLO");
+  f.term = vt::Model(20, 60);
+  f.draw({20, 60});
+  EXPECT_EQ(f.term.row_text(1), "Please enlarge the terminal to 80 x 24 (it is 60 x 20)");
+  EXPECT_FALSE(f.term.cursor_visible());
+  EXPECT_EQ(f.screen.frame(f.m, {20, 60}), "");  // the notice is not sent again
+  f.term.resize(24, 80);
+  f.draw({24, 80});
+  expect_shows(f.term, f.m, 24);
+  // Something on row 25 needs the 25th row.
+  write_text(f.m, 25, 1, "KEYS");
+  f.draw({24, 80});
+  EXPECT_EQ(f.term.row_text(1), "Please enlarge the terminal to 80 x 25 (it is 80 x 24)");
+  f.term.resize(25, 80);
+  f.draw({25, 80});
+  expect_shows(f.term, f.m, 25);
+  // The notice fits even a tiny terminal.
+  f.term.resize(3, 10);
+  f.draw({3, 10});
+  EXPECT_EQ(f.term.row_text(1), "Please enl");
+  EXPECT_EQ(f.term.errors(), std::vector<std::string>{});
+}
+
+TEST(TerminalScreen, LeavingPutsThePromptBelowTheLastUsedRow) {
+  Fixture f;
+  write_text(f.m, 1, 1, "ONE");
+  write_text(f.m, 4, 1, "FOUR");
+  f.m.cursor = {10, 5, false};
+  f.draw();
+  f.term.feed(f.screen.leave({}));
+  EXPECT_EQ(f.term.cursor_row(), 5);
+  EXPECT_EQ(f.term.cursor_col(), 1);
+  EXPECT_TRUE(f.term.cursor_visible());
+  EXPECT_EQ(f.term.row_text(4), "FOUR");
+  // A full screen: the prompt comes below row 25, the screen moving up by one row.
+  Fixture g;
+  write_text(g.m, 25, 1, "LAST");
+  g.draw();
+  g.term.feed(g.screen.leave({}));
+  EXPECT_EQ(g.term.cursor_row(), 25);
+  EXPECT_EQ(g.term.row_text(24), "LAST");
+  EXPECT_EQ(g.term.errors(), std::vector<std::string>{});
+}
+
+TEST(TerminalScreen, GraphicsCellsShowTheirCharacterABlankOrBraille) {
+  Fixture f;
+  f.m.graphics = true;
+  basrt::draw_glyph(f.m.bitmap, 1, 1, 'A');
+  basrt::draw_glyph(f.m.bitmap, 1, 2, '7');
+  // Cell (2, 1): a diagonal from the top-left to the bottom-right pixel. Pixel (i, i) lies in
+  // dot row i / 2 and dot column i / 4: dots 1, 2 (left, rows 0 and 1), 6 and 8 (right, rows 2
+  // and 3): bits 0x01 | 0x02 | 0x20 | 0x80.
+  for (int i = 0; i < 8; ++i) f.m.bitmap.set(i, 8 + i, 1);
+  // Cell (3, 80): one pixel, the bottom-left dot (dot 7).
+  f.m.bitmap.set(632, 23, 1);
+  f.draw();
+  EXPECT_EQ(f.term.errors(), std::vector<std::string>{});
+  EXPECT_EQ(f.term.at(1, 1).glyph, U'A');
+  EXPECT_EQ(f.term.at(1, 2).glyph, U'7');
+  EXPECT_EQ(f.term.at(1, 3).glyph, U' ');
+  EXPECT_EQ(f.term.at(2, 1).glyph, char32_t{0x2800 + 0xa3});
+  EXPECT_EQ(f.term.at(3, 80).glyph, char32_t{0x2800 + 0x40});
+  // Without Unicode the dots become ASCII shading.
+  basrt::RenderOptions ascii;
+  ascii.unicode = false;
+  TerminalScreen plain(ascii);
+  vt::Model t(25, 80);
+  t.feed(plain.frame(f.m, {}));
+  EXPECT_EQ(t.row_text(1), "A7");
+  EXPECT_EQ(t.at(2, 1).glyph, U':');
+  EXPECT_EQ(t.at(3, 80).glyph, U'.');
+}
+
+TEST(TerminalScreen, AGraphicsRowTwentyFiveWithPixelsNeedsTwentyFiveRows) {
+  Machine m;
+  m.graphics = true;
+  EXPECT_EQ(basrt::rows_needed(m), 24);
+  m.bitmap.set(5, 199, 1);
+  EXPECT_EQ(basrt::rows_needed(m), 25);
+  Machine t;
+  t.cell(25, 80).code = 0;
+  t.cell(25, 1).bg = 4;  // colour alone is no content
+  EXPECT_EQ(basrt::rows_needed(t), 24);
+  t.cell(25, 80).code = '.';
+  EXPECT_EQ(basrt::rows_needed(t), 25);
+}
+
+}  // namespace
