@@ -1,0 +1,31 @@
+// The five points (whole dB, whole nautical miles) that represent a model curve best: the points
+// whose straight-line interpolation of range against loss strays least from the curve.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "curve.h"
+
+namespace pathloss {
+
+struct FivePoints {
+    std::array<int, 5> loss_db;
+    std::array<int, 5> range_nmi;
+    double max_error_nmi;  // largest range error over the covered losses
+};
+
+// The loss span a record covers: from the loss at the larger of 9 nmi and a quarter of the radio
+// horizon (but 100 to 150 dB) to the loss at 980 nmi (but 197 to 235 dB), whole dB.
+std::array<int, 2> covered_losses(const LossCurve& curve);
+
+// The best five points over the covered span.
+FivePoints fit_five_points(const LossCurve& curve);
+
+// Largest range error of five points against the curve over their own span (0.1 dB steps).
+double max_range_error_nmi(const LossCurve& curve, const FivePoints& points);
+
+// The 30-digit record of five points.
+std::string record_text(const FivePoints& points);
+
+}  // namespace pathloss

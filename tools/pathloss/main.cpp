@@ -1,0 +1,75 @@
+// pathloss_tables: writes or checks rangecalc/path_tables_data.cpp, or reports on the model.
+//   pathloss_tables --write FILE     write the generated source
+//   pathloss_tables --check FILE     exit 1 unless FILE is exactly what would be generated
+//   pathloss_tables --report         every record with the model's fit error and horizon
+//   pathloss_tables --curve B U L    the model curve of one height pair, loss against range
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "source.h"
+#include "tables.h"
+
+namespace {
+
+using namespace pathloss;
+
+int write_source(const char* path) {
+    std::ofstream out(path, std::ios::binary);
+    out << generated_source(build_records());
+    if (!out) {
+        std::cerr << "cannot write " << path << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int check_source(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || text.str() != generated_source(build_records())) {
+        std::cerr << path << " differs from what tools/pathloss generates; rebuild the target "
+                     "regenerate_path_tables and commit the result\n";
+        return 1;
+    }
+    return 0;
+}
+
+int report() {
+    for (const RecordEntry& e : build_records()) {
+        const LossCurve curve(Link{bands[e.band == 'V' ? 0 : e.band == 'U' ? 1 : 2].ref_freq_mhz, height_m(e.upper),
+                                   height_m(e.lower)});
+        std::printf("%c %2d %2d  %s  %s  fit %s err %6.1f nmi  horizon %6.1f nmi\n", e.band, e.upper, e.lower,
+                    e.record.c_str(), e.telling ? "T" : " ", record_text(e.model).c_str(), e.model.max_error_nmi,
+                    curve.horizon_nmi());
+    }
+    return 0;
+}
+
+int curve(char band_letter, int upper, int lower) {
+    for (const Band& band : bands) {
+        if (band.letter != band_letter) continue;
+        const LossCurve c(Link{band.ref_freq_mhz, height_m(upper), height_m(lower)});
+        std::printf("horizon %.1f nmi\n", c.horizon_nmi());
+        for (double r = 9.0; r <= 980.0; r += (r < 50.0 ? 1.0 : r < 200.0 ? 5.0 : 10.0)) {
+            std::printf("%7.1f nmi  %6.1f dB\n", r, c.loss_at(r));
+        }
+        return 0;
+    }
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return write_source(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check_source(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--report") == 0) return report();
+    if (argc == 5 && std::strcmp(argv[1], "--curve") == 0) return curve(argv[2][0], std::atoi(argv[3]), std::atoi(argv[4]));
+    std::cerr << "usage: pathloss_tables --write FILE | --check FILE | --report | --curve BAND UPPER LOWER\n";
+    return 2;
+}
