@@ -83,6 +83,8 @@ struct Design {
 
 // Whether frequency index i belongs to the design. Every loop over the frequencies runs
 // i = 1, 2, ... while i <= freq_count, so a fractional count such as 2.5 acts as 2.
-inline bool in_design(const Design& d, int i) { return static_cast<float>(i) <= d.freq_count; }
+inline bool in_design(const Design& d, int i) {
+  return static_cast<float>(i) <= d.freq_count;
+}
 
 }  // namespace zdesign

@@ -9,11 +9,9 @@
 #include <string>
 
 #include "calculate.h"
-#include "chart/chart.h"
 #include "iteration.h"
 #include "loads.h"
 #include "numeric.h"
-#include "sections.h"
 #include "startup.h"
 
 namespace zdesign {
@@ -38,9 +36,13 @@ enum class State {
 };
 
 // The yes of the "(Y=YES)" questions: exactly "Y" or "y", nothing else.
-bool is_yes(const std::string& text) { return text == "Y" || text == "y"; }
+bool is_yes(const std::string& text) {
+  return text == "Y" || text == "y";
+}
 
-bool has_graphics(const Design& d) { return d.hardware_config == 2; }
+bool has_graphics(const Design& d) {
+  return d.hardware_config == 2;
+}
 
 void start(Design& d, const FlowOperations& ops) {
   d.con.key_line_off();
@@ -254,11 +256,6 @@ State step(Design& d, const FlowOperations& ops, State state) {
 }
 
 }  // namespace
-
-FlowOperations FlowOperations::standard() {
-  return FlowOperations{zdesign::run_section, zdesign::draw_chart_and_ask_plot_style,
-                        zdesign::plot_impedances, zdesign::plot_vswr_circle, zdesign::screen_copy};
-}
 
 void run_dialog(Design& d, const FlowOperations& ops) {
   start(d, ops);

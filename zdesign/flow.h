@@ -4,24 +4,24 @@
 
 #include <functional>
 
+#include "chart/chart.h"
 #include "design.h"
+#include "sections.h"
 
 namespace zdesign {
 
-// The operations of other parts that the dialog calls. The defaults are the program's own; a test
-// may put others in their place to watch the dialog alone.
+// The operations of other parts that the dialog calls. The defaults are the program's own sections,
+// chart and screen copy; a test may put others in their place to watch the dialog alone.
 struct FlowOperations {
-  std::function<void(Design&, int)> run_section;
-  std::function<void(Design&)> draw_chart_and_ask_plot_style;
-  std::function<void(Design&)> plot_impedances;
-  std::function<void(Design&)> plot_vswr_circle;
-  std::function<void(Design&)> screen_copy;
-
-  // The program's own sections, chart and screen copy.
-  static FlowOperations standard();
+  std::function<void(Design&, int)> run_section = zdesign::run_section;
+  std::function<void(Design&)> draw_chart_and_ask_plot_style =
+      zdesign::draw_chart_and_ask_plot_style;
+  std::function<void(Design&)> plot_impedances = zdesign::plot_impedances;
+  std::function<void(Design&)> plot_vswr_circle = zdesign::plot_vswr_circle;
+  std::function<void(Design&)> screen_copy = zdesign::screen_copy;
 };
 
 // Runs the dialog from the start-up to the good-bye.
-void run_dialog(Design& d, const FlowOperations& ops);
+void run_dialog(Design& d, const FlowOperations& ops = {});
 
 }  // namespace zdesign

@@ -7,7 +7,7 @@ namespace zdesign {
 
 void run_program(basrt::Console& console) {
   Design d(console);
-  run_dialog(d, FlowOperations::standard());
+  run_dialog(d);
 }
 
 }  // namespace zdesign

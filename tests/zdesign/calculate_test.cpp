@@ -97,10 +97,15 @@ TEST(CalculateMode, LengthsAtTheEndsOfTheRange) {
   };
   const Case cases[] = {
       // Outside 0 to 360 is asked again; 360 at velocity factor 1 is one wavelength.
-      {{"2", "145", "1", "-1", "361", "360", ""}, 17,
+      {{"2", "145", "1", "-1", "361", "360", ""},
+       17,
        "360.00 DEGREES WITH VEL FACTOR OF  1.000 =     81.46 INCHES"},
-      {{"2", "145", "1", "0", ""}, 15, "  0.00 DEGREES WITH VEL FACTOR OF  1.000 =      0.00 INCHES"},
-      {{"2", "145", "0", "90", ""}, 15, " 90.00 DEGREES WITH VEL FACTOR OF  0.000 =      0.00 INCHES"},
+      {{"2", "145", "1", "0", ""},
+       15,
+       "  0.00 DEGREES WITH VEL FACTOR OF  1.000 =      0.00 INCHES"},
+      {{"2", "145", "0", "90", ""},
+       15,
+       " 90.00 DEGREES WITH VEL FACTOR OF  0.000 =      0.00 INCHES"},
       // 1181100 inches at 0.01 MHz overflows its field.
       {{"2", ".01", "1", "90", ""}, 13, "ONE WAVELENGTH IN AIR =%1181100  INCHES AT     0.010 MHZ"},
   };
@@ -126,6 +131,13 @@ TEST(CalculateMode, ZeroFrequencyNamesTheFailureInPlaceOfTheResults) {
     EXPECT_EQ(row(done.text, c.message_row + 4), "");
     EXPECT_EQ(r.status, 0);
   }
+}
+
+TEST(CalculateMode, ResultTooLargeForASingleIsAnOverflow) {
+  // 39.37 * 300 / 1E-38 inches is far beyond the largest single.
+  const session::Result r = calculate({"2", "1E-38", "1", "90", ""});
+  EXPECT_EQ(row(r.waits.back().text, 13), "OVERFLOW");
+  EXPECT_EQ(row(r.waits.back().text, 16), kKeyRequest);
 }
 
 TEST(CalculateMode, ZeroFrequencyLeavesTheDesignIntact) {

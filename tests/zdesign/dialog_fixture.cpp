@@ -1,7 +1,6 @@
 // The stand-ins and runners of dialog_fixture.h.
 #include "dialog_fixture.h"
 
-#include "chart/chart.h"
 #include "numeric.h"
 #include "program.h"
 
@@ -31,7 +30,10 @@ Snapshot snapshot(const zdesign::Design& d) {
 void fake_section(zdesign::Design& d, int choice, Calls& calls) {
   calls.sections.push_back(choice);
   calls.seen.push_back({d.r_cur[1], d.x_cur[1]});
-  d.con.print("\x0C" "FAKE SECTION " + std::to_string(choice));
+  d.con.print(
+      "\x0C"
+      "FAKE SECTION " +
+      std::to_string(choice));
   d.con.end_line();
   const float amount = d.con.input_number("HOW MUCH");
   if (amount == 999) throw basrt::ArithmeticError(basrt::ArithmeticFault::kOverflow);
@@ -60,7 +62,6 @@ Run run_with_stand_ins(const Script& script) {
     run.calls.plotted.push_back({d.r_new[1], d.x_new[1]});
   };
   ops.plot_vswr_circle = [&](zdesign::Design&) { ++run.calls.vswr_circles; };
-  ops.screen_copy = zdesign::screen_copy;
   run.result = session::run(
       [&](basrt::Console& con) {
         zdesign::Design d(con);

@@ -29,10 +29,10 @@ Script text_only_design(const Script& then = {});
 
 // What a stand-in saw when the dialog called it.
 struct Calls {
-  std::vector<int> sections;                 // choice of each section run
-  std::vector<std::array<float, 2>> seen;    // r_cur(1), x_cur(1) at the start of each section
-  std::vector<float> plots;                  // iteration_choice at each plot
-  std::vector<std::array<float, 2>> plotted; // r_new(1), x_new(1) at each plot
+  std::vector<int> sections;                  // choice of each section run
+  std::vector<std::array<float, 2>> seen;     // r_cur(1), x_cur(1) at the start of each section
+  std::vector<float> plots;                   // iteration_choice at each plot
+  std::vector<std::array<float, 2>> plotted;  // r_new(1), x_new(1) at each plot
   int vswr_circles = 0;
   int charts = 0;
 };
@@ -55,8 +55,8 @@ struct Run {
 
 // Runs the dialog with stand-ins: a section that clears the screen, prints "FAKE SECTION n" on
 // row 1, asks "HOW MUCH" on row 2 and adds that much to every resistance and takes it from every
-// reactance (999 raises an overflow instead); chart operations that only log; the real screen
-// copy.
+// reactance (999 raises an overflow instead); chart operations that only log; the program's own
+// screen copy.
 Run run_with_stand_ins(const Script& script);
 
 // Runs the whole program with its own sections (the chart as it is).

@@ -47,7 +47,7 @@ TEST(StartUp, TitleScreenAndHardwareMenuStandOnTheirRows) {
   EXPECT_EQ(cells(s, 2, 1, 15), padded("", 14) + "Z");  // title one zone across
   EXPECT_EQ(cells(s, 4, 15, 39), "          FOR THE IBM-PC OR COMPATIBLES");
   EXPECT_EQ(cells(s, 4, 1, 24), padded("", 24));
-  EXPECT_NE(row(s, 6).substr(14), "");   // version line from column 15
+  EXPECT_NE(row(s, 6).substr(14), "");            // version line from column 15
   EXPECT_EQ(cells(s, 8, 1, 28), padded("", 28));  // credit lines two zones across
   EXPECT_NE(cells(s, 8, 29, 1), " ");
   EXPECT_NE(cells(s, 10, 29, 1), " ");
@@ -77,9 +77,9 @@ TEST(StartUp, HardwareAnswersOtherThanOneOrTwoAreReadAgainOnTheNextLine) {
 }
 
 TEST(StartUp, GraphicsHardwareDrawsTheChartOnce) {
-  const dialog::Run run = dialog::run_with_stand_ins(
-      {"2", "50", "1", "14", "50,0", "Y", "N", "N", "14", "Y", "50", "1", "7", "50,0", "Y", "N",
-       "N", "14", "N"});
+  const dialog::Run run =
+      dialog::run_with_stand_ins({"2", "50", "1", "14", "50,0", "Y", "N", "N", "14", "Y", "50", "1",
+                                  "7", "50,0", "Y", "N", "N", "14", "N"});
   EXPECT_EQ(run.calls.charts, 1);
   EXPECT_EQ(run.result.status, 0);
 }
@@ -245,10 +245,11 @@ TEST(SectionMenu, FourteenAndFifteenLeadToRunAgainAndCalculateMode) {
     const char* answer;
     const char* first_row;
   };
-  for (const Case c : {Case{"13.5", "WANT TO RUN ANOTHER ONE?"}, Case{"14", "WANT TO RUN ANOTHER ONE?"},
-                       Case{"14.5", "WANT TO RUN ANOTHER ONE?"},
-                       Case{"14.6", "DO YOU WISH TO CALCULATE  (1) L-C VALUES"},
-                       Case{"15", "DO YOU WISH TO CALCULATE  (1) L-C VALUES"}}) {
+  for (const Case c :
+       {Case{"13.5", "WANT TO RUN ANOTHER ONE?"}, Case{"14", "WANT TO RUN ANOTHER ONE?"},
+        Case{"14.5", "WANT TO RUN ANOTHER ONE?"},
+        Case{"14.6", "DO YOU WISH TO CALCULATE  (1) L-C VALUES"},
+        Case{"15", "DO YOU WISH TO CALCULATE  (1) L-C VALUES"}}) {
     const dialog::Run run = dialog::run_with_stand_ins(dialog::text_only_design({c.answer}));
     EXPECT_EQ(row(run.at(8), 1), c.first_row) << c.answer;
     EXPECT_TRUE(run.calls.sections.empty()) << c.answer;
@@ -269,8 +270,8 @@ TEST(SectionMenu, DispatchReachesTheProgramsOwnSections) {
 }
 
 TEST(SectionMenu, CalculateModeReturnsToTheMenuWithTheDesignUntouched) {
-  const dialog::Run run = dialog::run_with_stand_ins(
-      dialog::text_only_design({"14.6", "1", "14", "100", "", "1"}));
+  const dialog::Run run =
+      dialog::run_with_stand_ins(dialog::text_only_design({"14.6", "1", "14", "100", "", "1"}));
   EXPECT_EQ(row(run.at(12), 22), "WHAT IS YOUR CHOICE (1-15)?");
   EXPECT_EQ(row(run.at(12), 1), "   CHOOSE TYPE OF MATCHING SECTION");
   ASSERT_EQ(run.calls.seen.size(), 1u);
@@ -334,8 +335,7 @@ TEST(IterationMenu, KeepThenDiscardLeavesTheKeptImpedances) {
   EXPECT_EQ(run.design.x_cur[1], -35);
   EXPECT_EQ(run.design.r_new[1], 61);  // the discarded trial stays in r_new only
   // The keep shows its notice for 2 seconds before the section menu.
-  EXPECT_EQ(run.result.waits[10].machine.clock_us - run.result.waits[9].machine.clock_us,
-            2000000u);
+  EXPECT_EQ(run.result.waits[10].machine.clock_us - run.result.waits[9].machine.clock_us, 2000000u);
   EXPECT_EQ(row(run.at(10), 1), "   CHOOSE TYPE OF MATCHING SECTION");
 }
 
@@ -349,10 +349,11 @@ TEST(IterationMenu, KeepCopiesEveryFrequencyOfAFractionalCount) {
 }
 
 TEST(IterationMenu, PrintSendsTitleAnswersAndTableAndAsksAgain) {
-  const dialog::Run run = dialog::run_with_stand_ins(
-      dialog::text_only_design({"1", "10", "2", "2", "3", "14", "N"}));
-  const std::string copy = screen_copy_bytes({"FAKE SECTION 1", "HOW MUCH? 10", "", "", "", kHeading,
-                                              "", "       14.000          60.000         -35.000"});
+  const dialog::Run run =
+      dialog::run_with_stand_ins(dialog::text_only_design({"1", "10", "2", "2", "3", "14", "N"}));
+  const std::string copy =
+      screen_copy_bytes({"FAKE SECTION 1", "HOW MUCH? 10", "", "", "", kHeading, "",
+                         "       14.000          60.000         -35.000"});
   EXPECT_EQ(run.result.printer, copy + copy);
   // The menu is printed again over the old one and the question returns to row 21.
   const session::Wait& again = run.result.waits[11];
@@ -384,9 +385,9 @@ TEST(IterationMenu, TenFrequenciesFillRows8To17AndPrintSeventeenRows) {
 }
 
 TEST(IterationMenu, GraphicsMenuAndChartChoices) {
-  const dialog::Run run = dialog::run_with_stand_ins(
-      {"2", "50", "1", "14", "50,-25", "Y", "N", "N", "1", "10", "4", "4.5", "5", "6", "1", "14",
-       "N"});
+  const dialog::Run run =
+      dialog::run_with_stand_ins({"2", "50", "1", "14", "50,-25", "Y", "N", "N", "1", "10", "4",
+                                  "4.5", "5", "6", "1", "14", "N"});
   const std::string& s = run.at(10);
   EXPECT_EQ(row(s, 20), "3 --> BAD VALUE:  DISCARD & TRY A NEW CIRCUIT");
   EXPECT_EQ(row(s, 21), "4 --> PLOT ON CLEAN CHART");
@@ -436,8 +437,7 @@ TEST(RunAgain, FirstCharacterYStartsANewDesignOnRow1WithoutTheStartUp) {
 
 TEST(RunAgain, AnythingElseSaysGoodByOnRow12Column34) {
   for (const char* no : {"N", "", "NO", "X,Y"}) {
-    const dialog::Run run =
-        dialog::run_with_stand_ins(dialog::text_only_design({"14", no}));
+    const dialog::Run run = dialog::run_with_stand_ins(dialog::text_only_design({"14", no}));
     const std::string& last = run.result.final_text;
     EXPECT_EQ(row(last, 12), std::string(33, ' ') + "GOOD-BY") << no;
     EXPECT_EQ(row(last, 1), trimmed(std::string("WANT TO RUN ANOTHER ONE? ") + no)) << no;

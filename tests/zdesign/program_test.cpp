@@ -11,9 +11,9 @@ namespace {
 
 TEST(Program, RunsAScriptedDesignToItsGoodBy) {
   const std::string dir = subprocess::make_temp_dir();
-  const subprocess::Outcome out = subprocess::run(
-      {ZDESIGN_PROGRAM, "--record", dir + "/rec", "--printer", dir + "/paper.prn"},
-      "1\n50\n1\n145\n50,-25\nY\nY\n14\nN\n");
+  const subprocess::Outcome out =
+      subprocess::run({ZDESIGN_PROGRAM, "--record", dir + "/rec", "--printer", dir + "/paper.prn"},
+                      "1\n50\n1\n145\n50,-25\nY\nY\n14\nN\n");
   EXPECT_EQ(out.status, 0) << out.err;
   // Standard output is not a terminal: the last screen is written there.
   EXPECT_EQ(session::row(out.out, 12), std::string(33, ' ') + "GOOD-BY");

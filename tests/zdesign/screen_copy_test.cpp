@@ -19,7 +19,7 @@ TEST(ScreenCopy, SendsRowsOneToCountPlusSevenAtSeventyNineColumns) {
   const session::Result r = session::run(
       [](basrt::Console& con) {
         zdesign::Design d(con);
-        d.freq_count = 1.5f;  // rows 1 to 8
+        d.freq_count = 1.5f;              // rows 1 to 8
         con.print(std::string(80, 'A'));  // column 80 is not sent
         con.locate(8, 1);
         con.print("LAST ROW");
