@@ -37,10 +37,12 @@ bool all_finite(std::initializer_list<long double> values) {
   return std::all_of(values.begin(), values.end(), [](long double v) { return !std::isnan(v); });
 }
 
-// The nearest whole pixel, halves to the even neighbour, held within +- kFar.
+// The nearest whole pixel, halves to the even neighbour, held within +- kFar. llrint rounds as
+// nearbyint does (to nearest, ties to even) but without nearbyint's cost of guarding the
+// floating-point flags, which dominated the drawing of large circles.
 long long nearest(long double v) {
-  return static_cast<long long>(std::clamp(std::nearbyint(v), -static_cast<long double>(kFar),
-                                           static_cast<long double>(kFar)));
+  const long double far = static_cast<long double>(kFar);
+  return std::llrint(std::clamp(v, -far, far));
 }
 
 // A radius in whole pixels: a result of 0 counts as 1.
@@ -85,16 +87,19 @@ void plot_line(Bitmap& b, long long x1, long long y1, long long x2, long long y2
 
 struct Ellipse {
   long long cx, cy, rx, ry;
+  long double inverse_rx;  // 1 / rx: a product is much cheaper than a quotient in every column
 };
 
 Ellipse make_ellipse(long double x, long double y, long double r) {
-  return Ellipse{nearest(x), nearest(y), whole_radius(r), whole_radius(r * kAspect)};
+  const long long rx = whole_radius(r);
+  return Ellipse{nearest(x), nearest(y), rx, whole_radius(r * kAspect),
+                 1 / static_cast<long double>(rx)};
 }
 
 // The vertical offset of the curve at horizontal offset u (0 <= u <= rx).
 long double height_at(const Ellipse& e, long double u) {
-  const long double t = std::clamp(u, 0.0L, static_cast<long double>(e.rx)) / e.rx;
-  return e.ry * std::sqrt(std::max(0.0L, 1 - t * t));
+  const long double t = std::clamp(u * e.inverse_rx, 0.0L, 1.0L);
+  return e.ry * std::sqrt(1 - t * t);
 }
 
 // The pixels of one quarter of the ellipse whose horizontal offsets lie in [ul, uh]
@@ -107,12 +112,17 @@ void plot_quarter(Bitmap& b, const Ellipse& e, int sx, int sy, long double ul, l
   const long long v_screen_hi = sy > 0 ? e.cy : kHeight - 1 - e.cy;
   const long long u_first = std::max(nearest(ul), u_screen_lo);
   const long long u_last = std::min(nearest(uh), u_screen_hi);
+  if (u_first > u_last) return;
+  // A column's lower boundary is the next column's upper one, so each height is worked out once.
+  long long v_top = nearest(height_at(e, std::max(u_first - 0.5L, ul)));
   for (long long u = u_first; u <= u_last; ++u) {
-    const long double from = std::max(u - 0.5L, ul);
-    const long double to = std::min(u + 0.5L, uh);
-    const long long v_lo = std::max(nearest(height_at(e, to)), v_screen_lo);
-    const long long v_hi = std::min(nearest(height_at(e, from)), v_screen_hi);
-    for (long long v = v_lo; v <= v_hi; ++v) plot(b, e.cx + sx * u, e.cy - sy * v);
+    const long long v_bottom = nearest(height_at(e, std::min(u + 0.5L, uh)));
+    const long long v_lo = std::max(v_bottom, v_screen_lo);
+    const long long v_hi = std::min(v_top, v_screen_hi);
+    // Both ranges are within the screen already.
+    for (long long v = v_lo; v <= v_hi; ++v)
+      b.set(static_cast<int>(e.cx + sx * u), static_cast<int>(e.cy - sy * v), 1);
+    v_top = v_bottom;
   }
 }
 
