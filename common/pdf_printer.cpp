@@ -86,7 +86,7 @@ constexpr HPDF_REAL kPageWidth = 612;
 constexpr HPDF_REAL kPageHeight = 792;
 constexpr HPDF_REAL kFontSize = 12;
 constexpr HPDF_REAL kLineHeight = 12;
-constexpr HPDF_REAL kLeftMargin = 18;  // (612 - 80 x 7.2) / 2
+constexpr HPDF_REAL kLeftMargin = 21.6f;  // three columns: the 8.5-inch page holds 85
 constexpr HPDF_REAL kBaseline = 9;     // from the top of a line to its baseline
 
 struct HaruError {
