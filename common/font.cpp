@@ -2,10 +2,10 @@
 // this project, and the recognition of a text cell's pixels as one of them.
 //
 // Each glyph is drawn below as eight rows of eight pixels, "#" foreground and "." background, the
-// leftmost character being the leftmost pixel of the cell. Capitals and digits stand on rows 0 to
-// 6 and columns 0 to 5 (M and W use column 6); row 7 holds only the descenders of g, j, p, q, y and
-// of the comma, and the underscore; column 7 stays blank so that neighbouring characters never
-// touch. The lower-case o reaches both column 0 and column 5 on its middle row, so that two of
+// leftmost character being the leftmost pixel of the cell. Characters stand on rows 0 to 6 and
+// columns 0 to 5 (M, W, w and % reach into column 6); row 7 holds only the descenders of g, j, p,
+// q, y and of the comma, and the underscore; column 7 stays blank so that neighbouring characters
+// never touch. The lower-case o reaches both column 0 and column 5 on its middle row, so that two of
 // them joined by two points read as the infinity sign of the chart.
 #include "font.h"
 
