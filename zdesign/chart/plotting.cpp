@@ -1,8 +1,10 @@
 // The chart and screen operations that the matching dialog calls: the screen copy to the printer
 // (any hardware), then the plot and VSWR-circle operations on the Smith chart (graphics only).
-#include "chart/chart.h"
-
 #include <string>
+
+#include "chart/chart.h"
+#include "graphics.h"
+#include "numeric.h"
 
 namespace zdesign {
 
@@ -26,8 +28,106 @@ void screen_copy(Design& d) {
   con.lprint_end_line();
 }
 
-// Placeholders until plotting lands.
-void plot_impedances(Design&) {}
-void plot_vswr_circle(Design&) {}
+namespace {
+
+// Maps impedance i through its reflection coefficient into plot_dx(i), plot_dy(i), each formula
+// rounded to a single where it is stored, denom first. False when a store fails (a zero denom,
+// an overflow): nothing of that point is drawn.
+bool map_point(Design& d, int i) {
+  const long double z0 = d.z0;
+  const long double r = d.r_new[static_cast<size_t>(i)];
+  const long double x = d.x_new[static_cast<size_t>(i)];
+  try {
+    basrt::clear_arithmetic_flags();
+    d.denom = basrt::store_single((z0 + r) * (z0 + r) + x * x);
+    const long double denom = d.denom;
+    d.plot_dx[static_cast<size_t>(i)] =
+        basrt::store_single((((z0 + r) * (r - z0) + x * x) / denom) * 217);
+    d.plot_dy[static_cast<size_t>(i)] = basrt::store_single(((-2 * x * z0) / denom) * 90);
+  } catch (const basrt::ArithmeticError&) {
+    return false;
+  }
+  return true;
+}
+
+long double pixel_x(const Design& d, int i) {
+  return 320 + static_cast<long double>(d.plot_dx[static_cast<size_t>(i)]);
+}
+
+long double pixel_y(const Design& d, int i) {
+  return 100 + static_cast<long double>(d.plot_dy[static_cast<size_t>(i)]);
+}
+
+// A marker at every point that maps; in smooth mode a line from the previous point, when both
+// mapped.
+void plot_points(Design& d) {
+  basrt::Machine& m = d.con.machine();
+  bool previous_mapped = false;
+  for (int i = 1; i < static_cast<int>(d.r_new.size()) && in_design(d, i); ++i) {
+    const bool mapped = map_point(d, i);
+    if (mapped) {
+      basrt::draw_point(m, pixel_x(d, i), pixel_y(d, i));
+      basrt::draw_commands(m, d.marker_shape);
+      if (d.plot_mode == "S" && i > 1 && previous_mapped) {
+        basrt::draw_line(m, pixel_x(d, i - 1), pixel_y(d, i - 1), pixel_x(d, i), pixel_y(d, i));
+      }
+    }
+    previous_mapped = mapped;
+  }
+}
+
+// Saves the top strip (title and answers of the section, rows 1 to 4 and the upper half of row
+// 5), clears the screen and puts a chart in place.
+void show_chart(Design& d, const basrt::Image& chart) {
+  basrt::Machine& m = d.con.machine();
+  d.top_strip = basrt::save_image(m, 0, 0, 639, 35);
+  d.con.clear();
+  basrt::put_image(m, 80, 9, chart);
+}
+
+// The prompt, blanked after two seconds so that a screen dump shows the chart alone; then the
+// key, the chart (with what was drawn on it) as the last chart, and the text strip back.
+void leave_chart(Design& d) {
+  basrt::Console& con = d.con;
+  basrt::Machine& m = con.machine();
+  con.print("<PRT SCN> FOR SCREEN DUMP TO PRINTER OR ANY KEY TO CONTINUE");
+  con.end_line();
+  con.pause(2);
+  con.locate(1);
+  con.print(std::string(79, ' '));
+  con.end_line();
+  d.key_text = con.wait_key();
+  d.last_chart = basrt::save_image(m, 80, 9, 560, 191);
+  con.clear();
+  basrt::put_image(m, 0, 0, d.top_strip);
+}
+
+}  // namespace
+
+void plot_impedances(Design& d) {
+  show_chart(d, d.iteration_choice == 4 ? d.clean_chart : d.last_chart);
+  plot_points(d);
+  leave_chart(d);
+}
+
+void plot_vswr_circle(Design& d) {
+  basrt::Console& con = d.con;
+  con.locate(18);
+  for (int k = 0; k < 6; ++k) {
+    con.print(std::string(79, ' '));
+    con.end_line();
+  }
+  con.locate(21, 1);
+  do {
+    d.vswr_value = con.input_number("WHAT VALUE OF VSWR CIRCLE DO YOU WANT TO PLOT");
+  } while (d.vswr_value < 1);
+  show_chart(d, d.last_chart);
+  // 217 |G| for |G| = (VSWR - 1) / (VSWR + 1); a typed VSWR is at most the largest single, so
+  // the store cannot fail.
+  const long double vswr = d.vswr_value;
+  d.vswr_radius = basrt::store_single(((vswr - 1) * 217) / (1 + vswr));
+  basrt::draw_circle(con.machine(), 320, 100, d.vswr_radius);
+  leave_chart(d);
+}
 
 }  // namespace zdesign
