@@ -1,0 +1,195 @@
+// The new options from outside, on a small graphics dialog and on zdesign itself: the
+// print-screen key of a scripted run, the PDF printer and its refusal to overwrite, saved
+// sessions logged and replayed, and the refusals of a bad command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+subprocess::Outcome run(const std::string& program, std::vector<std::string> args,
+                        const std::string& input, const std::string& cwd) {
+  args.insert(args.begin(), program);
+  return subprocess::run(args, input, cwd);
+}
+
+// The chart dialog: a key at the chart, a title, a count of extra report lines, a key at the end.
+std::string demo_keys(const std::string& chart_keys, const std::string& title, int extra) {
+  return chart_keys + title + "\n" + std::to_string(extra) + "\nx";
+}
+
+TEST(PrintScreen, TheDumpKeyWritesTheChartAsPngAndNamesTheFile) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto r = run(eco::kChartDemo, {"--dump-key", "16", "--record", "rec"},
+                     demo_keys("\x10x", "T", 0), dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "chartdemo: screen dump written: chartdemo-screen-001.png\n");
+  // The dump shows the screen of that wait, as recorded, each bitmap row two or three times.
+  const eco::Grey pbm = eco::read_pbm(dir + "/rec/000001-key.pbm");
+  const eco::Grey png = eco::read_png(dir + "/chartdemo-screen-001.png");
+  ASSERT_EQ(pbm.width, 640);
+  ASSERT_EQ(pbm.height, 200);
+  ASSERT_EQ(png.width, 640);
+  ASSERT_EQ(png.height, 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(png.at(x, y), pbm.at(x, y * 5 / 12) ? 255 : 0) << x << "," << y;
+    }
+  }
+  // The key itself never reached the program: the same dialog without it records the same.
+  const std::string plain = subprocess::make_temp_dir();
+  const auto p = run(eco::kChartDemo, {"--record", "rec"}, demo_keys("x", "T", 0), plain);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, r.out);
+  EXPECT_EQ(eco::list_dir(plain + "/rec"), eco::list_dir(dir + "/rec"));
+  EXPECT_EQ(subprocess::read_file(plain + "/rec/000002-line.txt"),
+            subprocess::read_file(dir + "/rec/000002-line.txt"));
+}
+
+TEST(PrintScreen, WithoutTheOptionTheByteIsAnOrdinaryKey) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto r = run(eco::kChartDemo, {}, demo_keys("\x10", "T", 0), dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(eco::list_dir(dir), std::vector<std::string>{"chartdemo.prn"});
+}
+
+TEST(PrintScreen, SeveralDumpsAreNumberedAndListedOnOneLine) {
+  const std::string dir = subprocess::make_temp_dir();
+  eco::write_file(dir + "/chartdemo-screen-001.png", "kept");
+  const auto r = run(eco::kChartDemo, {"--dump-key=0"}, demo_keys(std::string("\0\0x", 3), "T", 0), dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "chartdemo: screen dumps written: chartdemo-screen-002.png chartdemo-screen-003.png\n");
+  EXPECT_EQ(subprocess::read_file(dir + "/chartdemo-screen-001.png"), "kept");
+}
+
+TEST(PdfPrinterOption, TheDocumentHoldsThePrintedLines) {
+  // The same dialog printing to a plain file and to a PDF: 4 report lines and 70 more run onto
+  // a second page.
+  const std::string dir = subprocess::make_temp_dir();
+  const std::string keys = demo_keys("x", "LINK  TO  THE  HILL", 70);
+  ASSERT_EQ(run(eco::kChartDemo, {"--printer", "paper.prn"}, keys, dir).status, 0);
+  const auto r = run(eco::kChartDemo, {"--printer", "paper.pdf"}, keys, dir);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> printed = eco::printed_lines(subprocess::read_file(dir + "/paper.prn"));
+  ASSERT_EQ(printed.size(), 74u);
+  EXPECT_EQ(printed[1], "       TITLE:  LINK  TO  THE  HILL");
+  const auto pages = eco::pdf_pages(dir + "/paper.pdf");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(eco::trim_blank_ends(pages[0]),
+            eco::trim_blank_ends({printed.begin(), printed.begin() + 66}));
+  EXPECT_EQ(eco::trim_blank_ends(pages[1]),
+            eco::trim_blank_ends({printed.begin() + 66, printed.end()}));
+}
+
+TEST(PdfPrinterOption, AnExistingPdfIsNeverOverwritten) {
+  const std::string dir = subprocess::make_temp_dir();
+  eco::write_file(dir + "/paper.pdf", "yesterday's report");
+  const auto r = run(eco::kChartDemo, {"--printer", "paper.pdf"}, demo_keys("x", "T", 0), dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "chartdemo: printer file 'paper.pdf' already exists; a PDF is never "
+                   "overwritten (remove it or name another)\n");
+  EXPECT_EQ(subprocess::read_file(dir + "/paper.pdf"), "yesterday's report");
+  // A plain printer file is still appended to, as always.
+  eco::write_file(dir + "/paper.prn", "OLD\r\n");
+  EXPECT_EQ(run(eco::kChartDemo, {"--printer", "paper.prn"}, demo_keys("x", "T", 0), dir).status, 0);
+  EXPECT_EQ(subprocess::read_file(dir + "/paper.prn").substr(0, 5), "OLD\r\n");
+}
+
+// A whole zdesign session in text mode: an L-network at 14 MHz, two sections kept.
+std::string l_network_keys() {
+  return subprocess::read_file(eco::kSourceDir + "/examples/l-network-14mhz.txt");
+}
+
+void expect_same_records(const std::string& a, const std::string& b) {
+  const auto names = eco::list_dir(a);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(eco::list_dir(b), names);
+  for (const auto& name : names) {
+    EXPECT_EQ(subprocess::read_file(b + "/" + name), subprocess::read_file(a + "/" + name)) << name;
+  }
+}
+
+TEST(SavedSession, ALoggedSessionReplaysToTheSameScreens) {
+  const std::string dir = subprocess::make_temp_dir();
+  const std::string keys = l_network_keys();
+  ASSERT_FALSE(keys.empty());
+  const auto typed = run(eco::kZdesign, {"--keys-log", "design.keys", "--record", "typed"}, keys, dir);
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(subprocess::read_file(dir + "/design.keys"), keys);
+  const auto replayed = run(eco::kZdesign, {"--keys", "design.keys", "--record", "replayed"}, "", dir);
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(replayed.out, typed.out);
+  expect_same_records(dir + "/typed", dir + "/replayed");
+}
+
+TEST(SavedSession, AReplayedDesignIsContinuedByHandAndTheLogGrows) {
+  const std::string dir = subprocess::make_temp_dir();
+  const std::string keys = l_network_keys();
+  ASSERT_EQ(run(eco::kZdesign, {"--record", "whole"}, keys, dir).status, 0);
+  // The first seven answers were saved yesterday; the rest is typed today, with CR LF ends.
+  size_t cut = 0;
+  for (int line = 0; line < 7; ++line) cut = keys.find('\n', cut) + 1;
+  eco::write_file(dir + "/design.keys", keys.substr(0, cut));
+  std::string by_hand;
+  for (const char c : keys.substr(cut)) by_hand += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const auto r = run(eco::kZdesign,
+                     {"--keys", "design.keys", "--keys-log", "design.keys", "--record", "continued"},
+                     by_hand, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  expect_same_records(dir + "/whole", dir + "/continued");
+  EXPECT_EQ(subprocess::read_file(dir + "/design.keys"), keys);
+}
+
+TEST(SavedSession, TheReplayHandsOverToTheKeyboardAndItsEnd) {
+  const std::string dir = subprocess::make_temp_dir();
+  eco::write_file(dir + "/start.keys", "1\n50\n");
+  const auto r = run(eco::kZdesign, {"--keys", "start.keys"}, "", dir);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "zdesign: input ended\n");
+  EXPECT_NE(r.out.find("WHAT IS THE CHARACTERISTIC IMPEDANCE (IN OHMS)? 50"), std::string::npos);
+}
+
+TEST(CommandLineAdditions, RefusalsGiveStatus2AndSayWhy) {
+  const std::string dir = subprocess::make_temp_dir();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--keys", "missing.keys"}, "zdesign: cannot read keys file 'missing.keys': No such file or directory\n"},
+      {{"--keys-log", "no/such/dir/log"}, "zdesign: cannot open keys log 'no/such/dir/log': No such file or directory\n"},
+      {{"--keys"}, "zdesign: option '--keys' needs a value\n"},
+      {{"--keys-log"}, "zdesign: option '--keys-log' needs a value\n"},
+      {{"--dump-key"}, "zdesign: option '--dump-key' needs a value\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(eco::kZdesign, c.args, "1\n", dir);
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_EQ(r.out, "") << c.args[0];
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << c.args[0];
+  }
+  for (const std::string bad : {"256", "-1", "10", "13", "x", "1.5", "0016x"}) {
+    const auto r = run(eco::kZdesign, {"--dump-key", bad}, "1\n", dir);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("option '--dump-key' takes a byte value"), std::string::npos) << bad;
+  }
+  EXPECT_EQ(eco::list_dir(dir), std::vector<std::string>{});
+}
+
+TEST(CommandLineAdditions, HelpNamesTheNewOptionsFilesAndStatuses) {
+  const auto r = run(eco::kZdesign, {"--help"}, "", "");
+  EXPECT_EQ(r.status, 0);
+  for (const std::string text : {"--keys FILE", "--keys-log FILE", "--dump-key N", ".pdf",
+                                 "zdesign-screen-NNN.png", "Exit status", "Examples:"}) {
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace

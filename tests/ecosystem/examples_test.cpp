@@ -1,0 +1,101 @@
+// The worked examples of examples/: each answer file runs its program to the normal end, and
+// the screens show the results worked out independently (complex arithmetic on the line and
+// L-network equations, in double precision).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+struct Example {
+  std::string file;
+  std::string program;
+};
+
+const std::vector<Example> kExamples = {
+    {"quarter-wave-transformer.txt", eco::kZdesign},
+    {"l-network-14mhz.txt", eco::kZdesign},
+    {"vhf-air-ground-dbm.txt", eco::kRangecalc},
+    {"vhf-air-ground-watts.txt", eco::kRangecalc},
+};
+
+subprocess::Outcome run_example(const Example& e, const std::string& dir) {
+  const std::string keys = subprocess::read_file(eco::kSourceDir + "/examples/" + e.file);
+  EXPECT_FALSE(keys.empty()) << e.file;
+  return subprocess::run({e.program, "--record", "rec"}, keys, dir);
+}
+
+// The last recorded screen whose first row is `title`.
+std::vector<std::string> last_screen_titled(const std::string& rec, const std::string& title) {
+  std::vector<std::string> found;
+  for (const auto& name : eco::list_dir(rec)) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".txt") continue;
+    const auto rows = eco::split_lines(subprocess::read_file(rec + "/" + name));
+    if (!rows.empty() && rows[0] == title) found = rows;
+  }
+  return found;
+}
+
+TEST(Examples, EachRunsToTheNormalEnd) {
+  for (const auto& e : kExamples) {
+    const std::string dir = subprocess::make_temp_dir();
+    const auto r = run_example(e, dir);
+    EXPECT_EQ(r.status, 0) << e.file;
+    EXPECT_EQ(r.err, "") << e.file;
+    // Nothing is printed and nothing but the record is left in the directory.
+    EXPECT_EQ(eco::list_dir(dir), std::vector<std::string>{"rec"}) << e.file;
+  }
+}
+
+TEST(Examples, TheQuarterWaveLineMatches100OhmsTo50AtItsDesignFrequency) {
+  const std::string dir = subprocess::make_temp_dir();
+  ASSERT_EQ(run_example(kExamples[0], dir).status, 0);
+  const auto rows = last_screen_titled(dir + "/rec", "ADD SERIES TRANSMISSION LINE");
+  ASSERT_GE(rows.size(), 10u);
+  // 70.71-ohm line, 210.91 in, velocity factor 1: 83.57, 90.00 and 96.43 degrees; the input
+  // impedance of the line terminated in 100 ohms is 50.314 - j3.959, 49.999 - j0.000 and
+  // 50.314 + j3.958.
+  EXPECT_EQ(rows[7], "       13.000          50.314          -3.959");
+  EXPECT_EQ(rows[8].substr(0, 37), "       14.000          49.999        ");
+  EXPECT_NE(rows[8].find("0.000"), std::string::npos);
+  EXPECT_EQ(rows[9], "       15.000          50.314           3.958");
+}
+
+TEST(Examples, TheLNetworkBringsTwelveAndAHalfOhmsTo50) {
+  const std::string dir = subprocess::make_temp_dir();
+  ASSERT_EQ(run_example(kExamples[1], dir).status, 0);
+  // 0.2461 uH in series: 12.5 + j21.648; then 393.8 pF across: 49.991 + j0.006.
+  const auto series = last_screen_titled(dir + "/rec", "ADD SERIES INDUCTOR");
+  ASSERT_GE(series.size(), 8u);
+  EXPECT_EQ(series[7], "       14.000          12.500          21.648");
+  const auto shunt = last_screen_titled(dir + "/rec", "ADD SHUNT CAPACITOR");
+  ASSERT_GE(shunt.size(), 8u);
+  EXPECT_EQ(shunt[7], "       14.000          49.991           0.006");
+}
+
+TEST(Examples, TheAirGroundLinkIsTheSameInBothUnitSystems) {
+  // 10 W is 40 dBm and 1 uV is -107 dBm exactly: both entries end on the same result screen.
+  const std::string dbm_dir = subprocess::make_temp_dir();
+  const std::string watts_dir = subprocess::make_temp_dir();
+  const auto dbm = run_example(kExamples[2], dbm_dir);
+  const auto watts = run_example(kExamples[3], watts_dir);
+  ASSERT_EQ(dbm.status, 0);
+  ASSERT_EQ(watts.status, 0);
+  EXPECT_EQ(dbm.out, watts.out);
+  // The result screen as it stood at the option question.
+  const auto names = eco::list_dir(dbm_dir + "/rec");
+  ASSERT_FALSE(names.empty());
+  const std::string result = subprocess::read_file(dbm_dir + "/rec/" + names.back());
+  EXPECT_EQ(subprocess::read_file(watts_dir + "/rec/" + names.back()), result);
+  for (const std::string text : {"VHF PROPAGATION:  FREQ = 125.000 MHZ", "40.0 DBM", "10.00 WATTS",
+                                 "-107.00 DBM", "1.00 UV", "3.00 DBI @ 50 FT",
+                                 "0.00 DBI @ 10000 FT", "2.00 DB", " 148.00 DB PATH",
+                                 "YOUR CHOICE?"}) {
+    EXPECT_NE(result.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace

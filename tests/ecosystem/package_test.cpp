@@ -1,0 +1,74 @@
+// Installation and the Debian package: `cmake --install` puts both programs and their manual
+// pages under a prefix; the package built by CPack declares its libraries, installs into a
+// temporary root, and both programs run from there under the scripted front-end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+const std::string kBinaryDir = BINARY_DIR;
+const std::string kCmake = CMAKE_PROGRAM;
+const std::string kCpack = CPACK_PROGRAM;
+const std::string kDpkgDeb = DPKG_DEB;
+
+std::string example(const std::string& name) {
+  return subprocess::read_file(eco::kSourceDir + "/examples/" + name);
+}
+
+// Both programs from `bin` run a worked example to the normal end.
+void expect_programs_run(const std::string& bin) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto z = subprocess::run({bin + "/zdesign"}, example("l-network-14mhz.txt"), dir);
+  EXPECT_EQ(z.status, 0) << z.err;
+  EXPECT_NE(z.out.find("GOOD-BY"), std::string::npos);
+  const auto r = subprocess::run({bin + "/rangecalc"}, example("vhf-air-ground-dbm.txt"), dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("MAXIMUM EXPECTED RANGE"), std::string::npos);
+  const auto v = subprocess::run({bin + "/zdesign", "--version"}, "", dir);
+  EXPECT_EQ(v.out, "zdesign 1.0.0\n");
+}
+
+TEST(Install, ProgramsAndManualPagesGoUnderThePrefix) {
+  const std::string prefix = subprocess::make_temp_dir() + "/usr";
+  const auto r = subprocess::run({kCmake, "--install", kBinaryDir, "--prefix", prefix}, "");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const std::string path :
+       {"/bin/zdesign", "/bin/rangecalc", "/share/man/man1/zdesign.1", "/share/man/man1/rangecalc.1",
+        "/share/doc/radiocalc/examples/quarter-wave-transformer.txt"}) {
+    EXPECT_TRUE(eco::exists(prefix + path)) << path;
+  }
+  EXPECT_EQ(subprocess::read_file(prefix + "/share/man/man1/zdesign.1"),
+            subprocess::read_file(eco::kSourceDir + "/docs/zdesign.1"));
+  expect_programs_run(prefix + "/bin");
+}
+
+TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
+  ASSERT_FALSE(kDpkgDeb.empty()) << "dpkg-deb is missing: tools/setup.sh installs dpkg-dev";
+  const std::string out = subprocess::make_temp_dir();
+  const auto built = subprocess::run(
+      {kCpack, "-G", "DEB", "--config", kBinaryDir + "/CPackConfig.cmake", "-B", out}, "");
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  const std::string deb = out + "/radiocalc_1.0.0_amd64.deb";
+  ASSERT_TRUE(eco::exists(deb)) << built.out;
+
+  const auto depends = subprocess::run({kDpkgDeb, "--field", deb, "Depends"}, "");
+  ASSERT_EQ(depends.status, 0) << depends.err;
+  for (const std::string library : {"libc6", "libstdc++6", "libpng16-16", "libhpdf-2.3.0"}) {
+    EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
+  }
+
+  const std::string root = subprocess::make_temp_dir() + "/root";
+  const auto unpacked = subprocess::run({kDpkgDeb, "--extract", deb, root}, "");
+  ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+  for (const std::string path : {"/usr/share/man/man1/zdesign.1", "/usr/share/man/man1/rangecalc.1",
+                                 "/usr/share/doc/radiocalc/README.md"}) {
+    EXPECT_TRUE(eco::exists(root + path)) << path;
+  }
+  expect_programs_run(root + "/usr/bin");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "support.h"
+
+#include <dirent.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace eco {
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> list_dir(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+Grey read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Grey grey;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return grey;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<unsigned char> px(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return grey;
+  grey.width = static_cast<int>(image.width);
+  grey.height = static_cast<int>(image.height);
+  grey.px = std::move(px);
+  return grey;
+}
+
+Grey read_pbm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0;
+  in >> magic >> width >> height;
+  in.get();  // the single whitespace before the raster
+  Grey grey;
+  if (magic != "P4" || width <= 0 || height <= 0) return grey;
+  const int row_bytes = (width + 7) / 8;
+  std::vector<char> raster(static_cast<size_t>(row_bytes * height));
+  if (!in.read(raster.data(), static_cast<std::streamsize>(raster.size()))) return grey;
+  grey.width = width;
+  grey.height = height;
+  grey.px.resize(static_cast<size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto byte = static_cast<unsigned char>(raster[static_cast<size_t>(y * row_bytes + x / 8)]);
+      grey.px[static_cast<size_t>(y * width + x)] = (byte >> (7 - x % 8)) & 1;
+    }
+  }
+  return grey;
+}
+
+std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
+  const std::string pdftotext = PDFTOTEXT;
+  EXPECT_FALSE(pdftotext.empty()) << "pdftotext is missing: tools/setup.sh installs poppler-utils";
+  if (pdftotext.empty()) return {};
+  // At the printer's pitch of 7.2 points (10 characters per inch) every character lands in its
+  // own column; poppler's free layout would merge the double blanks of the reports.
+  const auto r = subprocess::run({pdftotext, "-layout", "-fixed", "7.2", path, "-"}, "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::vector<std::string>> pages;
+  std::string text = r.out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\f', at);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> lines = split_lines(text.substr(at, end - at));
+    for (auto& line : lines) {
+      EXPECT_TRUE(line.empty() || line.rfind("   ", 0) == 0) << "outside the margin: " << line;
+      line = line.size() > 3 ? line.substr(3) : "";
+    }
+    pages.push_back(lines);
+    at = end + 1;
+  }
+  return pages;
+}
+
+std::vector<std::string> printed_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size()) {
+      ++i;
+    } else if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      ++i;
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += bytes[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> trim_blank_ends(std::vector<std::string> lines) {
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  const auto first = std::find_if(lines.begin(), lines.end(), [](auto& l) { return !l.empty(); });
+  lines.erase(lines.begin(), first);
+  return lines;
+}
+
+}  // namespace eco
