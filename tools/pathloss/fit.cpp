@@ -19,7 +19,8 @@ constexpr int steps_per_db = 10;
 constexpr int min_range = 9;
 constexpr int max_range = 980;
 
-long long quantised(double error_nmi) { return std::llround(error_nmi * 1e4); }
+long long quantised(double relative_error) { return std::llround(relative_error * 1e7); }
+long long quantised_nmi(double nmi) { return std::llround(nmi * 1e4); }
 
 // The curve on the 0.1 dB grid of the covered span and the errors of segments against it.
 class Grid {
@@ -31,7 +32,7 @@ public:
 
     double range_at_db(int loss_db) const { return range_[index(loss_db)]; }
 
-    // Largest |line - curve| over the segment, sampled every `stride` grid steps; stops early
+    // Largest |line - curve| / curve over the segment, sampled every `stride` grid steps; stops early
     // once the error reaches `bound`.
     double segment_error(int la, double ra, int lb, double rb, double bound, int stride = 1) const {
         const std::size_t ia = index(la);
@@ -40,7 +41,7 @@ public:
         double worst = 0.0;
         for (std::size_t i = ia; i <= ib; i += static_cast<std::size_t>(stride)) {
             const double line = ra + (rb - ra) * static_cast<double>(i - ia) / span;
-            worst = std::max(worst, std::abs(line - range_[i]));
+            worst = std::max(worst, std::abs(line - range_[i]) / range_[i]);
             if (worst >= bound) break;
         }
         return worst;
@@ -57,60 +58,75 @@ int whole_range(double range_nmi) {
     return std::clamp(static_cast<int>(std::lround(range_nmi)), min_range, max_range);
 }
 
-// Inner losses by dynamic programming over whole dB, points on the curve, errors every 1 dB.
+// Inner losses by dynamic programming over every second whole dB, points on the curve, errors
+// every 1 dB: a coarse start that the search below refines.
 std::array<int, 5> place_losses(const Grid& grid, int lo, int hi) {
-    const int n = hi - lo;
+    std::vector<int> knot;
+    for (int loss = lo; loss < hi; loss += 2) knot.push_back(loss);
+    knot.push_back(hi);
+    const std::size_t n = knot.size() - 1;
     const double inf = 1e9;  // finite, so that it can be quantised
-    std::vector<std::vector<double>> err(static_cast<std::size_t>(n + 1), std::vector<double>(static_cast<std::size_t>(n + 1), inf));
-    for (int p = 0; p < n; ++p) {
-        for (int q = p + 1; q <= n; ++q) {
-            err[static_cast<std::size_t>(p)][static_cast<std::size_t>(q)] =
-                grid.segment_error(lo + p, grid.range_at_db(lo + p), lo + q, grid.range_at_db(lo + q), inf, 10);
+    std::vector<std::vector<double>> err(n + 1, std::vector<double>(n + 1, inf));
+    for (std::size_t p = 0; p < n; ++p) {
+        for (std::size_t q = p + 1; q <= n; ++q) {
+            err[p][q] = grid.segment_error(knot[p], grid.range_at_db(knot[p]), knot[q], grid.range_at_db(knot[q]), inf, 10);
         }
     }
-    // best[k][q]: least largest error of k segments from 0 to q; from[k][q] the knot before q.
-    std::vector<std::vector<double>> best(5, std::vector<double>(static_cast<std::size_t>(n + 1), inf));
-    std::vector<std::vector<int>> from(5, std::vector<int>(static_cast<std::size_t>(n + 1), 0));
-    for (int q = 1; q <= n; ++q) best[1][static_cast<std::size_t>(q)] = err[0][static_cast<std::size_t>(q)];
+    // best[k][q]: least largest error of k segments from knot 0 to knot q; from[k][q] the knot before q.
+    std::vector<std::vector<double>> best(5, std::vector<double>(n + 1, inf));
+    std::vector<std::vector<std::size_t>> from(5, std::vector<std::size_t>(n + 1, 0));
+    for (std::size_t q = 1; q <= n; ++q) best[1][q] = err[0][q];
     for (std::size_t k = 2; k <= 4; ++k) {
-        for (int q = static_cast<int>(k); q <= n; ++q) {
-            for (int p = static_cast<int>(k) - 1; p < q; ++p) {
-                const double e = std::max(best[k - 1][static_cast<std::size_t>(p)],
-                                          err[static_cast<std::size_t>(p)][static_cast<std::size_t>(q)]);
-                if (quantised(e) < quantised(best[k][static_cast<std::size_t>(q)])) {
-                    best[k][static_cast<std::size_t>(q)] = e;
-                    from[k][static_cast<std::size_t>(q)] = p;
+        for (std::size_t q = k; q <= n; ++q) {
+            for (std::size_t p = k - 1; p < q; ++p) {
+                const double e = std::max(best[k - 1][p], err[p][q]);
+                if (quantised(e) < quantised(best[k][q])) {
+                    best[k][q] = e;
+                    from[k][q] = p;
                 }
             }
         }
     }
     std::array<int, 5> knots{};
-    int q = n;
+    std::size_t q = n;
     for (std::size_t k = 4; k >= 1; --k) {
-        knots[k] = lo + q;
-        q = from[k][static_cast<std::size_t>(q)];
+        knots[k] = knot[q];
+        q = from[k][q];
     }
     knots[0] = lo;
     return knots;
 }
 
+// A candidate's standing: first how far it strays outside the range bounds (nmi), then its
+// largest relative range error; both quantised, compared in that order.
+struct Score {
+    long long violation;
+    long long error;
+    auto operator<=>(const Score&) const = default;
+};
+
 class Search {
 public:
-    Search(const Grid& grid, FivePoints& points) : grid_(grid), p_(points) {
-        for (std::size_t s = 0; s < 4; ++s) seg_[s] = segment(s, p_.loss_db[s], p_.range_nmi[s], p_.loss_db[s + 1], p_.range_nmi[s + 1]);
+    Search(const Grid& grid, FivePoints& points, const std::vector<RangeBound>& bounds)
+        : grid_(grid), p_(points), bounds_(bounds) {
+        for (std::size_t s = 0; s < 4; ++s) seg_[s] = segment(p_.loss_db[s], p_.range_nmi[s], p_.loss_db[s + 1], p_.range_nmi[s + 1]);
+        violation_ = violation(p_);
     }
 
     double total() const { return *std::max_element(seg_.begin(), seg_.end()); }
+    double violation_nmi() const { return violation_; }
 
-    // Moves one point to its best place; true if the largest error fell.
+    // Moves one point to its best place; true if the score fell.
     bool improve_point(std::size_t k) {
         double other = 0.0;
         for (std::size_t s = 0; s < 4; ++s) {
             if (s + 1 != k && s != k) other = std::max(other, seg_[s]);
         }
-        const double current = total();
-        if (quantised(other) >= quantised(current)) return false;
-        double best = current;
+        const Score current{quantised_nmi(violation_), quantised(total())};
+        if (current.violation == 0 && quantised(other) >= current.error) return false;
+        Score best = current;
+        double best_error = total();
+        FivePoints trial = p_;
         int best_loss = p_.loss_db[k];
         int best_range = p_.range_nmi[k];
         const bool end = (k == 0 || k == 4);
@@ -118,39 +134,69 @@ public:
         const int loss_to = end ? p_.loss_db[k] : std::min(p_.loss_db[k + 1] - 1, p_.loss_db[k] + 2);
         const int range_min = k == 0 ? min_range : p_.range_nmi[k - 1] + 1;
         const int range_max = k == 4 ? max_range : p_.range_nmi[k + 1] - 1;
-        const int window = std::min(80, static_cast<int>(std::ceil(current)) + 1);
         for (int loss = loss_from; loss <= loss_to; ++loss) {
-            const int centre = static_cast<int>(std::lround(grid_.range_at_db(loss)));
+            const double centre_nmi = grid_.range_at_db(loss);
+            const int centre = static_cast<int>(std::lround(centre_nmi));
+            const int window = std::min(150, static_cast<int>(std::ceil(total() * centre_nmi + violation_)) + 2);
+            trial.loss_db[k] = loss;
             for (int range = std::max(range_min, centre - window); range <= std::min(range_max, centre + window); ++range) {
+                trial.range_nmi[k] = range;
+                const long long v = quantised_nmi(violation(trial));
+                if (v > best.violation) continue;
+                const double bound = v == best.violation ? best_error : std::numeric_limits<double>::infinity();
                 double e = other;
-                if (k > 0) e = std::max(e, segment(k - 1, p_.loss_db[k - 1], p_.range_nmi[k - 1], loss, range, best));
-                if (quantised(e) >= quantised(best)) continue;
-                if (k < 4) e = std::max(e, segment(k, loss, range, p_.loss_db[k + 1], p_.range_nmi[k + 1], best));
-                if (quantised(e) < quantised(best)) {
-                    best = e;
+                if (k > 0) e = std::max(e, segment(p_.loss_db[k - 1], p_.range_nmi[k - 1], loss, range, bound));
+                if (v == best.violation && quantised(e) >= best.error) continue;
+                if (k < 4) e = std::max(e, segment(loss, range, p_.loss_db[k + 1], p_.range_nmi[k + 1], bound));
+                const Score score{v, quantised(e)};
+                if (score < best) {
+                    best = score;
+                    best_error = e;
                     best_loss = loss;
                     best_range = range;
                 }
             }
         }
-        if (quantised(best) >= quantised(current)) return false;
+        if (!(best < current)) return false;
         p_.loss_db[k] = best_loss;
         p_.range_nmi[k] = best_range;
-        if (k > 0) seg_[k - 1] = segment(k - 1, p_.loss_db[k - 1], p_.range_nmi[k - 1], best_loss, best_range);
-        if (k < 4) seg_[k] = segment(k, best_loss, best_range, p_.loss_db[k + 1], p_.range_nmi[k + 1]);
+        if (k > 0) seg_[k - 1] = segment(p_.loss_db[k - 1], p_.range_nmi[k - 1], best_loss, best_range);
+        if (k < 4) seg_[k] = segment(best_loss, best_range, p_.loss_db[k + 1], p_.range_nmi[k + 1]);
+        violation_ = violation(p_);
         return true;
     }
 
 private:
-    double segment(std::size_t, int la, int ra, int lb, int rb,
-                   double bound = std::numeric_limits<double>::infinity()) const {
+    double segment(int la, int ra, int lb, int rb, double bound = std::numeric_limits<double>::infinity()) const {
         return grid_.segment_error(la, ra, lb, rb, bound);
+    }
+
+    double violation(const FivePoints& points) const {
+        double total_nmi = 0.0;
+        for (const RangeBound& b : bounds_) {
+            const double r = interpolated_range(points, b.loss_db);
+            total_nmi += std::max(0.0, b.min_nmi - r) + std::max(0.0, r - b.max_nmi);
+        }
+        return total_nmi;
     }
 
     const Grid& grid_;
     FivePoints& p_;
+    const std::vector<RangeBound>& bounds_;
     std::array<double, 4> seg_{};
+    double violation_ = 0.0;
 };
+
+void search_points(const Grid& grid, FivePoints& points, const std::vector<RangeBound>& bounds) {
+    Search search(grid, points, bounds);
+    for (int sweep = 0; sweep < 500; ++sweep) {
+        bool moved = false;
+        for (std::size_t k = 0; k < 5; ++k) moved = search.improve_point(k) || moved;
+        if (!moved) break;
+    }
+    points.max_error = search.total();
+    points.bound_violation_nmi = search.violation_nmi();
+}
 
 }  // namespace
 
@@ -170,17 +216,27 @@ FivePoints fit_five_points(const LossCurve& curve) {
     // Whole ranges must still rise strictly where the curve climbs less than 1 nmi per knot.
     for (std::size_t k = 1; k < 5; ++k) points.range_nmi[k] = std::max(points.range_nmi[k], points.range_nmi[k - 1] + 1);
     for (std::size_t k = 4; k-- > 0;) points.range_nmi[k] = std::min(points.range_nmi[k], points.range_nmi[k + 1] - 1);
-    Search search(grid, points);
-    for (int sweep = 0; sweep < 200; ++sweep) {
-        bool moved = false;
-        for (std::size_t k = 0; k < 5; ++k) moved = search.improve_point(k) || moved;
-        if (!moved) break;
-    }
-    points.max_error_nmi = search.total();
+    search_points(grid, points, {});
     return points;
 }
 
-double max_range_error_nmi(const LossCurve& curve, const FivePoints& points) {
+FivePoints refit_within(const LossCurve& curve, FivePoints start, const std::vector<RangeBound>& bounds) {
+    const Grid grid(curve, start.loss_db[0], start.loss_db[4]);
+    // The start is the best fit already; only a record outside its bounds has to move.
+    Search check(grid, start, bounds);
+    if (quantised_nmi(check.violation_nmi()) == 0) return start;
+    search_points(grid, start, bounds);
+    return start;
+}
+
+double interpolated_range(const FivePoints& points, double loss_db) {
+    std::size_t k = 0;
+    while (k < 3 && loss_db >= points.loss_db[k + 1]) ++k;
+    const double t = (loss_db - points.loss_db[k]) / (points.loss_db[k + 1] - points.loss_db[k]);
+    return points.range_nmi[k] + t * (points.range_nmi[k + 1] - points.range_nmi[k]);
+}
+
+double max_relative_error(const LossCurve& curve, const FivePoints& points) {
     const Grid grid(curve, points.loss_db[0], points.loss_db[4]);
     double worst = 0.0;
     for (std::size_t s = 0; s < 4; ++s) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "curve.h"
 
@@ -12,7 +13,15 @@ namespace pathloss {
 struct FivePoints {
     std::array<int, 5> loss_db;
     std::array<int, 5> range_nmi;
-    double max_error_nmi;  // largest range error over the covered losses
+    double max_error;            // largest range error over the covered losses, relative to the range
+    double bound_violation_nmi;  // how far the record strays outside its range bounds, if it has any
+};
+
+// A range that the record's interpolation must reach, and must not pass, at one loss.
+struct RangeBound {
+    double loss_db;
+    double min_nmi;
+    double max_nmi;
 };
 
 // The loss span a record covers: from the loss at the larger of 9 nmi and a quarter of the radio
@@ -22,8 +31,14 @@ std::array<int, 2> covered_losses(const LossCurve& curve);
 // The best five points over the covered span.
 FivePoints fit_five_points(const LossCurve& curve);
 
-// Largest range error of five points against the curve over their own span (0.1 dB steps).
-double max_range_error_nmi(const LossCurve& curve, const FivePoints& points);
+// The best five points near `start` (same end losses) whose interpolation keeps within the bounds.
+FivePoints refit_within(const LossCurve& curve, FivePoints start, const std::vector<RangeBound>& bounds);
+
+// Range read off five points by straight-line interpolation at a loss within their span.
+double interpolated_range(const FivePoints& points, double loss_db);
+
+// Largest relative range error of five points against the curve over their span (0.1 dB steps).
+double max_relative_error(const LossCurve& curve, const FivePoints& points);
 
 // The 30-digit record of five points.
 std::string record_text(const FivePoints& points);

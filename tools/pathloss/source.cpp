@@ -2,25 +2,83 @@
 // them out as the rangecalc source file.
 #include "source.h"
 
+#include <algorithm>
+#include <atomic>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "tables.h"
 
 namespace pathloss {
 
+namespace {
+
+constexpr std::array<double, 3> check_losses_db = {150.0, 170.0, 190.0};
+
+std::size_t pair_index(int upper, int lower) { return static_cast<std::size_t>(upper * (upper - 1) / 2 + (lower - 1)); }
+
+// Curves and unconstrained fits of every pair, in table order; the pairs are independent, so
+// they are shared out over the machine's cores.
+struct FirstFit {
+    std::optional<LossCurve> curve;
+    FivePoints points{};
+};
+
+std::vector<FirstFit> first_fits(const std::vector<Link>& links) {
+    std::vector<FirstFit> fits(links.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < links.size(); i = next++) {
+            fits[i].curve.emplace(links[i]);
+            fits[i].points = fit_five_points(*fits[i].curve);
+        }
+    };
+    const unsigned count = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < count; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    return fits;
+}
+
+}  // namespace
+
 std::vector<RecordEntry> build_records() {
     std::vector<RecordEntry> records;
+    std::vector<Link> links;
     for (const Band& band : bands) {
         for (int upper = 1; upper <= height_count; ++upper) {
             for (int lower = 1; lower <= upper; ++lower) {
-                const LossCurve curve(Link{band.ref_freq_mhz, height_m(upper), height_m(lower)});
-                RecordEntry entry{band.letter, upper, lower, {}, false, fit_five_points(curve)};
                 const auto telling = telling_record(band.letter, upper, lower);
-                entry.telling = telling.has_value();
-                entry.record = telling.value_or(record_text(entry.model));
-                records.push_back(entry);
+                records.push_back({band.letter, upper, lower, telling.value_or(""), telling.has_value(), {}});
+                links.push_back(Link{band.ref_freq_mhz, height_m(upper), height_m(lower)});
             }
         }
+    }
+    const std::vector<FirstFit> fits = first_fits(links);
+    // In table order each record is held to its neighbours already made: at the check losses it
+    // must reach at least as far as either pair with one antenna lower, and no farther than the
+    // same pair in the band below. Telling records are not model curves and bind nothing.
+    constexpr std::size_t per_band = 120;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        RecordEntry& e = records[i];
+        const std::size_t band_start = i - i % per_band;
+        std::vector<const RecordEntry*> below;
+        if (e.lower < e.upper) below.push_back(&records[band_start + pair_index(e.upper - 1, e.lower)]);
+        if (e.lower > 1) below.push_back(&records[band_start + pair_index(e.upper, e.lower - 1)]);
+        const RecordEntry* lower_band = band_start > 0 ? &records[i - per_band] : nullptr;
+        std::vector<RangeBound> bounds;
+        for (double loss : check_losses_db) {
+            RangeBound b{loss, 0.0, 1e9};
+            for (const RecordEntry* n : below) {
+                if (!n->telling) b.min_nmi = std::max(b.min_nmi, interpolated_range(n->model, loss));
+            }
+            if (lower_band != nullptr && !lower_band->telling) b.max_nmi = interpolated_range(lower_band->model, loss);
+            bounds.push_back(b);
+        }
+        e.model = e.telling ? fits[i].points : refit_within(*fits[i].curve, fits[i].points, bounds);
+        if (!e.telling) e.record = record_text(e.model);
     }
     return records;
 }
