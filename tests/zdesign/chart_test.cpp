@@ -6,6 +6,8 @@
 // Expected pixels come from the chart geometry: a reflection coefficient G lies at
 // (320 + 217 Re G, 100 - 90 Im G); with z0 = 50 a load of 50 + j50 has G = 0.2 + j0.4, so its
 // marker stands on (363.4, 64) -> (363, 64).
+#include "chart/chart.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "chart/chart.h"
 #include "console.h"
 #include "dialog_fixture.h"
 #include "frontend/scripted.h"
@@ -89,8 +90,7 @@ basrt::Bitmap screen_with(const basrt::Image& chart) {
   basrt::Bitmap b;
   for (int y = 0; y < chart.height; ++y)
     for (int x = 0; x < chart.width; ++x)
-      b.set(kChartLeft + x, kChartTop + y,
-            chart.px[static_cast<size_t>(y * chart.width + x)]);
+      b.set(kChartLeft + x, kChartTop + y, chart.px[static_cast<size_t>(y * chart.width + x)]);
   return b;
 }
 
@@ -182,8 +182,8 @@ TEST(ChartConstruction, ReactanceArcsEndAtTheirAngles) {
   const basrt::Image& c = chart_once().clean_chart;
   // +-1: centres (537,10) and (537,190), radii 217 / 90, angles pi..1.45 pi and 0.55 pi..pi.
   // +-0.4: centres (537,-125) and (537,325), radii 544 / 227.
-  for (Pixel p : {Pixel{503, 99}, Pixel{503, 101}, Pixel{162, 39}, Pixel{327, 84},
-                  Pixel{327, 116}, Pixel{162, 161}})
+  for (Pixel p : {Pixel{503, 99}, Pixel{503, 101}, Pixel{162, 39}, Pixel{327, 84}, Pixel{327, 116},
+                  Pixel{162, 161}})
     EXPECT_TRUE(chart_pixel(c, p.first, p.second)) << p.first << "," << p.second;
   // The +1 arc stops short of the axis: nothing of it between its end and the open circuit,
   // just above the axis, where the resistance-1 circle does not reach either.
@@ -230,9 +230,12 @@ TEST(ChartConstruction, NoticeAndPlotStyleQuestionOnAScreenWithoutTheChart) {
   const session::Wait& w = run.result.waits[0];
   EXPECT_TRUE(w.machine.graphics);
   const std::string& s = w.text;
-  EXPECT_EQ(session::row(s, 1), "TO ENABLE CAPABILITY OF GRAPHICS SCREEN DUMP TO PRINTER (USING THE");
-  EXPECT_EQ(session::row(s, 2), "<PRINT SCREEN> KEY FROM THE KEYBOARD), YOU MUST RUN THE APPROPRIATE");
-  EXPECT_EQ(session::row(s, 3), "HI-RES SCREEN DUMP UTILITY FILE FOR YOUR HARDWARE AT THE DOS LEVEL");
+  EXPECT_EQ(session::row(s, 1),
+            "TO ENABLE CAPABILITY OF GRAPHICS SCREEN DUMP TO PRINTER (USING THE");
+  EXPECT_EQ(session::row(s, 2),
+            "<PRINT SCREEN> KEY FROM THE KEYBOARD), YOU MUST RUN THE APPROPRIATE");
+  EXPECT_EQ(session::row(s, 3),
+            "HI-RES SCREEN DUMP UTILITY FILE FOR YOUR HARDWARE AT THE DOS LEVEL");
   EXPECT_EQ(session::row(s, 4), "BEFORE ENTERING BASIC AND RUNNING THIS PROGRAM.");
   EXPECT_EQ(session::row(s, 5), "");
   EXPECT_EQ(session::row(s, 6), "");
@@ -243,7 +246,8 @@ TEST(ChartConstruction, NoticeAndPlotStyleQuestionOnAScreenWithoutTheChart) {
   EXPECT_EQ(session::row(s, 11), "INPUT D OR S?");
   // The screen was cleared after saving: below the text nothing of the chart is left.
   for (int y = 11 * 8; y < basrt::kHeight; ++y)
-    for (int x = 0; x < basrt::kWidth; ++x) ASSERT_EQ(w.machine.bitmap.at(x, y), 0) << x << "," << y;
+    for (int x = 0; x < basrt::kWidth; ++x)
+      ASSERT_EQ(w.machine.bitmap.at(x, y), 0) << x << "," << y;
 }
 
 TEST(ChartConstruction, PlotStyleTakesOnlyDOrSInEitherCase) {
@@ -413,7 +417,7 @@ TEST(Plot, ChoiceFourStartsFromTheCleanChartAnyOtherFromTheLastChart) {
           d.freq_count = 1;
           d.r_new[1] = 50;
           d.x_new[1] = 0;
-          d.clean_chart.px[0] = 1;                  // (80,9)
+          d.clean_chart.px[0] = 1;                          // (80,9)
           d.last_chart.px[d.last_chart.px.size() - 1] = 1;  // (560,191)
         },
         zdesign::plot_impedances, "k");
@@ -523,11 +527,11 @@ struct VswrCase {
 TEST(VswrCircle, RadiusFromTheStandingWaveRatio) {
   // 217 (S - 1) / (S + 1): 0 (drawn one pixel each way), 217 / 3 = 72.33 (72 across, 30 up and
   // down), 108.5 (108 across, the tie going to the even neighbour; 45 up and down).
-  const VswrCase cases[] = {{"1", 0.0f, 1, 1}, {"2", 72.33333587646484f, 72, 30},
-                            {"3", 108.5f, 108, 45}};
+  const VswrCase cases[] = {
+      {"1", 0.0f, 1, 1}, {"2", 72.33333587646484f, 72, 30}, {"3", 108.5f, 108, 45}};
   for (const VswrCase& c : cases) {
-    const PlotRun run =
-        run_on_blank([](zdesign::Design&) {}, zdesign::plot_vswr_circle, std::string(c.typed) + "\nk");
+    const PlotRun run = run_on_blank([](zdesign::Design&) {}, zdesign::plot_vswr_circle,
+                                     std::string(c.typed) + "\nk");
     ASSERT_EQ(run.result.status, 0) << run.result.errors;
     EXPECT_EQ(run.vswr_radius, c.radius) << c.typed;
     const Pixels shown = lit(run.at_key());
@@ -591,10 +595,10 @@ TEST(ChartInTheDialog, LoadPlotLandsOnTheChartAndTheCleanChartEqualsTheLastAtFir
 TEST(ChartInTheDialog, LastChartAccumulatesCirclesPlotsAndDesigns) {
   // A series resistor of 0 leaves the trial at the load 50 + j50. Then: circle 3, plot on the
   // clean chart, circle 2, plot on the last chart, keep; a second design plots its load 0 + j50.
-  const dialog::Script script = {
-      "2",  "D",  "50", "1",  "14", "50,50", "Y",  "N",  "N",  "12", "0",
-      "6",  "3",  "",   "4",  "",   "6",     "2",  "",   "5",  "",   "1",
-      "14", "Y",  "50", "1",  "14", "0,50",  "Y",  "N",  "Y",  "",   "14", "N"};
+  const dialog::Script script = {"2",    "D", "50", "1", "14", "50,50", "Y",  "N", "N",
+                                 "12",   "0", "6",  "3", "",   "4",     "",   "6", "2",
+                                 "",     "5", "",   "1", "14", "Y",     "50", "1", "14",
+                                 "0,50", "Y", "N",  "Y", "",   "14",    "N"};
   const dialog::Run run = dialog::run_program(script);
   ASSERT_EQ(run.result.status, 0) << run.result.errors;
   const auto keys = key_waits(run.result);
@@ -647,10 +651,10 @@ TEST(ChartInTheDialog, TableAndMenuComeBackUnderTheRestoredTopStrip) {
 }
 
 TEST(ChartInTheDialog, PrintedReviewIsTheSameWithGraphicsAsWithTextOnly) {
-  const dialog::Run text = dialog::run_program({"1", "50", "2", "14", "50,-25", "21.5", "100,0",
-                                                "Y", "Y", "14", "N"});
-  const dialog::Run graphics = dialog::run_program({"2", "S", "50", "2", "14", "50,-25", "21.5",
-                                                    "100,0", "Y", "Y", "N", "14", "N"});
+  const dialog::Run text =
+      dialog::run_program({"1", "50", "2", "14", "50,-25", "21.5", "100,0", "Y", "Y", "14", "N"});
+  const dialog::Run graphics = dialog::run_program(
+      {"2", "S", "50", "2", "14", "50,-25", "21.5", "100,0", "Y", "Y", "N", "14", "N"});
   ASSERT_EQ(text.result.status, 0) << text.result.errors;
   ASSERT_EQ(graphics.result.status, 0) << graphics.result.errors;
   const std::vector<std::string> lines = session::printer_lines(text.result.printer);
@@ -661,15 +665,16 @@ TEST(ChartInTheDialog, PrintedReviewIsTheSameWithGraphicsAsWithTextOnly) {
 
 TEST(ChartInTheDialog, RecordedKeyWaitCarriesTheBitmap) {
   const std::string dir = subprocess::make_temp_dir();
-  const subprocess::Outcome out = subprocess::run(
-      {ZDESIGN_PROGRAM, "--record", dir + "/rec"}, "2\nD\n50\n1\n14\n50,50\nY\nN\nY\n\n14\nN\n");
+  const subprocess::Outcome out = subprocess::run({ZDESIGN_PROGRAM, "--record", dir + "/rec"},
+                                                  "2\nD\n50\n1\n14\n50,50\nY\nN\nY\n\n14\nN\n");
   ASSERT_EQ(out.status, 0) << out.err;
   const std::string pbm = subprocess::read_file(dir + "/rec/000010-key.pbm");
   const std::string header = "P4\n640 200\n";
   ASSERT_EQ(pbm.substr(0, header.size()), header);
   ASSERT_EQ(pbm.size(), header.size() + 640u * 200u / 8u);
   const auto bit = [&](int x, int y) {
-    const auto byte = static_cast<unsigned char>(pbm[header.size() + static_cast<size_t>(y * 80 + x / 8)]);
+    const auto byte =
+        static_cast<unsigned char>(pbm[header.size() + static_cast<size_t>(y * 80 + x / 8)]);
     return (byte >> (7 - x % 8)) & 1;
   };
   for (const auto& [x, y] : marker(363, 64)) EXPECT_EQ(bit(x, y), 1) << x << "," << y;
