@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -240,6 +241,9 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& 
 
   const bool keys_from_terminal = ::isatty(0) == 1;
   const bool screen_on_terminal = ::isatty(1) == 1;
+  // NO_COLOR (any value but the empty one) asks for the terminal's own colours throughout.
+  const char* no_color = std::getenv("NO_COLOR");
+  const bool colour = no_color == nullptr || *no_color == '\0';
 
   std::unique_ptr<Frontend> frontend;
   std::unique_ptr<Display> display;
@@ -247,11 +251,16 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& 
   if (keys_from_terminal) {
     TerminalOptions t;
     t.display = screen_on_terminal;
+    t.colour = colour;
     t.final_screen = &std::cout;
     frontend = make_terminal_frontend(t);
   }
   if (!frontend) {
-    if (screen_on_terminal) display = make_terminal_display(TerminalOptions{});
+    if (screen_on_terminal) {
+      TerminalOptions t;
+      t.colour = colour;
+      display = make_terminal_display(t);
+    }
     source = make_fd_source(0);
     ScriptedOptions s;
     s.realtime = options->realtime;

@@ -169,9 +169,10 @@ bool locale_is_utf8() {
   return true;  // nothing set: today's terminals speak UTF-8
 }
 
-RenderOptions render_options() {
+RenderOptions render_options(const TerminalOptions& options) {
   RenderOptions r;
   r.unicode = locale_is_utf8();
+  r.colour = options.colour;
   return r;
 }
 
@@ -182,7 +183,7 @@ RenderOptions render_options() {
 class Terminal {
  public:
   Terminal(const TerminalOptions& options, bool keyboard)
-      : options_(options), keyboard_(keyboard), screen_(render_options()) {}
+      : options_(options), keyboard_(keyboard), screen_(render_options(options)) {}
 
   ~Terminal() {
     close_terminal(nullptr);

@@ -16,6 +16,7 @@ struct TerminalOptions {
   bool display = true;                   // false: keyboard only (standard output is no terminal)
   std::ostream* final_screen = nullptr;  // without a display: where the last screen is written
   bool realtime_pauses = true;           // pauses take real time
+  bool colour = true;                    // false: the terminal's own colours (NO_COLOR)
 };
 
 // The terminal as keyboard (and display unless options.display is false). Ctrl-C raises
