@@ -1,0 +1,253 @@
+// The path-loss records as rangecalc reads them: their format and bounds, the telling records,
+// and the physical sense of the generated ones. Ranges are read off a record by straight-line
+// interpolation of range against loss, as the range computation does; heights are the menu's.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "path_tables.h"
+
+namespace {
+
+constexpr std::array<int, 15> height_ft = {25,    50,    100,   500,   1000,  2000,  5000, 10000,
+                                           15000, 20000, 30000, 40000, 60000, 80000, 100000};
+constexpr std::array<char, 3> band_letters = {'V', 'U', 'L'};
+constexpr std::array<double, 3> check_losses_db = {150.0, 170.0, 190.0};
+
+struct Point {
+    int loss_db;
+    int range_nmi;
+};
+using Curve = std::array<Point, 5>;
+
+int field(const char* record, int first_digit) {
+    return (record[first_digit - 1] - '0') * 100 + (record[first_digit] - '0') * 10 + (record[first_digit + 1] - '0');
+}
+
+Curve decode(const char* record) {
+    Curve c{};
+    for (int k = 1; k <= 5; ++k) c[static_cast<std::size_t>(k - 1)] = {field(record, 6 * k - 5), field(record, 6 * k - 2)};
+    return c;
+}
+
+Curve curve_of(char band, int upper, int lower) { return decode(rangecalc::path_record(band, upper, lower)); }
+
+// Range at a loss within the curve: segment k with loss k <= B < loss k+1, the last one taking B = loss 5.
+double range_at(const Curve& c, double loss_db) {
+    std::size_t k = 0;
+    while (k < 3 && loss_db >= c[k + 1].loss_db) ++k;
+    return ((loss_db - c[k].loss_db) * (c[k + 1].range_nmi - c[k].range_nmi)) / (c[k + 1].loss_db - c[k].loss_db) +
+           c[k].range_nmi;
+}
+
+double horizon_nmi(int upper, int lower) {
+    return 1.23 * (std::sqrt(height_ft[static_cast<std::size_t>(upper - 1)]) +
+                   std::sqrt(height_ft[static_cast<std::size_t>(lower - 1)]));
+}
+
+struct Telling {
+    char band;
+    int upper;
+    int lower;
+    const char* record;
+};
+
+constexpr std::array<Telling, 10> telling_records = {{
+    {'V', 1, 1, "140010160025170035176050225340"},
+    {'V', 15, 15, "130300137720163760179800210980"},
+    {'U', 1, 1, "142010170030178050187100225315"},
+    {'U', 8, 3, "135120168160173170177180210360"},
+    {'U', 15, 15, "140400145720170750190800210900"},
+    {'L', 1, 1, "140010175024190050200088224208"},
+    {'L', 7, 7, "135040148170180185200220235385"},
+    {'L', 14, 8, "145140157450190470205500235640"},
+    {'L', 15, 7, "145140157450190470205500235640"},
+    {'L', 15, 15, "145140152300160725205770235900"},
+}};
+
+bool is_telling(char band, int upper, int lower) {
+    for (const Telling& t : telling_records) {
+        if (t.band == band && t.upper == upper && t.lower == lower) return true;
+    }
+    return false;
+}
+
+// Where raising one antenna shortens the range read off the tables. Every case sits next to a
+// telling record, which is carried as given rather than computed from the propagation model:
+// - (1,1) -> (2,1) at 190 dB in all three bands: the telling 25 ft records reach 50 to 117 nmi at
+//   190 dB, well into troposcatter, while the model charges scatter to antennas only a few
+//   wavelengths high for the ground reflection below them and brings 50 over 25 ft to 36-98 nmi.
+// - U (8,3) -> (9,3) and (8,4) at 190 dB: the same; the telling record reaches 251 nmi, the
+//   model's 15000 over 100 ft and 10000 over 500 ft about 220 nmi.
+// - (15,14) -> (15,15) at 150 dB in all three bands: the telling 100000 ft records put 150 dB up
+//   to 16 nmi short of where the model, with its radio horizon at 777 nmi, puts it for 80000 ft.
+// - L (14,8) and (15,7) -> (15,8), and (14,8) -> (14,9), at 150 dB: the shared telling record
+//   reaches 269 nmi at 150 dB, 5 percent beyond the free-space range of 255 nmi at 1600 MHz; the
+//   model's neighbours stay within line of sight near free space.
+struct Exception {
+    char band;
+    int upper;
+    int lower;
+    int raised_upper;
+    int raised_lower;
+    double loss_db;
+};
+
+constexpr std::array<Exception, 11> height_exceptions = {{
+    {'V', 1, 1, 2, 1, 190.0},
+    {'U', 1, 1, 2, 1, 190.0},
+    {'L', 1, 1, 2, 1, 190.0},
+    {'U', 8, 3, 9, 3, 190.0},
+    {'U', 8, 3, 8, 4, 190.0},
+    {'V', 15, 14, 15, 15, 150.0},
+    {'U', 15, 14, 15, 15, 150.0},
+    {'L', 15, 14, 15, 15, 150.0},
+    {'L', 14, 8, 15, 8, 150.0},
+    {'L', 15, 7, 15, 8, 150.0},
+    {'L', 14, 8, 14, 9, 150.0},
+}};
+
+bool is_exception(char band, int upper, int lower, int raised_upper, int raised_lower, double loss_db) {
+    for (const Exception& e : height_exceptions) {
+        if (e.band == band && e.upper == upper && e.lower == lower && e.raised_upper == raised_upper &&
+            e.raised_lower == raised_lower && e.loss_db == loss_db)
+            return true;
+    }
+    return false;
+}
+
+// Interpolated ranges are compared with a margin for rounding only: two records may give the
+// same range through different fractions.
+constexpr double rounding_nmi = 1e-9;
+
+}  // namespace
+
+TEST(PathTables, EveryRecordIsThirtyDigitsWithRisingPointsInBounds) {
+    for (char band : band_letters) {
+        for (int upper = 1; upper <= 15; ++upper) {
+            for (int lower = 1; lower <= upper; ++lower) {
+                SCOPED_TRACE(std::string(1, band) + " " + std::to_string(upper) + "/" + std::to_string(lower));
+                const char* record = rangecalc::path_record(band, upper, lower);
+                ASSERT_NE(record, nullptr);
+                ASSERT_EQ(std::strlen(record), 30u);
+                for (int i = 0; i < 30; ++i) ASSERT_TRUE(record[i] >= '0' && record[i] <= '9') << record;
+                const Curve c = decode(record);
+                for (std::size_t k = 0; k + 1 < 5; ++k) {
+                    EXPECT_LT(c[k].loss_db, c[k + 1].loss_db) << record;
+                    EXPECT_LT(c[k].range_nmi, c[k + 1].range_nmi) << record;
+                }
+                EXPECT_GE(c[0].loss_db, 100) << record;
+                EXPECT_LE(c[0].loss_db, 150) << record;
+                EXPECT_GE(c[4].loss_db, 197) << record;
+                EXPECT_LE(c[4].loss_db, 235) << record;
+                for (const Point& p : c) {
+                    EXPECT_GE(p.range_nmi, 9) << record;
+                    EXPECT_LE(p.range_nmi, 980) << record;
+                }
+            }
+        }
+    }
+}
+
+TEST(PathTables, TellingRecordsAreCarriedVerbatim) {
+    for (const Telling& t : telling_records) {
+        const char* record = rangecalc::path_record(t.band, t.upper, t.lower);
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record, t.record) << t.band << " " << t.upper << "/" << t.lower;
+    }
+    EXPECT_STREQ(rangecalc::path_record('L', 15, 7), rangecalc::path_record('L', 14, 8));
+}
+
+TEST(PathTables, WorkedRangesReadOffTellingRecords) {
+    // 25 over 25 ft VHF at 150 dB, and 10000 over 100 ft UHF at 156 dB (worked by hand).
+    EXPECT_DOUBLE_EQ(range_at(curve_of('V', 1, 1), 150.0), 17.5);
+    EXPECT_NEAR(range_at(curve_of('U', 8, 3), 156.0), 120.0 + 21.0 * 40.0 / 33.0, 1e-12);
+    EXPECT_DOUBLE_EQ(range_at(curve_of('L', 15, 15), 235.0), 900.0);
+}
+
+TEST(PathTables, PairsOffTheMenuHaveNoRecord) {
+    EXPECT_EQ(rangecalc::path_record('X', 1, 1), nullptr);
+    EXPECT_EQ(rangecalc::path_record('V', 1, 2), nullptr);
+    EXPECT_EQ(rangecalc::path_record('U', 0, 0), nullptr);
+    EXPECT_EQ(rangecalc::path_record('L', 16, 1), nullptr);
+    EXPECT_EQ(rangecalc::path_record('L', 5, 0), nullptr);
+}
+
+TEST(PathTablesPhysics, RaisingAnAntennaNeverShortensTheRange) {
+    for (const Exception& e : height_exceptions) {
+        EXPECT_TRUE(is_telling(e.band, e.upper, e.lower) || is_telling(e.band, e.raised_upper, e.raised_lower))
+            << "exception without a telling record: " << e.band << " " << e.upper << "/" << e.lower;
+    }
+    for (char band : band_letters) {
+        for (int upper = 1; upper <= 15; ++upper) {
+            for (int lower = 1; lower <= upper; ++lower) {
+                // Raising the lower antenna past the upper one gives the pair (lower + 1, upper),
+                // which is raising the upper antenna of (upper, upper).
+                const std::array<std::array<int, 2>, 2> raised = {{{upper + 1, lower}, {upper, lower + 1}}};
+                for (const auto& [ru, rl] : raised) {
+                    if (ru > 15 || rl > ru) continue;
+                    for (double loss : check_losses_db) {
+                        const double before = range_at(curve_of(band, upper, lower), loss);
+                        const double after = range_at(curve_of(band, ru, rl), loss);
+                        if (after >= before - rounding_nmi || is_exception(band, upper, lower, ru, rl, loss)) continue;
+                        ADD_FAILURE() << band << " " << upper << "/" << lower << " -> " << ru << "/" << rl << " at "
+                                      << loss << " dB: " << before << " -> " << after << " nmi";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PathTablesPhysics, HigherBandsNeverReachFarther) {
+    for (std::size_t b = 0; b + 1 < band_letters.size(); ++b) {
+        for (int upper = 1; upper <= 15; ++upper) {
+            for (int lower = 1; lower <= upper; ++lower) {
+                for (double loss : check_losses_db) {
+                    const double lower_band = range_at(curve_of(band_letters[b], upper, lower), loss);
+                    const double higher_band = range_at(curve_of(band_letters[b + 1], upper, lower), loss);
+                    EXPECT_LE(higher_band, lower_band + rounding_nmi)
+                        << band_letters[b] << " -> " << band_letters[b + 1] << " " << upper << "/" << lower << " at "
+                        << loss << " dB";
+                }
+            }
+        }
+    }
+}
+
+// A record whose line-of-sight part grows like free space (at most 25 dB per decade of range;
+// free space is 20, the plane-earth law 40) turns at its knee into the steep diffraction shadow:
+// its steepest segment in dB per nautical mile follows that part and spans the radio horizon
+// within 15 percent. Records of antennas low in wavelengths climb steeply from the first point
+// on and have no such knee.
+TEST(PathTablesPhysics, KneeMeetsTheRadioHorizon) {
+    int curves_with_knee = 0;
+    for (char band : band_letters) {
+        for (int upper = 1; upper <= 15; ++upper) {
+            for (int lower = 1; lower <= upper; ++lower) {
+                const Curve c = curve_of(band, upper, lower);
+                std::array<double, 4> db_per_nmi{};
+                std::array<double, 4> db_per_decade{};
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const double rise = c[k + 1].loss_db - c[k].loss_db;
+                    db_per_nmi[k] = rise / (c[k + 1].range_nmi - c[k].range_nmi);
+                    db_per_decade[k] = rise / std::log10(static_cast<double>(c[k + 1].range_nmi) / c[k].range_nmi);
+                }
+                std::size_t steep = 0;
+                for (std::size_t k = 1; k < 4; ++k) {
+                    if (db_per_nmi[k] > db_per_nmi[steep]) steep = k;
+                }
+                if (steep == 0 || db_per_decade[steep - 1] > 25.0) continue;
+                ++curves_with_knee;
+                const double horizon = horizon_nmi(upper, lower);
+                EXPECT_LE(c[steep].range_nmi, 1.15 * horizon) << band << " " << upper << "/" << lower;
+                EXPECT_GE(c[steep + 1].range_nmi, 0.85 * horizon) << band << " " << upper << "/" << lower;
+            }
+        }
+    }
+    // The knee is there for all but the lowest antennas: most of the 360 curves.
+    EXPECT_GE(curves_with_knee, 250);
+}

@@ -1,9 +1,12 @@
 // Choosing the five points. The curve is read as range against loss on a 0.1 dB grid over the
 // covered span; a record is judged by the largest range error of its straight-line interpolation
-// on that grid. First a dynamic programme places the three inner losses at whole dB with the
-// points on the curve (chords); then a coordinate search moves each point, loss and range in
-// whole units, off the curve where that lowers the largest error, until no move helps. Errors are
-// compared in steps of 1e-4 nmi so that rounding noise of the model cannot reorder candidates.
+// on that grid, taken relative to the range (5 nmi matter at 20 nmi, hardly at 500). A dynamic
+// programme first places the three inner losses on every second whole dB with the points on the
+// curve (chords); a coordinate search then moves one point at a time, loss and range in whole
+// units and off the curve where that helps, until no move lowers the largest error. Where a
+// record has range bounds (consistency with its neighbours), straying outside them counts before
+// any error. Errors are compared in fixed steps, so that rounding noise of the model cannot
+// reorder candidates and the output stays the same from one machine to the next.
 #include "fit.h"
 
 #include <algorithm>
