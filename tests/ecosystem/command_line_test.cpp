@@ -49,6 +49,33 @@ TEST(PrintScreen, TheDumpKeyWritesTheChartAsPngAndNamesTheFile) {
             subprocess::read_file(dir + "/rec/000002-line.txt"));
 }
 
+TEST(PrintScreen, ZdesignsChartWithTheLoadPlottedDumpsAsShown) {
+  // Graphics, discrete points; 50 ohms; the load 50 - j25 at 145 MHz plotted; Ctrl-P at the chart.
+  const std::string dir = subprocess::make_temp_dir();
+  const auto r = run(eco::kZdesign, {"--dump-key", "16", "--record", "rec"},
+                     "2\nD\n50\n1\n145\n50,-25\nY\nN\nY\n\x10x14\nN\n", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "zdesign: screen dump written: zdesign-screen-001.png\n");
+  // The only key wait of the session is the chart's.
+  std::string chart;
+  for (const auto& name : eco::list_dir(dir + "/rec")) {
+    if (name.find("-key.pbm") != std::string::npos) chart = dir + "/rec/" + name;
+  }
+  ASSERT_FALSE(chart.empty());
+  const eco::Grey pbm = eco::read_pbm(chart);
+  const eco::Grey png = eco::read_png(dir + "/zdesign-screen-001.png");
+  ASSERT_EQ(pbm.height, 200);
+  ASSERT_EQ(png.height, 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(png.at(x, y), pbm.at(x, y * 5 / 12) ? 255 : 0) << x << "," << y;
+    }
+  }
+  // The outer circle's top (320,10) and the short-circuit end (103,100) are on the chart.
+  EXPECT_EQ(png.at(320, 24), 255);
+  EXPECT_EQ(png.at(103, 240), 255);
+}
+
 TEST(PrintScreen, WithoutTheOptionTheByteIsAnOrdinaryKey) {
   const std::string dir = subprocess::make_temp_dir();
   const auto r = run(eco::kChartDemo, {}, demo_keys("\x10", "T", 0), dir);
