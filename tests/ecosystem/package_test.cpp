@@ -32,6 +32,24 @@ void expect_programs_run(const std::string& bin) {
   EXPECT_EQ(v.out, "zdesign 1.0.0\n");
 }
 
+TEST(ManualPages, RenderCleanlyAndDescribeEveryOption) {
+  const std::string groff = GROFF;
+  ASSERT_FALSE(groff.empty()) << "groff is missing: tools/setup.sh installs groff-base";
+  for (const std::string program : {"zdesign", "rangecalc"}) {
+    const std::string page = eco::kSourceDir + "/docs/" + program + ".1";
+    const auto lint = subprocess::run({groff, "-man", "-ww", "-z", page}, "");
+    EXPECT_EQ(lint.status, 0) << program;
+    EXPECT_EQ(lint.err, "") << program;
+    const auto text = subprocess::run({groff, "-man", "-Tascii", "-P-cbou", page}, "");
+    for (const std::string& part : std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES",
+                                   "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "--printer",
+                                   "--record", "--realtime", "--keys", "--keys-log", "--dump-key",
+                                   "--help", "--version", "NO_COLOR", program + ".prn"}) {
+      EXPECT_NE(text.out.find(part), std::string::npos) << program << ": " << part;
+    }
+  }
+}
+
 TEST(Install, ProgramsAndManualPagesGoUnderThePrefix) {
   const std::string prefix = subprocess::make_temp_dir() + "/usr";
   const auto r = subprocess::run({kCmake, "--install", kBinaryDir, "--prefix", prefix}, "");
