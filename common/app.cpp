@@ -176,6 +176,80 @@ int open_keys_log(const std::string& path, const ProgramInfo& info) {
   return fd;
 }
 
+// The devices behind the keyboard and the screen: the terminal when standard input is one,
+// else a scripted keyboard on standard input, shown on the terminal when standard output is one.
+struct Devices {
+  std::unique_ptr<ByteSource> source;
+  std::unique_ptr<Display> display;
+  std::unique_ptr<Frontend> frontend;  // last, so that it goes first
+};
+
+Devices open_devices(const Options& options) {
+  const bool keys_from_terminal = ::isatty(0) == 1;
+  const bool screen_on_terminal = ::isatty(1) == 1;
+  // NO_COLOR (any value but the empty one) asks for the terminal's own colours throughout.
+  const char* no_color = std::getenv("NO_COLOR");
+  const bool colour = no_color == nullptr || *no_color == '\0';
+  Devices d;
+  if (keys_from_terminal) {
+    TerminalOptions t;
+    t.display = screen_on_terminal;
+    t.colour = colour;
+    t.final_screen = &std::cout;
+    d.frontend = make_terminal_frontend(t);
+  }
+  if (!d.frontend) {
+    if (screen_on_terminal) {
+      TerminalOptions t;
+      t.colour = colour;
+      d.display = make_terminal_display(t);
+    }
+    d.source = make_fd_source(0);
+    ScriptedOptions s;
+    s.realtime = options.realtime;
+    s.display = d.display.get();
+    s.final_screen = &std::cout;
+    d.frontend = std::make_unique<ScriptedFrontend>(*d.source, s);
+  }
+  return d;
+}
+
+// The keyboard as the program sees it: the print-screen keys taken out nearest the device (they
+// are neither logged nor passed on), then the log of what the user types, then the replayed keys
+// in front of everything.
+class KeyboardChain {
+ public:
+  KeyboardChain(Frontend& device, const Options& options, std::optional<std::vector<int>> replayed,
+                int log_fd, ScreenDumper& dumper)
+      : print_screen_(device, print_keys(options),
+                      [&dumper](const Machine& m) { dumper.dump(m.bitmap); }),
+        top_(&print_screen_) {
+    if (log_fd >= 0) {
+      log_ = std::make_unique<KeyLogFrontend>(*top_, log_fd, *options.keys_log_path);
+      top_ = log_.get();
+    }
+    if (replayed) {
+      replay_ = std::make_unique<KeyReplayFrontend>(*top_, std::move(*replayed));
+      top_ = replay_.get();
+    }
+  }
+
+  Frontend& top() { return *top_; }
+  std::string log_failure() const { return log_ ? log_->failure() : ""; }
+
+ private:
+  static std::vector<int> print_keys(const Options& options) {
+    std::vector<int> keys{kKeyF12};
+    if (options.dump_key) keys.push_back(*options.dump_key);
+    return keys;
+  }
+
+  PrintScreenFrontend print_screen_;
+  std::unique_ptr<KeyLogFrontend> log_;
+  std::unique_ptr<KeyReplayFrontend> replay_;
+  Frontend* top_;
+};
+
 void report_printer_fault(Console& console, const PrinterFault& fault) {
   const Cursor& c = console.machine().cursor;
   if (c.col != 1 || c.pending_wrap) console.end_line();
@@ -239,62 +313,16 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& 
     if (keys_log_fd < 0) return kExitUsage;
   }
 
-  const bool keys_from_terminal = ::isatty(0) == 1;
-  const bool screen_on_terminal = ::isatty(1) == 1;
-  // NO_COLOR (any value but the empty one) asks for the terminal's own colours throughout.
-  const char* no_color = std::getenv("NO_COLOR");
-  const bool colour = no_color == nullptr || *no_color == '\0';
-
-  std::unique_ptr<Frontend> frontend;
-  std::unique_ptr<Display> display;
-  std::unique_ptr<ByteSource> source;
-  if (keys_from_terminal) {
-    TerminalOptions t;
-    t.display = screen_on_terminal;
-    t.colour = colour;
-    t.final_screen = &std::cout;
-    frontend = make_terminal_frontend(t);
-  }
-  if (!frontend) {
-    if (screen_on_terminal) {
-      TerminalOptions t;
-      t.colour = colour;
-      display = make_terminal_display(t);
-    }
-    source = make_fd_source(0);
-    ScriptedOptions s;
-    s.realtime = options->realtime;
-    s.display = display.get();
-    s.final_screen = &std::cout;
-    frontend = std::make_unique<ScriptedFrontend>(*source, s);
-  }
-
-  // The keyboard as the program sees it: print-screen keys taken out nearest the real keyboard
-  // (they are neither logged nor passed on), then the log of what the user types, then the
-  // replayed keys in front of everything.
+  Devices devices = open_devices(*options);
   ScreenDumper dumper(".", info.name);
-  std::vector<int> print_keys{kKeyF12};
-  if (options->dump_key) print_keys.push_back(*options->dump_key);
-  PrintScreenFrontend print_screen(*frontend, print_keys,
-                                   [&dumper](const Machine& m) { dumper.dump(m.bitmap); });
-  Frontend* keyboard = &print_screen;
-  std::unique_ptr<KeyLogFrontend> key_log;
-  if (keys_log_fd >= 0) {
-    key_log = std::make_unique<KeyLogFrontend>(*keyboard, keys_log_fd, *options->keys_log_path);
-    keyboard = key_log.get();
-  }
-  std::unique_ptr<KeyReplayFrontend> replay;
-  if (replayed_keys) {
-    replay = std::make_unique<KeyReplayFrontend>(*keyboard, std::move(*replayed_keys));
-    keyboard = replay.get();
-  }
+  KeyboardChain keyboard(*devices.frontend, *options, std::move(replayed_keys), keys_log_fd, dumper);
 
   auto printer = is_pdf_path(options->printer_path) ? make_pdf_printer(options->printer_path)
                                                     : make_file_printer(options->printer_path);
   std::unique_ptr<RecordObserver> recorder;
   if (options->record_dir) recorder = std::make_unique<RecordObserver>(*options->record_dir);
 
-  Console console(*keyboard, *printer, recorder.get());
+  Console console(keyboard.top(), *printer, recorder.get());
   // Messages wait until the last screen has been written, so they come after it.
   std::ostringstream messages;
   int status = kExitOk;
@@ -304,11 +332,11 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& 
     messages << info.name << ": internal error: " << e.what() << "\n";
     status = kExitInternal;
   }
-  keyboard->finish(console.machine(), status);
+  keyboard.top().finish(console.machine(), status);
   for (const auto& failure : dumper.failures()) messages << info.name << ": " << failure << "\n";
   if (const std::string line = dumper.summary(info.name); !line.empty()) messages << line << "\n";
-  if (key_log && !key_log->failure().empty()) {
-    messages << info.name << ": " << key_log->failure() << "\n";
+  if (const std::string failure = keyboard.log_failure(); !failure.empty()) {
+    messages << info.name << ": " << failure << "\n";
   }
   std::cerr << messages.str();
   return status;
