@@ -77,16 +77,16 @@ bool is_telling(char band, int upper, int lower) {
 
 // Where raising one antenna shortens the range read off the tables. Every case sits next to a
 // telling record, which is carried as given rather than computed from the propagation model:
-// - (1,1) -> (2,1) at 190 dB in all three bands: the telling 25 ft records reach 50 to 117 nmi at
+// - (1,1) -> (2,1) at 190 dB in all three bands: the telling 25 ft records reach 50 to 133 nmi at
 //   190 dB, well into troposcatter, while the model charges scatter to antennas only a few
-//   wavelengths high for the ground reflection below them and brings 50 over 25 ft to 36-98 nmi.
+//   wavelengths high for the ground reflection below them: 36 to 98 nmi for 50 over 25 ft.
 // - U (8,3) -> (9,3) and (8,4) at 190 dB: the same; the telling record reaches 251 nmi, the
-//   model's 15000 over 100 ft and 10000 over 500 ft about 220 nmi.
-// - (15,14) -> (15,15) at 150 dB in all three bands: the telling 100000 ft records put 150 dB up
-//   to 16 nmi short of where the model, with its radio horizon at 777 nmi, puts it for 80000 ft.
+//   model's 15000 over 100 ft and 10000 over 500 ft about 215 nmi.
+// - U and L (15,14) -> (15,15) at 150 dB: the telling 100000 ft records put 150 dB 1 to 6 nmi
+//   short of the model's 80000 over 100000 ft records, whose common horizon lies at 736 nmi.
 // - L (14,8) and (15,7) -> (15,8), and (14,8) -> (14,9), at 150 dB: the shared telling record
 //   reaches 269 nmi at 150 dB, 5 percent beyond the free-space range of 255 nmi at 1600 MHz; the
-//   model's neighbours stay within line of sight near free space.
+//   model's neighbours stay in line of sight near free space.
 struct Exception {
     char band;
     int upper;
@@ -96,13 +96,12 @@ struct Exception {
     double loss_db;
 };
 
-constexpr std::array<Exception, 11> height_exceptions = {{
+constexpr std::array<Exception, 10> height_exceptions = {{
     {'V', 1, 1, 2, 1, 190.0},
     {'U', 1, 1, 2, 1, 190.0},
     {'L', 1, 1, 2, 1, 190.0},
     {'U', 8, 3, 9, 3, 190.0},
     {'U', 8, 3, 8, 4, 190.0},
-    {'V', 15, 14, 15, 15, 150.0},
     {'U', 15, 14, 15, 15, 150.0},
     {'L', 15, 14, 15, 15, 150.0},
     {'L', 14, 8, 15, 8, 150.0},

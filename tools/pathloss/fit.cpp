@@ -19,6 +19,10 @@ namespace pathloss {
 namespace {
 
 constexpr int steps_per_db = 10;
+// The typical budgets of a link, where the tables are read most and must agree best with each
+// other across heights and bands: errors there count three times.
+constexpr std::array<int, 3> check_losses_db = {150, 170, 190};
+constexpr double check_weight = 3.0;
 constexpr int min_range = 9;
 constexpr int max_range = 980;
 
@@ -28,9 +32,15 @@ long long quantised_nmi(double nmi) { return std::llround(nmi * 1e4); }
 // The curve on the 0.1 dB grid of the covered span and the errors of segments against it.
 class Grid {
 public:
-    Grid(const LossCurve& curve, int lo_db, int hi_db) : lo_db_(lo_db) {
+    Grid(const LossCurve& curve, int lo_db, int hi_db, bool weighted = true) : lo_db_(lo_db) {
         const int n = (hi_db - lo_db) * steps_per_db;
-        for (int i = 0; i <= n; ++i) range_.push_back(curve.range_at(lo_db + static_cast<double>(i) / steps_per_db));
+        for (int i = 0; i <= n; ++i) {
+            range_.push_back(curve.range_at(lo_db + static_cast<double>(i) / steps_per_db));
+            weight_.push_back(1.0);
+        }
+        for (int loss : check_losses_db) {
+            if (weighted && loss >= lo_db && loss <= hi_db) weight_[index(loss)] = check_weight;
+        }
     }
 
     double range_at_db(int loss_db) const { return range_[index(loss_db)]; }
@@ -44,7 +54,7 @@ public:
         double worst = 0.0;
         for (std::size_t i = ia; i <= ib; i += static_cast<std::size_t>(stride)) {
             const double line = ra + (rb - ra) * static_cast<double>(i - ia) / span;
-            worst = std::max(worst, std::abs(line - range_[i]) / range_[i]);
+            worst = std::max(worst, weight_[i] * std::abs(line - range_[i]) / range_[i]);
             if (worst >= bound) break;
         }
         return worst;
@@ -55,6 +65,7 @@ private:
 
     int lo_db_;
     std::vector<double> range_;
+    std::vector<double> weight_;
 };
 
 int whole_range(double range_nmi) {
@@ -240,7 +251,7 @@ double interpolated_range(const FivePoints& points, double loss_db) {
 }
 
 double max_relative_error(const LossCurve& curve, const FivePoints& points) {
-    const Grid grid(curve, points.loss_db[0], points.loss_db[4]);
+    const Grid grid(curve, points.loss_db[0], points.loss_db[4], false);
     double worst = 0.0;
     for (std::size_t s = 0; s < 4; ++s) {
         worst = std::max(worst, grid.segment_error(points.loss_db[s], points.range_nmi[s], points.loss_db[s + 1],

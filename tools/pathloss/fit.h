@@ -13,7 +13,7 @@ namespace pathloss {
 struct FivePoints {
     std::array<int, 5> loss_db;
     std::array<int, 5> range_nmi;
-    double max_error;            // largest range error over the covered losses, relative to the range
+    double max_error;            // the search's measure: largest relative range error, check losses weighted
     double bound_violation_nmi;  // how far the record strays outside its range bounds, if it has any
 };
 

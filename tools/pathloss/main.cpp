@@ -3,6 +3,7 @@
 //   pathloss_tables --check FILE     exit 1 unless FILE is exactly what would be generated
 //   pathloss_tables --report         every record with the model's fit error and horizon
 //   pathloss_tables --curve B U L    the model curve of one height pair, loss against range
+//   pathloss_tables --compare        Markdown table: the model's range at each telling record's losses
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,7 +46,39 @@ int report() {
                                    height_m(e.lower)});
         std::printf("%c %2d %2d  %s  %s  model %s  error %5.1f %%  outside bounds %5.1f nmi  horizon %6.1f nmi\n",
                     e.band, e.upper, e.lower, e.record.c_str(), e.telling ? "T" : " ", record_text(e.model).c_str(),
-                    100.0 * e.model.max_error, e.model.bound_violation_nmi, curve.horizon_nmi());
+                    100.0 * max_relative_error(curve, e.model), e.model.bound_violation_nmi, curve.horizon_nmi());
+    }
+    return 0;
+}
+
+const Band& band_of(char letter) {
+    for (const Band& band : bands) {
+        if (band.letter == letter) return band;
+    }
+    return bands[0];
+}
+
+int compare() {
+    std::printf("| band | upper / lower (ft) | horizon (nmi) | loss (dB) | record range (nmi) | model range (nmi) | model's own record |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const RecordEntry& e : build_records()) {
+        if (!e.telling) continue;
+        const LossCurve c(Link{band_of(e.band).ref_freq_mhz, height_m(e.upper), height_m(e.lower)});
+        std::string losses, record_ranges, model_ranges;
+        for (int k = 0; k < 5; ++k) {
+            const int loss = std::stoi(e.record.substr(static_cast<std::size_t>(6 * k), 3));
+            const int range = std::stoi(e.record.substr(static_cast<std::size_t>(6 * k + 3), 3));
+            const char* sep = k == 0 ? "" : ", ";
+            losses += sep + std::to_string(loss);
+            record_ranges += sep + std::to_string(range);
+            char text[16];
+            std::snprintf(text, sizeof text, "%.0f", c.range_at(loss));
+            model_ranges += sep + std::string(text) + (c.range_at(loss) >= max_range_nmi ? "+" : "");
+        }
+        std::printf("| %c | %d / %d | %.0f | %s | %s | %s | %s |\n", e.band,
+                    height_menu_ft[static_cast<std::size_t>(e.upper - 1)],
+                    height_menu_ft[static_cast<std::size_t>(e.lower - 1)], c.horizon_nmi(), losses.c_str(),
+                    record_ranges.c_str(), model_ranges.c_str(), record_text(e.model).c_str());
     }
     return 0;
 }
@@ -69,7 +102,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return write_source(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check_source(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "--report") == 0) return report();
+    if (argc == 2 && std::strcmp(argv[1], "--compare") == 0) return compare();
     if (argc == 5 && std::strcmp(argv[1], "--curve") == 0) return curve(argv[2][0], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::cerr << "usage: pathloss_tables --write FILE | --check FILE | --report | --curve BAND UPPER LOWER\n";
+    std::cerr << "usage: pathloss_tables --write FILE | --check FILE | --report | --compare | --curve BAND UPPER LOWER\n";
     return 2;
 }
