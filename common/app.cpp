@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -289,6 +290,11 @@ int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, 
 }
 
 int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
+  // A printer whose reader went away (EPIPE) or a file past its size limit (EFBIG) is a printer
+  // fault to report, with the last screen kept; the default action of these signals would end the
+  // program on the spot instead.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   const auto options = parse_options(argc, argv, info);
   if (!options) return kExitUsage;
   if (options->help) {
