@@ -106,12 +106,21 @@ TEST(PdfPrinterOption, TheDocumentHoldsThePrintedLines) {
   const std::vector<std::string> printed = eco::printed_lines(subprocess::read_file(dir + "/paper.prn"));
   ASSERT_EQ(printed.size(), 74u);
   EXPECT_EQ(printed[1], "       TITLE:  LINK  TO  THE  HILL");
-  const auto pages = eco::pdf_pages(dir + "/paper.pdf");
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(eco::trim_blank_ends(pages[0]),
-            eco::trim_blank_ends({printed.begin(), printed.begin() + 66}));
-  EXPECT_EQ(eco::trim_blank_ends(pages[1]),
-            eco::trim_blank_ends({printed.begin() + 66, printed.end()}));
+  eco::expect_pdf_shows(dir + "/paper.pdf", eco::into_pages(printed));
+}
+
+TEST(PdfPrinterOption, ZdesignsScreenCopiesReadAsOnPaper) {
+  // The load review and a series-inductor trial printed (answers Y at the print question, 2 at
+  // the iteration menu), once to a plain file and once to a PDF.
+  const std::string dir = subprocess::make_temp_dir();
+  const std::string keys = "1\n50\n1\n14\n12.5,0\nY\nY\n2\n0.2461\n2\n1\n14\nN\n";
+  ASSERT_EQ(run(eco::kZdesign, {"--printer", "copies.prn"}, keys, dir).status, 0);
+  ASSERT_EQ(run(eco::kZdesign, {"--printer", "copies.pdf"}, keys, dir).status, 0);
+  const auto printed = eco::printed_lines(subprocess::read_file(dir + "/copies.prn"));
+  // Two copies of 1 + 8 + 2 lines each: reset line, eight screen rows, two empty lines.
+  ASSERT_EQ(printed.size(), 22u);
+  EXPECT_EQ(printed[12], "ADD SERIES INDUCTOR");
+  eco::expect_pdf_shows(dir + "/copies.pdf", {printed});
 }
 
 TEST(PdfPrinterOption, AnExistingPdfIsNeverOverwritten) {

@@ -101,12 +101,8 @@ TEST(PdfPrinter, AKnownReportExtractsAsThePrintedLines) {
   }
   con.flush_printer();
   // 1 reset line + 80 report lines: 66 on the first page, 15 on the second.
-  const auto pages = eco::pdf_pages(path);
-  ASSERT_EQ(pages.size(), 2u);
-  const std::vector<std::string> first(printed.begin(), printed.begin() + 65);
-  const std::vector<std::string> second(printed.begin() + 65, printed.end());
-  EXPECT_EQ(eco::trim_blank_ends(pages[0]), eco::trim_blank_ends(first));
-  EXPECT_EQ(eco::trim_blank_ends(pages[1]), eco::trim_blank_ends(second));
+  printed.insert(printed.begin(), "");
+  eco::expect_pdf_shows(path, {{printed.begin(), printed.begin() + 66}, {printed.begin() + 66, printed.end()}});
 }
 
 TEST(PdfPrinter, TheFileIsACompleteDocumentAfterEveryLine) {
@@ -117,9 +113,7 @@ TEST(PdfPrinter, TheFileIsACompleteDocumentAfterEveryLine) {
   for (const std::string line : {"FIRST  LINE", "", "THIRD LINE"}) {
     ASSERT_EQ(sink->write(line + "\r\n"), 0);
     so_far.push_back(line);
-    const auto pages = eco::pdf_pages(path);
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(eco::trim_blank_ends(pages[0]), eco::trim_blank_ends(so_far));
+    eco::expect_pdf_shows(path, {so_far});
   }
   // Nothing is left beside it.
   EXPECT_EQ(eco::list_dir(path.substr(0, path.rfind('/'))), std::vector<std::string>{"lines.pdf"});

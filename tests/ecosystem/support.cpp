@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace eco {
@@ -87,21 +89,72 @@ Grey read_pbm(const std::string& path) {
   return grey;
 }
 
-std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
+namespace {
+
+subprocess::Outcome run_pdftotext(std::vector<std::string> args) {
   const std::string pdftotext = PDFTOTEXT;
   EXPECT_FALSE(pdftotext.empty()) << "pdftotext is missing: tools/setup.sh installs poppler-utils";
   if (pdftotext.empty()) return {};
+  args.insert(args.begin(), pdftotext);
+  const auto r = subprocess::run(args, "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r;
+}
+
+std::string unescape_html(std::string text) {
+  const std::vector<std::pair<std::string, std::string>> entities = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, c] : entities) {
+    for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+      text.replace(at, entity.size(), c);
+    }
+  }
+  return text;
+}
+
+void put_word(std::vector<std::string>& lines, size_t line, size_t column, const std::string& word) {
+  if (lines.size() <= line) lines.resize(line + 1);
+  std::string& text = lines[line];
+  if (text.size() < column + word.size()) text.resize(column + word.size(), ' ');
+  text.replace(column, word.size(), word);
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
+  const auto r = run_pdftotext({"-bbox", path, "-"});
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+  std::vector<std::vector<std::string>> pages;
+  size_t at = 0;
+  while ((at = r.out.find("<page ", at)) != std::string::npos) {
+    const size_t end = r.out.find("</page>", at);
+    const std::string page = r.out.substr(at, end - at);
+    std::vector<std::string> lines;
+    for (std::sregex_iterator w(page.begin(), page.end(), word), none; w != none; ++w) {
+      const double x = std::stod((*w)[1]);
+      const double middle = (std::stod((*w)[2]) + std::stod((*w)[3])) / 2;
+      const long column = std::lround((x - 21.6) / 7.2);
+      EXPECT_GE(column, 0) << "outside the margin: " << (*w)[4];
+      put_word(lines, static_cast<size_t>(middle / 12), static_cast<size_t>(std::max(column, 0L)),
+               unescape_html((*w)[4]));
+    }
+    pages.push_back(lines);
+    at = end;
+  }
+  return pages;
+}
+
+std::vector<std::vector<std::string>> pdf_layout_pages(const std::string& path) {
   // At the printer's pitch of 7.2 points (10 characters per inch) every character lands in its
   // own column; poppler's free layout would merge the double blanks of the reports.
-  const auto r = subprocess::run({pdftotext, "-layout", "-fixed", "7.2", path, "-"}, "");
-  EXPECT_EQ(r.status, 0) << r.err;
+  const auto r = run_pdftotext({"-layout", "-fixed", "7.2", path, "-"});
   std::vector<std::vector<std::string>> pages;
-  std::string text = r.out;
   size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\f', at);
-    if (end == std::string::npos) end = text.size();
-    std::vector<std::string> lines = split_lines(text.substr(at, end - at));
+  while (at < r.out.size()) {
+    size_t end = r.out.find('\f', at);
+    if (end == std::string::npos) end = r.out.size();
+    std::vector<std::string> lines = split_lines(r.out.substr(at, end - at));
     for (auto& line : lines) {
       EXPECT_TRUE(line.empty() || line.rfind("   ", 0) == 0) << "outside the margin: " << line;
       line = line.size() > 3 ? line.substr(3) : "";
@@ -110,6 +163,16 @@ std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
     at = end + 1;
   }
   return pages;
+}
+
+std::vector<std::string> cap_blank_runs(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  int run = 0;
+  for (const auto& line : lines) {
+    run = line.empty() ? run + 1 : 0;
+    if (run <= 4) out.push_back(line);
+  }
+  return out;
 }
 
 std::vector<std::string> printed_lines(const std::string& bytes) {
@@ -136,6 +199,29 @@ std::vector<std::string> trim_blank_ends(std::vector<std::string> lines) {
   const auto first = std::find_if(lines.begin(), lines.end(), [](auto& l) { return !l.empty(); });
   lines.erase(lines.begin(), first);
   return lines;
+}
+
+void expect_pdf_shows(const std::string& path, const std::vector<std::vector<std::string>>& pages) {
+  const auto exact = pdf_pages(path);
+  const auto layout = pdf_layout_pages(path);
+  ASSERT_EQ(exact.size(), pages.size());
+  ASSERT_EQ(layout.size(), pages.size());
+  for (size_t p = 0; p < pages.size(); ++p) {
+    std::vector<std::string> expected = pages[p];
+    while (!expected.empty() && expected.back().empty()) expected.pop_back();
+    EXPECT_EQ(exact[p], expected) << "page " << p + 1;
+    EXPECT_EQ(trim_blank_ends(layout[p]), cap_blank_runs(trim_blank_ends(expected)))
+        << "page " << p + 1 << " as laid out";
+  }
+}
+
+std::vector<std::vector<std::string>> into_pages(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> pages;
+  for (size_t at = 0; at < lines.size(); at += 66) {
+    pages.emplace_back(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                       lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), at + 66)));
+  }
+  return pages;
 }
 
 }  // namespace eco

@@ -35,9 +35,18 @@ Grey read_png(const std::string& path);
 // Reads a binary PBM (P4) as 0/1 pixels; an empty image when it cannot.
 Grey read_pbm(const std::string& path);
 
-// The text of each page of a PDF as pdftotext lays it out at the printer's fixed pitch, with
-// the three-column left margin taken off. Fails the test when pdftotext is missing or fails.
+// The text of each page of a PDF rebuilt exactly from the positions pdftotext reports for its
+// words (-bbox): the line from the word's height on the 12-point grid, the column from its left
+// edge on the 7.2-point pitch after the three-column margin. Each page as its lines, trailing
+// empty lines dropped. Fails the test when pdftotext is missing or fails.
 std::vector<std::vector<std::string>> pdf_pages(const std::string& path);
+
+// The pages as pdftotext lays them out itself (-layout, at the printer's fixed pitch), the margin
+// taken off. Its layout shows at most four empty lines in a row.
+std::vector<std::vector<std::string>> pdf_layout_pages(const std::string& path);
+
+// Runs of more than four empty lines cut to four, as pdftotext's layout shows them.
+std::vector<std::string> cap_blank_runs(const std::vector<std::string>& lines);
 
 // The lines of a printer byte stream: split at CR LF, the printer reset ESC @ taken out,
 // trailing blanks dropped.
@@ -45,5 +54,12 @@ std::vector<std::string> printed_lines(const std::string& bytes);
 
 // Drops empty lines at the start and end (pdftotext does not show them).
 std::vector<std::string> trim_blank_ends(std::vector<std::string> lines);
+
+// Expects the PDF to show `pages`, each given as its printed lines: exactly, line for line and
+// column for column (trailing empty lines aside), and as pdftotext lays it out with -layout.
+void expect_pdf_shows(const std::string& path, const std::vector<std::vector<std::string>>& pages);
+
+// The printed lines cut into pages of 66.
+std::vector<std::vector<std::string>> into_pages(const std::vector<std::string>& lines);
 
 }  // namespace eco
