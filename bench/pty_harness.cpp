@@ -1,0 +1,211 @@
+// The terminal harness: runs each program's scripted session in a real pseudo-terminal, then the
+// long dialogs with a scripted keyboard, and prints one table of the figures and one of the goals.
+//
+//   pty_harness [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] [--trace]
+//
+// --quick runs short sessions without the idle waits (a look, not a measurement); --trace writes
+// every answer (key, time, bytes with escapes shown) to standard error.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+#include "sessions.h"
+#include "summary.h"
+
+namespace {
+
+using bench::SessionSummary;
+
+struct Options {
+  bench::Programs programs{ECHO_PROGRAM, DEMO_PROGRAM, ZDESIGN_PROGRAM, RANGECALC_PROGRAM};
+  bool quick = false;
+  bool trace = false;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--demo" && has_value) {
+      o.programs.demo = argv[++i];
+    } else if (a == "--zdesign" && has_value) {
+      o.programs.zdesign = argv[++i];
+    } else if (a == "--rangecalc" && has_value) {
+      o.programs.rangecalc = argv[++i];
+    } else if (a == "--quick") {
+      o.quick = true;
+    } else if (a == "--trace") {
+      o.trace = true;
+    } else {
+      std::fprintf(stderr,
+                   "usage: pty_harness [--demo PATH] [--zdesign PATH] [--rangecalc PATH] "
+                   "[--quick] [--trace]\n");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<bench::SessionSpec> sessions(const Options& o) {
+  std::vector<bench::SessionSpec> specs = bench::standard_sessions(o.programs);
+  if (o.quick) {
+    specs[0].keys = bench::echo_keys(100);
+    specs[2].keys = bench::terminal_keys(bench::zdesign_text_steps(10));
+    specs[4].keys = bench::terminal_keys(bench::rangecalc_steps(3));
+    for (bench::SessionSpec& s : specs) s.idle_before_key = -1;
+  }
+  return specs;
+}
+
+std::string visible(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x1b) {
+      out += "\\e";
+    } else if (b < 0x20 || b == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+void trace(const bench::SessionResult& r) {
+  std::fprintf(stderr, "== %s: first frame %.0f us, %zu bytes\n", r.name.c_str(), r.first_frame_us,
+               r.first_frame.size());
+  for (size_t i = 0; i < r.answers.size(); ++i) {
+    const bench::Answer& a = r.answers[i];
+    std::fprintf(stderr, "%5zu %-6s %8.0f us%s %3llu writes %5zu B (%d cells, %d runs, ideal %zu): %s\n",
+                 i, visible(a.key.bytes).c_str(), a.latency_us, a.paused ? " paused" : "",
+                 static_cast<unsigned long long>(a.writes), a.bytes.size(), a.cost.changed_cells,
+                 a.cost.changed_runs, a.cost.ideal_bytes(), visible(a.bytes.substr(0, 160)).c_str());
+  }
+}
+
+void print_sessions(const std::vector<SessionSummary>& all) {
+  std::printf("\nTerminal sessions (80 x 25 pseudo-terminal; latency = key written until the last "
+              "byte of its answer read back)\n\n");
+  std::printf("%-14s %5s %9s %5s %9s %7s %7s %9s %9s %9s %6s %8s %9s %8s %4s\n", "session", "keys",
+              "B/typed", "full", "B/full", "x ideal", "worst", "lat p50", "lat p99", "lat max",
+              "writes", "1st fr.", "idle cpu", "peak RSS", "exit");
+  std::printf("%-14s %5s %9s %5s %9s %7s %7s %9s %9s %9s %6s %8s %9s %8s %4s\n", "", "", "", "",
+              "", "", "", "us", "us", "us", "/answ", "ms", "ms (wk)", "MiB", "");
+  for (const SessionSummary& s : all) {
+    char idle[32] = "-";
+    if (s.idle_cpu_ms >= 0) {
+      std::snprintf(idle, sizeof idle, "%.3f (%lld)", s.idle_cpu_ms,
+                    static_cast<long long>(s.idle_wakeups));
+    }
+    std::printf("%-14s %5zu %9.2f %5zu %9.0f %7.3f %7.3f %9.0f %9.0f %9.0f %6llu %8.2f %9s %8.2f %4d\n",
+                s.name.c_str(), s.keys, s.typed_bytes, s.full, s.full_bytes, s.full_ratio,
+                s.full_worst_ratio, s.latency_median_us, s.latency_p99_us, s.latency_max_us,
+                static_cast<unsigned long long>(s.max_writes), s.first_frame_ms, idle,
+                s.peak_rss_mib, s.exit_status);
+    if (s.keys != s.timed) {
+      std::printf("%-14s   (%zu answers with a pause inside left out of the latency)\n", "",
+                  s.keys - s.timed);
+    }
+    if (!s.error.empty()) std::printf("%-14s   FAILED: %s\n", "", s.error.c_str());
+  }
+}
+
+struct Scripted {
+  std::string name;
+  size_t answers = 0;
+  double median_ms = 0;
+  int exit_status = -1;
+};
+
+Scripted time_scripted(const std::string& name, const std::string& program,
+                       const bench::Steps& steps) {
+  std::vector<double> times;
+  int status = -1;
+  for (int run = 0; run < 7; ++run) {
+    const bench::ScriptedRun r = bench::run_scripted({program}, bench::scripted_input(steps));
+    times.push_back(r.wall_ms);
+    status = r.exit_status;
+  }
+  return Scripted{name, steps.size(), bench::percentile(times, 0.5), status};
+}
+
+std::vector<Scripted> scripted_runs(const Options& o) {
+  return {time_scripted("zdesign", o.programs.zdesign, bench::zdesign_text_steps(329)),
+          time_scripted("rangecalc", o.programs.rangecalc, bench::rangecalc_steps(82))};
+}
+
+void print_scripted(const std::vector<Scripted>& runs) {
+  std::printf("\nScripted keyboard (answers on a pipe, no terminal; median of 7 runs, start to end "
+              "of the process)\n\n");
+  std::printf("%-14s %8s %9s %4s\n", "program", "answers", "wall ms", "exit");
+  for (const Scripted& r : runs) {
+    std::printf("%-14s %8zu %9.2f %4d\n", r.name.c_str(), r.answers, r.median_ms, r.exit_status);
+  }
+}
+
+struct Worst {
+  double typed_bytes = 0, full_ratio = 0, p99_us = 0, first_ms = 0, idle_ms = 0, rss_mib = 0,
+         scripted_ms = 0;
+};
+
+void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scripted>& runs) {
+  Worst w;
+  for (const SessionSummary& s : all) {
+    w.typed_bytes = std::max(w.typed_bytes, s.typed_bytes);
+    w.full_ratio = std::max(w.full_ratio, s.full_ratio);
+    w.p99_us = std::max(w.p99_us, s.latency_p99_us);
+    w.first_ms = std::max(w.first_ms, s.first_frame_ms);
+    w.idle_ms = std::max(w.idle_ms, s.idle_cpu_ms);
+    w.rss_mib = std::max(w.rss_mib, s.peak_rss_mib);
+  }
+  for (const Scripted& r : runs) w.scripted_ms = std::max(w.scripted_ms, r.median_ms);
+  struct Row {
+    const char* goal;
+    double value;
+    double limit;
+    const char* unit;
+  };
+  const Row rows[] = {
+      {"typed character echoed in (mean bytes)", w.typed_bytes, 2, "B"},
+      {"full-screen change over its ideal bytes", w.full_ratio, 1.1, "x"},
+      {"key-to-answer latency, 99th percentile", w.p99_us / 1000, 0.5, "ms"},
+      {"first complete frame after start", w.first_ms, 3, "ms"},
+      {"processor time in a 2-second key wait", w.idle_ms, 1, "ms"},
+      {"peak resident memory", w.rss_mib, 4, "MiB"},
+      {"scripted 1,000-answer session", w.scripted_ms, 50, "ms"},
+  };
+  std::printf("\nGoals (the worst session counts)\n\n");
+  std::printf("%-42s %10s %8s  %s\n", "goal", "measured", "limit", "");
+  for (const Row& r : rows) {
+    std::printf("%-42s %10.3f %8.3g  %-3s %s\n", r.goal, r.value, r.limit, r.unit,
+                r.value <= r.limit ? "met" : "MISSED");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) return 2;
+  std::vector<SessionSummary> summaries;
+  bool failed = false;
+  for (const bench::SessionSpec& spec : sessions(options)) {
+    std::fprintf(stderr, "running %s (%zu keys)...\n", spec.name.c_str(), spec.keys.size());
+    const bench::SessionResult result = bench::run_session(spec);
+    if (options.trace) trace(result);
+    summaries.push_back(bench::summarise(result));
+    failed = failed || !result.error.empty() || result.exit_status != spec.expected_status;
+  }
+  const std::vector<Scripted> runs = scripted_runs(options);
+  for (const Scripted& r : runs) failed = failed || r.exit_status != 0;
+  print_sessions(summaries);
+  print_scripted(runs);
+  print_goals(summaries, runs);
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,111 @@
+// The answers of the harness's sessions. The values change from round to round, so that every
+// table and result screen shows new digits, as in real use.
+#include "sessions.h"
+
+namespace bench {
+
+namespace {
+
+void lines(Steps& steps, std::initializer_list<std::string> texts) {
+  for (const std::string& t : texts) steps.push_back(Step{t, true});
+}
+
+}  // namespace
+
+std::vector<Key> terminal_keys(const Steps& steps) {
+  std::vector<Key> keys;
+  for (const Step& s : steps) {
+    if (s.line) {
+      type_line(keys, s.text);
+    } else {
+      keys.push_back(Key{s.text, KeyKind::kOther});
+    }
+  }
+  return keys;
+}
+
+std::string scripted_input(const Steps& steps) {
+  std::string bytes;
+  for (const Step& s : steps) bytes += s.line ? s.text + "\n" : s.text;
+  return bytes;
+}
+
+Steps demo_steps() {
+  Steps steps;
+  lines(steps, {"WORLD"});
+  steps.push_back(Step{" ", false});
+  return steps;
+}
+
+Steps zdesign_text_steps(int cycles) {
+  Steps steps;
+  lines(steps, {"1", "50", "3", "145", "50,-25", "146", "45,-20", "147", "40,-15", "Y", "N"});
+  static const char* const kSections[] = {"1", "2", "6"};
+  for (int c = 0; c < cycles; ++c) {
+    const int kind = c % 3;
+    const std::string value =
+        kind == 1 ? "0." + std::to_string(10 + c % 80) : std::to_string(20 + (c * 7) % 500);
+    lines(steps, {kSections[kind], value, "3"});
+  }
+  lines(steps, {"14", "N"});
+  return steps;
+}
+
+Steps zdesign_chart_steps() {
+  Steps steps;
+  lines(steps, {"2", "S", "50", "2", "145", "50,-25", "146", "45,-20", "Y", "N", "Y"});
+  steps.push_back(Step{" ", false});  // after the load's plot
+  lines(steps, {"1", "47", "4"});
+  steps.push_back(Step{" ", false});
+  lines(steps, {"5"});
+  steps.push_back(Step{" ", false});
+  lines(steps, {"6", "2"});
+  steps.push_back(Step{" ", false});
+  lines(steps, {"1", "14", "N"});
+  return steps;
+}
+
+Steps rangecalc_steps(int cycles) {
+  Steps steps;
+  lines(steps, {"L", "B", "L", "", "N", "TEST LINK", "V", "125", "40", "-100", "0", "0", "0", "1",
+                "1"});
+  for (int c = 0; c < cycles; ++c) {
+    const std::string freq = std::to_string(100 + (c * 13) % 76);
+    const std::string power = std::to_string(30 + c % 20);
+    const std::string sens = std::to_string(-90 - c % 30);
+    const std::string lower = std::to_string(1 + c % 15);
+    const std::string upper = std::to_string(1 + (c * 7) % 15);
+    const std::string gain = std::to_string(c % 10);
+    lines(steps, {"F", freq, "X", power, sens, "H", lower, upper, "G", gain});
+    lines(steps, {gain, "1"});  // gain of the upper antenna and the line losses
+  }
+  lines(steps, {"Q"});
+  return steps;
+}
+
+std::vector<Key> echo_keys(int count) {
+  std::vector<Key> keys;
+  for (int i = 0; i < count; ++i) {
+    keys.push_back(Key{std::string(1, static_cast<char>('a' + i % 15)), KeyKind::kTyped});
+    if (i % 50 == 49) keys.push_back(Key{"\r", KeyKind::kEnter});
+  }
+  keys.push_back(Key{"q", KeyKind::kOther});
+  return keys;
+}
+
+std::vector<SessionSpec> standard_sessions(const Programs& p) {
+  std::vector<SessionSpec> specs;
+  specs.push_back(SessionSpec{"floor (echo)", {p.echo}, echo_keys(1000), 10, 2000, 20, 5});
+  // The idle wait comes before the key that ends a wait: the demo's key wait (the key after
+  // "WORLD" and Enter), a line input in the others.
+  specs.push_back(SessionSpec{"demo", {p.demo}, terminal_keys(demo_steps()), 6, 2000, 20});
+  specs.push_back(
+      SessionSpec{"zdesign text", {p.zdesign}, terminal_keys(zdesign_text_steps(130)), 4, 2000, 20});
+  specs.push_back(
+      SessionSpec{"zdesign chart", {p.zdesign}, terminal_keys(zdesign_chart_steps()), 4, 2000, 20});
+  specs.push_back(
+      SessionSpec{"rangecalc", {p.rangecalc}, terminal_keys(rangecalc_steps(40)), 8, 2000, 20});
+  return specs;
+}
+
+}  // namespace bench
