@@ -210,6 +210,31 @@ void TerminalScreen::move_to(std::string& out, int row, int col) {
   cursor_ = Spot{row, col, true};
 }
 
+void TerminalScreen::skip_to(std::string& out, int row, int col) {
+  // A short gap of unchanged cells is cheaper to write again than to move over, when they need
+  // no colour change: "HELLO, ALICE" rather than "HELLO," CUF "ALICE".
+  const int gap = col - cursor_.col;
+  if (cursor_.known && cursor_.row == row && gap > 0 && gap <= 3 && pen_.known) {
+    std::string cells;
+    for (int c = cursor_.col; c < col; ++c) {
+      const ShownCell& s = shadow_[static_cast<size_t>((row - 1) * kCols + c - 1)];
+      const bool same_pen = s.bg == pen_.bg &&
+                            (s.glyph == U' ' || (s.fg == pen_.fg && s.blink == pen_.blink));
+      if (!same_pen || s.glyph >= 0x7f) {
+        cells.clear();
+        break;
+      }
+      cells.push_back(static_cast<char>(s.glyph));
+    }
+    if (!cells.empty()) {
+      out += cells;
+      cursor_.col = col;
+      return;
+    }
+  }
+  move_to(out, row, col);
+}
+
 void TerminalScreen::set_pen(std::string& out, const ShownCell& cell) {
   // A blank shows only its background: keep whatever foreground and blink the pen has.
   const bool blank = cell.glyph == U' ';
@@ -244,7 +269,7 @@ void TerminalScreen::set_pen(std::string& out, const ShownCell& cell) {
 
 void TerminalScreen::put_cell(std::string& out, int row, int col, const ShownCell& cell,
                               TermSize size) {
-  move_to(out, row, col);
+  skip_to(out, row, col);
   set_pen(out, cell);
   append_utf8(out, cell.glyph);
   // After the terminal's last column the cursor waits to wrap; where it then stands differs

@@ -91,6 +91,7 @@ class TerminalScreen {
   std::string notice(TermSize size, int rows) const;
   ShownCell canonical(ShownCell cell) const;
   void move_to(std::string& out, int row, int col);
+  void skip_to(std::string& out, int row, int col);
   void set_pen(std::string& out, const ShownCell& cell);
   void put_cell(std::string& out, int row, int col, const ShownCell& cell, TermSize size);
   int last_used_row(int rows) const;

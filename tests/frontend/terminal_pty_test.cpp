@@ -1,0 +1,330 @@
+// The terminal front-end on a pseudo-terminal: keys through raw mode, Ctrl-C and the signals that
+// end a program, the lone Esc, pauses that keep typed keys, waits that sleep, and above all that
+// every way out leaves the terminal's modes as they were (what `stty -g` shows before and after).
+// First in-process on a bare pty, then the demo program as a child on its own terminal.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app.h"
+#include "frontend/terminal.h"
+#include "pty_child.h"
+#include "subprocess.h"
+#include "vt_model.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// --- in-process: the front-end on a bare pseudo-terminal ----------------------------------------
+
+class BarePty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    before_ = modes();
+  }
+  void TearDown() override {
+    if (master_ >= 0) ::close(master_);
+    ::close(slave_);
+  }
+
+  std::unique_ptr<basrt::Frontend> open(bool realtime = true) {
+    basrt::TerminalOptions o;
+    o.input_fd = slave_;
+    o.output_fd = slave_;
+    o.realtime_pauses = realtime;
+    return basrt::make_terminal_frontend(o);
+  }
+  std::string modes() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return pty::describe(t);
+  }
+  void type(const std::string& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the front-end wrote so far, fed into the terminal model.
+  void read_output() {
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) {
+      const std::string_view bytes(buffer, static_cast<size_t>(n));
+      term_.feed(bytes);
+      written_.append(bytes);
+    }
+  }
+  // Waits for keys, as the console does (only with an empty queue), until `count` came.
+  std::vector<int> await(basrt::Frontend& fe, size_t count) {
+    std::vector<int> got;
+    while (got.size() < count && fe.await_key(m_)) {
+      got.insert(got.end(), m_.keys.begin(), m_.keys.end());
+      m_.keys.clear();
+    }
+    return got;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string before_;
+  basrt::Machine m_;
+  vt::Model term_{25, 80};
+  std::string written_;
+};
+
+TEST_F(BarePty, KeysComeThroughRawModeAndTheModesComeBack) {
+  auto fe = open();
+  ASSERT_NE(fe, nullptr);
+  termios raw{};
+  ::tcgetattr(slave_, &raw);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  type("Hi\x1b[A\x1b[24~\r");
+  EXPECT_EQ(await(*fe, 5),
+            (std::vector<int>{'H', 'i', basrt::kKeyUp, basrt::kKeyF12, basrt::kKeyEnter}));
+  fe->finish(m_, 0);
+  EXPECT_EQ(modes(), before_);
+  read_output();
+  EXPECT_EQ(term_.errors(), std::vector<std::string>{});
+  EXPECT_TRUE(term_.cursor_visible());
+}
+
+TEST_F(BarePty, CtrlCInterruptsAWaitAndAPause) {
+  auto fe = open();
+  ASSERT_NE(fe, nullptr);
+  type("a\x03");
+  try {
+    await(*fe, 2);
+    FAIL() << "no interruption";
+  } catch (const basrt::Interrupted& e) {
+    EXPECT_EQ(e.status(), 130);
+  }
+  type("\x03");
+  EXPECT_THROW(fe->pause(m_, 30), basrt::Interrupted);  // at once, not after 30 s
+  fe->finish(m_, 130);
+  EXPECT_EQ(modes(), before_);
+}
+
+TEST_F(BarePty, EndingSignalsInterruptWithTheirStatusAndTheHandlersGoBack) {
+  for (const int signo : {SIGTERM, SIGHUP, SIGINT}) {
+    struct sigaction old {};
+    ::sigaction(signo, nullptr, &old);
+    {
+      auto fe = open();
+      ASSERT_NE(fe, nullptr);
+      ::raise(signo);
+      try {
+        fe->await_key(m_);
+        ADD_FAILURE() << "signal " << signo << " did not end the wait";
+      } catch (const basrt::Interrupted& e) {
+        EXPECT_EQ(e.status(), 128 + signo);
+      }
+      fe->finish(m_, 128 + signo);
+      EXPECT_EQ(modes(), before_) << signo;
+    }
+    struct sigaction now {};
+    ::sigaction(signo, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, old.sa_handler) << signo;
+  }
+}
+
+TEST_F(BarePty, ALoneEscBecomesTheEscKeyAfterAShortWait) {
+  auto fe = open();
+  ASSERT_NE(fe, nullptr);
+  type("\x1b");
+  EXPECT_EQ(await(*fe, 1), std::vector<int>{basrt::kKeyEsc});
+  fe->finish(m_, 0);
+}
+
+TEST_F(BarePty, KeysTypedDuringAPauseAreKeptAndThePauseSleeps) {
+  auto fe = open();
+  ASSERT_NE(fe, nullptr);
+  type("ab");
+  timespec cpu0{}, cpu1{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+  const auto start = std::chrono::steady_clock::now();
+  fe->pause(m_, 0.2);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+  EXPECT_GE(took, 200ms);
+  const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) +
+                     static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+  EXPECT_LT(cpu, 0.05) << "the pause used the processor";
+  EXPECT_EQ(std::vector<int>(m_.keys.begin(), m_.keys.end()), (std::vector<int>{'a', 'b'}));
+  EXPECT_EQ(m_.clock_us, 200000u);
+  fe->finish(m_, 0);
+}
+
+TEST_F(BarePty, PollKeysTakesWhatIsThereWithoutWaiting) {
+  auto fe = open();
+  ASSERT_NE(fe, nullptr);
+  fe->poll_keys(m_);
+  EXPECT_TRUE(m_.keys.empty());
+  type("z");
+  for (int i = 0; i < 200 && m_.keys.empty(); ++i) {
+    fe->poll_keys(m_);
+    ::usleep(1000);
+  }
+  EXPECT_EQ(std::vector<int>(m_.keys.begin(), m_.keys.end()), std::vector<int>{'z'});
+  fe->finish(m_, 0);
+}
+
+TEST_F(BarePty, AnEscapingExceptionStillRestoresTheTerminal) {
+  try {
+    auto fe = open();
+    ASSERT_NE(fe, nullptr);
+    fe->poll_keys(m_);  // draws once
+    throw std::runtime_error("unexpected");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(modes(), before_);
+  read_output();
+  EXPECT_TRUE(term_.cursor_visible());
+  EXPECT_EQ(term_.errors(), std::vector<std::string>{});
+}
+
+TEST_F(BarePty, AClosedTerminalEndsTheInput) {
+  auto fe = open();
+  ASSERT_NE(fe, nullptr);
+  ::close(master_);
+  master_ = -1;
+  EXPECT_FALSE(fe->await_key(m_));
+  EXPECT_TRUE(m_.input_ended);
+  fe->finish(m_, 3);
+}
+
+TEST_F(BarePty, AResizeRedrawsAndATooSmallTerminalGetsTheNotice) {
+  auto fe = open();
+  ASSERT_NE(fe, nullptr);
+  m_.cell(1, 1).code = 'Q';
+  winsize small{};
+  small.ws_row = 20;
+  small.ws_col = 70;
+  ::ioctl(master_, TIOCSWINSZ, &small);
+  ::raise(SIGWINCH);
+  type("k");
+  EXPECT_EQ(await(*fe, 1), std::vector<int>{'k'});
+  read_output();
+  term_.resize(20, 70);
+  EXPECT_EQ(term_.row_text(1).substr(0, 30), "Please enlarge the terminal to");
+  winsize full{};
+  full.ws_row = 25;
+  full.ws_col = 80;
+  ::ioctl(master_, TIOCSWINSZ, &full);
+  term_.resize(25, 80);
+  ::raise(SIGWINCH);
+  type("j");
+  EXPECT_EQ(await(*fe, 1), std::vector<int>{'j'});
+  read_output();
+  EXPECT_EQ(term_.row_text(1), "Q");
+  fe->finish(m_, 0);
+  EXPECT_EQ(term_.errors(), std::vector<std::string>{});
+}
+
+// --- the demo program on its own terminal -------------------------------------------------------
+
+const std::string kDemo = DEMO_PROGRAM;
+
+struct DemoRun {
+  std::string dir = subprocess::make_temp_dir();
+  std::unique_ptr<pty::Child> child;
+  std::string before;
+  explicit DemoRun(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), kDemo);
+    child = std::make_unique<pty::Child>(args, dir);
+    before = pty::describe(child->modes());
+  }
+  bool at_prompt() { return shows("WHAT IS YOUR NAME?"); }
+  // Reads until the terminal shows `text` on some row.
+  bool shows(const std::string& text) {
+    return child->read_until([&](const std::string& out) {
+      vt::Model term(25, 80);
+      term.feed(out);
+      for (int r = 1; r <= 25; ++r) {
+        if (term.row_text(r).find(text) != std::string::npos) return true;
+      }
+      return false;
+    });
+  }
+};
+
+TEST(DemoOnATerminal, EndingSignalsRestoreTheModes) {
+  for (const int signo : {SIGTERM, SIGHUP, SIGINT}) {
+    DemoRun run;
+    ASSERT_TRUE(run.child->started());
+    ASSERT_TRUE(run.at_prompt()) << run.child->output();
+    EXPECT_NE(pty::describe(run.child->modes()), run.before) << "raw mode while it runs";
+    run.child->signal(signo);
+    EXPECT_EQ(run.child->wait(), 128 + signo);
+    EXPECT_EQ(pty::describe(run.child->modes()), run.before) << "after signal " << signo;
+    vt::Model term(25, 80);
+    term.feed(run.child->output());
+    EXPECT_EQ(term.errors(), std::vector<std::string>{});
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_EQ(term.row_text(1), "WHAT IS YOUR NAME?");  // the last screen stays
+    EXPECT_EQ(term.cursor_row(), 2);
+  }
+}
+
+TEST(DemoOnATerminal, CtrlCEndsWithStatus130) {
+  DemoRun run;
+  ASSERT_TRUE(run.at_prompt());
+  run.child->type("AB\x03");
+  EXPECT_EQ(run.child->wait(), 130);
+  EXPECT_EQ(pty::describe(run.child->modes()), run.before);
+}
+
+TEST(DemoOnATerminal, APrinterFaultReportRestoresTheModes) {
+  DemoRun run({"--printer", "/dev/full"});
+  ASSERT_TRUE(run.at_prompt());
+  run.child->type("ADA\r");
+  EXPECT_EQ(run.child->wait(), basrt::kExitPrinterFault);
+  EXPECT_EQ(pty::describe(run.child->modes()), run.before);
+  vt::Model term(25, 80);
+  term.feed(run.child->output());
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+  EXPECT_EQ(term.row_text(3).substr(0, 8), "Error 27");
+}
+
+TEST(DemoOnATerminal, AnInternalFaultRestoresTheModes) {
+  DemoRun run;
+  ASSERT_TRUE(run.at_prompt());
+  run.child->type("CRASH\r");
+  EXPECT_EQ(run.child->wait(), basrt::kExitInternal);
+  EXPECT_EQ(pty::describe(run.child->modes()), run.before);
+  EXPECT_NE(run.child->output().find("internal error"), std::string::npos);
+}
+
+// The whole dialog on the terminal ends in the same screen the scripted keyboard gives.
+TEST(DemoOnATerminal, AWholeRunEndsInTheScriptedScreenWithThePromptBelow) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto scripted = subprocess::run({kDemo}, "ALICE\nx", dir);
+  ASSERT_EQ(scripted.status, 0);
+  DemoRun run;
+  ASSERT_TRUE(run.at_prompt());
+  run.child->type("ALICE\r");
+  ASSERT_TRUE(run.shows("PRESS ANY KEY"));
+  run.child->type("x");
+  EXPECT_EQ(run.child->wait(10s), 0);
+  EXPECT_EQ(pty::describe(run.child->modes()), run.before);
+  vt::Model term(25, 80);
+  term.feed(run.child->output());
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+  std::string shown;
+  for (int r = 1; r <= 25; ++r) shown += term.row_text(r) + "\n";
+  EXPECT_EQ(shown, scripted.out);
+  EXPECT_EQ(term.cursor_row(), 5);  // below GOOD-BY, the last used row
+  EXPECT_EQ(term.cursor_col(), 1);
+}
+
+}  // namespace
