@@ -19,10 +19,7 @@ namespace pathloss {
 namespace {
 
 constexpr int steps_per_db = 10;
-// The typical budgets of a link, where the tables are read most and must agree best with each
-// other across heights and bands: errors there count three times.
-constexpr std::array<int, 3> check_losses_db = {150, 170, 190};
-constexpr double check_weight = 3.0;
+constexpr double check_weight = 3.0;  // errors at the check losses count three times
 constexpr int min_range = 9;
 constexpr int max_range = 980;
 

@@ -10,6 +10,10 @@
 
 namespace pathloss {
 
+// The typical budgets of a link, where the tables are read most: the fit weights its errors there,
+// and the records must agree with each other there across heights and bands.
+inline constexpr std::array<int, 3> check_losses_db = {150, 170, 190};
+
 struct FivePoints {
     std::array<int, 5> loss_db;
     std::array<int, 5> range_nmi;

@@ -14,8 +14,6 @@ namespace pathloss {
 
 namespace {
 
-constexpr std::array<double, 3> check_losses_db = {150.0, 170.0, 190.0};
-
 std::size_t pair_index(int upper, int lower) { return static_cast<std::size_t>(upper * (upper - 1) / 2 + (lower - 1)); }
 
 // Curves and unconstrained fits of every pair, in table order; the pairs are independent, so
@@ -69,8 +67,8 @@ std::vector<RecordEntry> build_records() {
         if (e.lower > 1) below.push_back(&records[band_start + pair_index(e.upper, e.lower - 1)]);
         const RecordEntry* lower_band = band_start > 0 ? &records[i - per_band] : nullptr;
         std::vector<RangeBound> bounds;
-        for (double loss : check_losses_db) {
-            RangeBound b{loss, 0.0, 1e9};
+        for (int loss : check_losses_db) {
+            RangeBound b{static_cast<double>(loss), 0.0, 1e9};
             for (const RecordEntry* n : below) {
                 if (!n->telling) b.min_nmi = std::max(b.min_nmi, interpolated_range(n->model, loss));
             }
