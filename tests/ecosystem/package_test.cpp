@@ -13,6 +13,7 @@ namespace {
 const std::string kBinaryDir = BINARY_DIR;
 const std::string kCmake = CMAKE_PROGRAM;
 const std::string kCpack = CPACK_PROGRAM;
+const std::string kDpkg = DPKG;
 const std::string kDpkgDeb = DPKG_DEB;
 
 std::string example(const std::string& name) {
@@ -65,7 +66,7 @@ TEST(Install, ProgramsAndManualPagesGoUnderThePrefix) {
 }
 
 TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
-  ASSERT_FALSE(kDpkgDeb.empty()) << "dpkg-deb is missing: tools/setup.sh installs dpkg-dev";
+  ASSERT_FALSE(kDpkg.empty() || kDpkgDeb.empty()) << "dpkg is missing";
   const std::string out = subprocess::make_temp_dir();
   const auto built = subprocess::run(
       {kCpack, "-G", "DEB", "--config", kBinaryDir + "/CPackConfig.cmake", "-B", out}, "");
@@ -79,9 +80,19 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
     EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
   }
 
+  // Installed by dpkg into a root of its own, with an empty package database there: the
+  // libraries are the machine's, so dpkg names each dependency it cannot see in that root.
   const std::string root = subprocess::make_temp_dir() + "/root";
-  const auto unpacked = subprocess::run({kDpkgDeb, "--extract", deb, root}, "");
-  ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+  ASSERT_EQ(subprocess::run({"/bin/mkdir", "-p", root + "/var/lib/dpkg/info",
+                             root + "/var/lib/dpkg/updates"}, "").status, 0);
+  eco::write_file(root + "/var/lib/dpkg/status", "");
+  const auto installed = subprocess::run({kDpkg, "--root=" + root, "--log=/dev/null",
+                                          "--force-depends", "--force-not-root",
+                                          "--force-script-chrootless", "--install", deb}, "");
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  EXPECT_NE(installed.err.find("libhpdf-2.3.0"), std::string::npos) << installed.err;
+  const auto listed = subprocess::run({kDpkg, "--root=" + root, "--status", "radiocalc"}, "");
+  EXPECT_NE(listed.out.find("Status: install ok installed"), std::string::npos) << listed.out;
   for (const std::string path : {"/usr/share/man/man1/zdesign.1", "/usr/share/man/man1/rangecalc.1",
                                  "/usr/share/doc/radiocalc/README.md"}) {
     EXPECT_TRUE(eco::exists(root + path)) << path;
