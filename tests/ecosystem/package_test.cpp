@@ -71,8 +71,13 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
   const auto built = subprocess::run(
       {kCpack, "-G", "DEB", "--config", kBinaryDir + "/CPackConfig.cmake", "-B", out}, "");
   ASSERT_EQ(built.status, 0) << built.out << built.err;
-  const std::string deb = out + "/radiocalc_1.0.0_amd64.deb";
-  ASSERT_TRUE(eco::exists(deb)) << built.out;
+  std::string deb;
+  for (const auto& name : eco::list_dir(out)) {
+    if (name.rfind("radiocalc_1.0.0_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".deb") {
+      deb = out + "/" + name;
+    }
+  }
+  ASSERT_FALSE(deb.empty()) << built.out;
 
   const auto depends = subprocess::run({kDpkgDeb, "--field", deb, "Depends"}, "");
   ASSERT_EQ(depends.status, 0) << depends.err;
