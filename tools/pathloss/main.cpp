@@ -40,22 +40,21 @@ int check_source(const char* path) {
     return 0;
 }
 
-int report() {
-    for (const RecordEntry& e : build_records()) {
-        const LossCurve curve(Link{bands[e.band == 'V' ? 0 : e.band == 'U' ? 1 : 2].ref_freq_mhz, height_m(e.upper),
-                                   height_m(e.lower)});
-        std::printf("%c %2d %2d  %s  %s  model %s  error %5.1f %%  outside bounds %5.1f nmi  horizon %6.1f nmi\n",
-                    e.band, e.upper, e.lower, e.record.c_str(), e.telling ? "T" : " ", record_text(e.model).c_str(),
-                    100.0 * max_relative_error(curve, e.model), e.model.bound_violation_nmi, curve.horizon_nmi());
-    }
-    return 0;
-}
-
 const Band& band_of(char letter) {
     for (const Band& band : bands) {
         if (band.letter == letter) return band;
     }
     return bands[0];
+}
+
+int report() {
+    for (const RecordEntry& e : build_records()) {
+        const LossCurve curve(Link{band_of(e.band).ref_freq_mhz, height_m(e.upper), height_m(e.lower)});
+        std::printf("%c %2d %2d  %s  %s  model %s  error %5.1f %%  outside bounds %5.1f nmi  horizon %6.1f nmi\n",
+                    e.band, e.upper, e.lower, e.record.c_str(), e.telling ? "T" : " ", record_text(e.model).c_str(),
+                    100.0 * max_relative_error(curve, e.model), e.model.bound_violation_nmi, curve.horizon_nmi());
+    }
+    return 0;
 }
 
 int compare() {
