@@ -1,0 +1,244 @@
+// The real binary in a real terminal: the demo program runs inside tmux (a server of its own on
+// a private socket), keys are typed with send-keys, and what tmux shows (capture-pane) must equal,
+// cell for cell, the screen the scripted keyboard records for the same keys. Skipped without
+// tmux. Every wait is a bounded poll for the expected screen, not a fixed sleep.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "subprocess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kDemo = DEMO_PROGRAM;
+
+std::string find_tmux() {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = dir + "/tmux";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+std::vector<std::string> split_rows(const std::string& text) {
+  std::vector<std::string> rows;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+// A tmux server of our own, killed at the end.
+class Tmux {
+ public:
+  Tmux(int rows, int cols, const std::string& dir, const std::string& command)
+      : tmux_(find_tmux()) {
+    static int counter = 0;
+    socket_ = "frontend-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    if (tmux_.empty()) return;
+    started_ = run("new-session -d -s t -x " + std::to_string(cols) + " -y " +
+                   std::to_string(rows) + " -c '" + dir + "' \"" + command + "\"")
+                   .has_value();
+  }
+  ~Tmux() {
+    if (tmux_.empty()) return;
+    run("kill-server");
+    // The server leaves its socket behind; it lives where tmux -L puts it.
+    const char* tmpdir = std::getenv("TMUX_TMPDIR");
+    const std::string base = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    ::unlink((base + "/tmux-" + std::to_string(::getuid()) + "/" + socket_).c_str());
+  }
+  bool available() const { return !tmux_.empty(); }
+  bool started() const { return started_; }
+
+  void keys(const std::string& args) { run("send-keys -t t " + args); }
+  void type(const std::string& literal) { run("send-keys -t t -l '" + literal + "'"); }
+  void resize(int rows, int cols) {
+    run("resize-window -t t -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+  }
+  // The visible rows, trailing blanks dropped.
+  std::vector<std::string> screen() { return split_rows(run("capture-pane -p -t t").value_or("")); }
+  // The cursor as (row, column) counted from 1.
+  std::pair<int, int> cursor() {
+    const std::string s = run("display-message -p -t t '#{cursor_y} #{cursor_x}'").value_or("");
+    int y = -1, x = -1;
+    std::sscanf(s.c_str(), "%d %d", &y, &x);
+    return {y + 1, x + 1};
+  }
+  // Polls until some row contains `text`; false after ten seconds.
+  bool wait_for(const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      for (const std::string& row : screen()) {
+        if (row.find(text) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  // Polls until no row contains `text`.
+  bool wait_gone(const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      bool seen = false;
+      for (const std::string& row : screen()) seen = seen || row.find(text) != std::string::npos;
+      if (!seen) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+ private:
+  std::optional<std::string> run(const std::string& args) {
+    const std::string command = tmux_ + " -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    return ::pclose(p) == 0 ? std::optional<std::string>(out) : std::nullopt;
+  }
+
+  std::string tmux_;
+  std::string socket_;
+  bool started_ = false;
+};
+
+// The terminal's rows must be the recorded screen's rows; rows the terminal lacks must be blank.
+void expect_same_screen(const std::vector<std::string>& shown, const std::string& recorded,
+                        int rows) {
+  const std::vector<std::string> want = split_rows(recorded);
+  ASSERT_EQ(want.size(), 25u) << recorded;
+  for (int r = 0; r < 25; ++r) {
+    const std::string got = r < static_cast<int>(shown.size()) ? shown[static_cast<size_t>(r)] : "";
+    if (r < rows) {
+      EXPECT_EQ(got, want[static_cast<size_t>(r)]) << "row " << r + 1;
+    } else {
+      EXPECT_EQ(want[static_cast<size_t>(r)], "") << "row " << r + 1 << " is not on the terminal";
+    }
+  }
+}
+
+// What the scripted keyboard records for `keys`: the screens at each wait and the last one.
+struct Scripted {
+  std::vector<std::string> waits;
+  std::string last;
+  std::string printer;
+  int status = -1;
+};
+
+Scripted run_scripted(const std::string& keys) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto r = subprocess::run({kDemo, "--record", dir + "/rec"}, keys, dir);
+  Scripted s;
+  s.status = r.status;
+  s.last = r.out;
+  s.printer = subprocess::read_file(dir + "/demo.prn");
+  for (const char* name : {"000001-line.txt", "000002-key.txt"}) {
+    s.waits.push_back(subprocess::read_file(dir + "/rec/" + name));
+  }
+  return s;
+}
+
+// The command goes through two shells: the one of popen (inside double quotes) and the pane's.
+std::string demo_command() { return kDemo + "; echo STATUS \\$?; sleep 600"; }
+
+class TmuxSession : public ::testing::TestWithParam<int> {};
+
+TEST_P(TmuxSession, TheTerminalShowsWhatTheScriptedKeyboardRecords) {
+  const int rows = GetParam();
+  const Scripted scripted = run_scripted("ALICE\nx");
+  ASSERT_EQ(scripted.status, 0);
+  const std::string dir = subprocess::make_temp_dir();
+  Tmux tmux(rows, 80, dir, demo_command());
+  if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.started());
+
+  ASSERT_TRUE(tmux.wait_for("WHAT IS YOUR NAME?"));
+  expect_same_screen(tmux.screen(), scripted.waits[0], rows);
+  EXPECT_EQ(tmux.cursor(), std::make_pair(1, 20));
+
+  tmux.type("ALICE");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("PRESS ANY KEY"));
+  expect_same_screen(tmux.screen(), scripted.waits[1], rows);
+  EXPECT_EQ(tmux.cursor(), std::make_pair(3, 14));
+
+  tmux.type("x");
+  ASSERT_TRUE(tmux.wait_for("STATUS"));
+  // The last screen stays; the shell's next line comes right below its last used row.
+  std::vector<std::string> shown = tmux.screen();
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(shown[4], "STATUS 0");
+  shown[4].clear();
+  expect_same_screen(shown, scripted.last, rows);
+  EXPECT_EQ(subprocess::read_file(dir + "/demo.prn"), scripted.printer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, TmuxSession, ::testing::Values(25, 24));
+
+// Line editing through a real terminal's keys: Esc empties the line, Backspace rubs out, arrows
+// and function keys are ignored; the result is what the scripted bytes give. Ctrl-C then ends
+// the program with status 130 below its last screen.
+TEST(TmuxKeys, EditingKeysMatchTheScriptedBytesAndCtrlCEnds) {
+  const Scripted scripted = run_scripted("BOB\x1bZEDD\x7f\n");
+  const std::string dir = subprocess::make_temp_dir();
+  Tmux tmux(25, 80, dir, demo_command());
+  if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("WHAT IS YOUR NAME?"));
+  tmux.type("BOB");
+  ASSERT_TRUE(tmux.wait_for("BOB"));
+  tmux.keys("Escape");
+  ASSERT_TRUE(tmux.wait_gone("BOB"));  // after the short wait that tells Esc from a sequence
+  tmux.type("ZEDD");
+  tmux.keys("BSpace Left Up F5 F12 Home");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("PRESS ANY KEY"));
+  expect_same_screen(tmux.screen(), scripted.waits[1], 25);
+  tmux.keys("C-c");
+  ASSERT_TRUE(tmux.wait_for("STATUS"));
+  const std::vector<std::string> shown = tmux.screen();
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown[2], "PRESS ANY KEY");
+  EXPECT_EQ(shown[3], "STATUS 130");
+}
+
+// Too small a terminal gets a notice; growing it (SIGWINCH) brings the screen.
+TEST(TmuxResize, ASmallTerminalShowsTheNoticeUntilEnlarged) {
+  const Scripted scripted = run_scripted("ALICE\nx");
+  const std::string dir = subprocess::make_temp_dir();
+  Tmux tmux(20, 60, dir, demo_command());
+  if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Please enlarge the terminal to 80 x 24"));
+  tmux.resize(25, 80);
+  ASSERT_TRUE(tmux.wait_for("WHAT IS YOUR NAME?"));
+  expect_same_screen(tmux.screen(), scripted.waits[0], 25);
+  EXPECT_EQ(tmux.cursor(), std::make_pair(1, 20));
+  // A larger terminal shows the screen at its top left.
+  tmux.resize(30, 100);
+  tmux.type("ALICE");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("PRESS ANY KEY"));
+  expect_same_screen(tmux.screen(), scripted.waits[1], 25);
+  const std::vector<std::string> shown = tmux.screen();
+  for (size_t r = 25; r < shown.size(); ++r) EXPECT_EQ(shown[r], "") << "row " << r + 1;
+}
+
+}  // namespace
