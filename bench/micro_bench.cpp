@@ -1,0 +1,250 @@
+// Micro-benchmarks of what one answer costs inside the programs: the two number formats, reading
+// the items of a typed line, a whole zdesign section over ten frequencies, drawing the Smith
+// chart, one plot, and the terminal frames for a one-character and a full-screen change (text and
+// chart screens). Keys come from a front-end that types the same answers round after round and
+// lets pauses pass at once, so only the computation and the screen work are timed.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "chart/chart.h"
+#include "console.h"
+#include "design.h"
+#include "font.h"
+#include "frontend/terminal_screen.h"
+#include "line_items.h"
+#include "machine.h"
+#include "number_format.h"
+#include "printer.h"
+#include "sections.h"
+#include "startup.h"
+
+namespace {
+
+// Types `answers` (LF ends a line) over and over; pauses take no time.
+class LoopKeys : public basrt::Frontend {
+ public:
+  explicit LoopKeys(std::string answers) : answers_(std::move(answers)) {}
+  bool await_key(basrt::Machine& m) override {
+    m.keys.push_back(next());
+    return true;
+  }
+  void poll_keys(basrt::Machine& m) override { m.keys.push_back(next()); }
+  void pause(basrt::Machine& m, double seconds) override {
+    m.clock_us += static_cast<uint64_t>(seconds * 1e6);
+  }
+  void finish(const basrt::Machine&, int) override {}
+
+ private:
+  int next() {
+    const auto c = static_cast<unsigned char>(answers_[pos_]);
+    pos_ = (pos_ + 1) % answers_.size();
+    return c == '\n' ? int{basrt::kKeyEnter} : int{c};
+  }
+  std::string answers_;
+  size_t pos_ = 0;
+};
+
+// A console, its front-end and a design of ten frequencies from 140 to 149 MHz around 50 ohms.
+struct Bench {
+  explicit Bench(std::string answers) : keys(std::move(answers)), con(keys, printer), d(con) {
+    zdesign::set_constants(d);
+    d.z0 = 50;
+    d.freq_count = 10;
+    for (int i = 1; i <= 10; ++i) {
+      d.freq_mhz[i] = static_cast<float>(139 + i);
+      d.r_cur[i] = static_cast<float>(20 + 7 * i);
+      d.x_cur[i] = static_cast<float>(-40 + 9 * i);
+      d.r_new[i] = d.r_cur[i];
+      d.x_new[i] = d.x_cur[i];
+    }
+  }
+  LoopKeys keys;
+  basrt::MemoryPrinterSink printer;
+  basrt::Console con;
+  zdesign::Design d;
+};
+
+// --- number formats and line items ---------------------------------------------------------
+
+const float kValues[] = {14.2f, 100.0f, -0.5f, 1.5e20f, 3.14159265f, 145.0f, -35.97619f, 0.0f};
+
+void BM_FreeFormat(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const float v : kValues) benchmark::DoNotOptimize(basrt::format_free(v));
+  }
+  state.SetItemsProcessed(state.iterations() * std::size(kValues));
+}
+BENCHMARK(BM_FreeFormat);
+
+void BM_PatternFormat(benchmark::State& state) {
+  static const char* const kPatterns[] = {"#####.###", "###,###,###", "  ##.## DB", "###.#"};
+  for (auto _ : state) {
+    for (const char* p : kPatterns) {
+      for (const float v : kValues) benchmark::DoNotOptimize(basrt::format_pattern(p, v));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * std::size(kPatterns) * std::size(kValues));
+}
+BENCHMARK(BM_PatternFormat);
+
+void BM_LineItems(benchmark::State& state) {
+  for (auto _ : state) {
+    basrt::LineItems load("50,-25");
+    benchmark::DoNotOptimize(load.next_number());
+    benchmark::DoNotOptimize(load.next_number());
+    basrt::LineItems mixed("  145.000, \"TEST LINK\", 3E2 ,D");
+    benchmark::DoNotOptimize(mixed.next_number());
+    benchmark::DoNotOptimize(mixed.next_text());
+    benchmark::DoNotOptimize(mixed.next_number());
+    benchmark::DoNotOptimize(mixed.next_text());
+  }
+  state.SetItemsProcessed(state.iterations() * 6);
+}
+BENCHMARK(BM_LineItems);
+
+// --- zdesign: a section, the chart, a plot ---------------------------------------------------
+
+// Section choice -> the answers to its questions.
+std::string section_answers(int choice) {
+  switch (choice) {
+    case 1: return "100\n";              // series C
+    case 4: return "47\n0.25\n";         // series tuned, parallel L-C
+    case 5: return "75\n0.66\n12.5\n";   // series transmission line
+    case 10: return "O\n50\n0.8\n9\n";   // shunt stub, open
+    default: return "1\n";
+  }
+}
+
+void BM_SectionTenFrequencies(benchmark::State& state) {
+  const int choice = static_cast<int>(state.range(0));
+  Bench b(section_answers(choice));
+  for (auto _ : state) {
+    zdesign::run_section(b.d, choice);
+    benchmark::DoNotOptimize(b.d.r_new);
+  }
+}
+BENCHMARK(BM_SectionTenFrequencies)->Arg(1)->Arg(4)->Arg(5)->Arg(10);
+
+void BM_DrawChart(benchmark::State& state) {
+  Bench b("S\n");
+  b.d.hardware_config = 2;
+  for (auto _ : state) {
+    zdesign::draw_chart_and_ask_plot_style(b.d);
+    benchmark::DoNotOptimize(b.d.clean_chart);
+  }
+}
+BENCHMARK(BM_DrawChart)->Unit(benchmark::kMicrosecond);
+
+void BM_Plot(benchmark::State& state) {
+  Bench b("S\n ");
+  b.d.hardware_config = 2;
+  zdesign::draw_chart_and_ask_plot_style(b.d);
+  b.d.iteration_choice = static_cast<float>(state.range(0));  // 4 clean chart, 5 last chart
+  b.d.plot_mode = std::string(1, state.range(1) != 0 ? 'S' : 'D');
+  for (auto _ : state) {
+    zdesign::plot_impedances(b.d);
+    benchmark::DoNotOptimize(b.d.last_chart);
+  }
+}
+BENCHMARK(BM_Plot)->Args({4, 0})->Args({4, 1})->Args({5, 1})->Unit(benchmark::kMicrosecond);
+
+// --- terminal frames -------------------------------------------------------------------------
+
+void fill_text(basrt::Machine& m, char first) {
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 79; ++col) {
+      m.cell(row, col).code = static_cast<uint8_t>(' ' + 1 + (first + row * 3 + col) % 94);
+    }
+  }
+}
+
+// A key echoed: the character under the cursor changes and the cursor moves on by one.
+void BM_FrameOneCharacter(benchmark::State& state) {
+  basrt::Machine m;
+  fill_text(m, 'A');
+  basrt::TerminalScreen screen;
+  const basrt::TermSize size{25, 80};
+  m.cursor = basrt::Cursor{24, 1, false};
+  benchmark::DoNotOptimize(screen.frame(m, size));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const int col = m.cursor.col;
+    m.cell(24, col).code = m.cell(24, col).code == 'x' ? 'y' : 'x';
+    m.cursor.col = col % 79 + 1;
+    bytes += screen.frame(m, size).size();
+  }
+  state.counters["bytes/frame"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FrameOneCharacter);
+
+// Every cell of rows 1 to 24 changes.
+void BM_FrameFullScreen(benchmark::State& state) {
+  basrt::Machine a;
+  basrt::Machine b;
+  fill_text(a, 'A');
+  fill_text(b, 'Q');
+  basrt::TerminalScreen screen;
+  const basrt::TermSize size{25, 80};
+  size_t bytes = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    bytes += screen.frame(flip ? a : b, size).size();
+  }
+  state.counters["bytes/frame"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FrameFullScreen);
+
+// The chart on the graphics screen: a frame where nothing changed (what every wait costs), and
+// one where one text cell changed (a key echoed under the chart).
+void BM_FrameChart(benchmark::State& state) {
+  Bench b("S\n");
+  b.d.hardware_config = 2;
+  zdesign::draw_chart_and_ask_plot_style(b.d);
+  basrt::Machine& m = b.con.machine();
+  basrt::TerminalScreen screen;
+  const basrt::TermSize size{25, 80};
+  benchmark::DoNotOptimize(screen.frame(m, size));
+  const bool change = state.range(0) != 0;
+  size_t bytes = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    if (change) {
+      flip = !flip;
+      basrt::write_cell(m, 24, 40, flip ? 'x' : 'y');
+    }
+    bytes += screen.frame(m, size).size();
+  }
+  state.counters["bytes/frame"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FrameChart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Where a chart frame's time goes: what the terminal shows for each of the 2000 cells, and the
+// character recognition alone.
+void BM_ChartCells(benchmark::State& state) {
+  Bench b("S\n");
+  b.d.hardware_config = 2;
+  zdesign::draw_chart_and_ask_plot_style(b.d);
+  const basrt::Machine& m = b.con.machine();
+  const bool recognise_only = state.range(0) != 0;
+  for (auto _ : state) {
+    for (int row = 1; row <= basrt::kRows; ++row) {
+      for (int col = 1; col <= basrt::kCols; ++col) {
+        if (recognise_only) {
+          benchmark::DoNotOptimize(basrt::recognise_cell(m.bitmap, row, col));
+        } else {
+          benchmark::DoNotOptimize(basrt::shown_cell(m, row, col, true));
+        }
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * basrt::kRows * basrt::kCols);
+}
+BENCHMARK(BM_ChartCells)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
