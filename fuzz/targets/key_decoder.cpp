@@ -1,0 +1,11 @@
+// Fuzz target: The terminal key decoder over any bytes, split any way.
+#include <cstddef>
+#include <cstdint>
+
+#include "report.h"
+#include "unit_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  abort_on_failure(reliability::check_key_decoder(data, size));
+  return 0;
+}

@@ -1,0 +1,11 @@
+// Fuzz target: Line items and the line input over any bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "report.h"
+#include "unit_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  abort_on_failure(reliability::check_line_items(data, size));
+  return 0;
+}

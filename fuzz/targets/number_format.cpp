@@ -1,0 +1,11 @@
+// Fuzz target: Free and pattern formats: a single and any pattern.
+#include <cstddef>
+#include <cstdint>
+
+#include "report.h"
+#include "unit_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  abort_on_failure(reliability::check_number_format(data, size));
+  return 0;
+}

@@ -1,0 +1,239 @@
+// Fault injection through the real programs: a printer that is full, that nobody reads, whose
+// reader goes away, that cannot be opened, or whose file reaches its size limit; and standard input
+// closing while the program waits in a line, in a key wait and in a pause. Every fault ends with
+// its report and status, nothing printed before it is lost, and nothing hangs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "printer.h"
+#include "session_check.h"
+#include "subprocess.h"
+
+namespace {
+
+using reliability::Program;
+
+struct Printing {
+  Program program;
+  const char* path;
+  std::string keys;  // reaches a print choice
+};
+
+// zdesign prints its load values, rangecalc its report.
+const std::string kZdesignPrints = "1\n50\n1\n100\n25,10\nY\nY\n";
+const std::string kRangecalcPrints = "\n\nLINK\nV\n150\n40\n-100\n3\n3\n2\n1\n5\nP\n";
+
+const char* binary(Program p) {
+  return p == Program::kZdesign ? ZDESIGN_PROGRAM : RANGECALC_PROGRAM;
+}
+
+// What the same keys print with a printer that takes everything.
+std::string printed_by(Program p, const std::string& keys) {
+  basrt::MemoryPrinterSink memory;
+  reliability::SessionOptions options;
+  options.printer = &memory;
+  const auto out = reliability::run_checked_session(p, keys, options);
+  EXPECT_EQ(out.failure, "");
+  return memory.bytes();
+}
+
+std::string report(int error_number) {
+  return "Error " + std::to_string(error_number) + "  at pgm-ctr: ";
+}
+
+// --- printer faults through the command line -----------------------------------------------------
+
+TEST(PrinterFaults, FullDeviceAndUnwritablePathsAreReportedWithStatus1) {
+  const std::string dir = subprocess::make_temp_dir();
+  ::mkdir((dir + "/a-directory").c_str(), 0755);
+  struct Case {
+    std::string path;
+    int error_number;
+  };
+  const Case cases[] = {{"/dev/full", 27},
+                        {dir + "/missing/printer.prn", 57},
+                        {dir + "/a-directory", 57}};
+  for (const Program p : {Program::kZdesign, Program::kRangecalc}) {
+    const std::string keys = p == Program::kZdesign ? kZdesignPrints : kRangecalcPrints;
+    for (const Case& c : cases) {
+      const auto run = subprocess::run({binary(p), "--printer", c.path}, keys + "more\n", dir);
+      EXPECT_EQ(run.status, 1) << c.path << "\n" << run.out << run.err;
+      EXPECT_NE(run.out.find(report(c.error_number)), std::string::npos) << c.path << "\n" << run.out;
+    }
+  }
+}
+
+// The file may grow only so far (as on a full disk whose owner set a limit): what fitted stays,
+// byte for byte, and the program reports the fault instead of being killed by SIGXFSZ.
+TEST(PrinterFaults, AFileAtItsSizeLimitKeepsWhatWasPrintedBefore) {
+  const std::string dir = subprocess::make_temp_dir();
+  // Printing the iteration again and again passes the 2 x 512 bytes the limit allows.
+  const std::string keys = kZdesignPrints + "1\n100\n2\n2\n2\n2\n";
+  const std::string expected = printed_by(Program::kZdesign, keys);
+  const auto run = subprocess::run(
+      {"/bin/sh", "-c", "ulimit -f 2; exec \"$0\" --printer printer.prn", ZDESIGN_PROGRAM}, keys,
+      dir);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find(report(57)), std::string::npos) << run.out;
+  const std::string kept = subprocess::read_file(dir + "/printer.prn");
+  ASSERT_GT(kept.size(), 0u);
+  ASSERT_LT(kept.size(), expected.size());
+  EXPECT_EQ(kept, expected.substr(0, kept.size()));
+}
+
+// --- printer faults in-process, with a short stall time ------------------------------------------
+
+std::string make_fifo(const std::string& dir) {
+  const std::string path = dir + "/printer.fifo";
+  EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  return path;
+}
+
+TEST(PrinterFaults, AFifoNobodyReadsTimesOut) {
+  for (const Program p : {Program::kZdesign, Program::kRangecalc}) {
+    const std::string fifo = make_fifo(subprocess::make_temp_dir());
+    auto printer = basrt::make_file_printer(fifo, 0.2);
+    reliability::SessionOptions options;
+    options.printer = printer.get();
+    options.allow_printer_fault = true;
+    const std::string keys = p == Program::kZdesign ? kZdesignPrints : kRangecalcPrints;
+    const auto out = reliability::run_checked_session(p, keys + "more\n", options);
+    EXPECT_EQ(out.failure, "");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.last_screen.find(report(24)), std::string::npos) << out.last_screen;
+  }
+}
+
+// The reader takes the first printout and goes away: the next printout is a fault (EPIPE, with
+// SIGPIPE ignored as the programs ignore it), and the first printout arrived whole.
+TEST(PrinterFaults, AReaderThatGoesAwayKeepsTheEarlierPrintout) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string fifo = make_fifo(subprocess::make_temp_dir());
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto printer = basrt::make_file_printer(fifo, 0.2);
+  reliability::SessionOptions options;
+  options.printer = printer.get();
+  options.allow_printer_fault = true;
+  std::string received;
+  bool gone = false;
+  options.on_wait = [&](size_t) {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) received.append(buf, static_cast<size_t>(n));
+    if (!received.empty() && !gone) {
+      ::close(reader);
+      gone = true;
+    }
+  };
+  const std::string first = printed_by(Program::kRangecalc, kRangecalcPrints);
+  const auto out = reliability::run_checked_session(Program::kRangecalc,
+                                                    kRangecalcPrints + "P\nQ\n", options);
+  if (!gone) ::close(reader);
+  EXPECT_EQ(out.failure, "");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.last_screen.find(report(57)), std::string::npos) << out.last_screen;
+  EXPECT_EQ(received, first);
+}
+
+// --- standard input closing while the program waits ----------------------------------------------
+
+struct LateEnd {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::string printed;
+};
+
+// Runs a program with `keys` on a pipe that is closed only `delay` later, so that the program is
+// blocked in its wait when its input ends. Output goes to files; a run that does not end within
+// ten seconds is killed and reported as status -1.
+LateEnd run_closing_late(std::vector<std::string> argv, const std::string& keys,
+                         std::chrono::milliseconds delay) {
+  const std::string dir = subprocess::make_temp_dir();
+  argv.insert(argv.begin() + 1, {"--printer", dir + "/printer.prn"});
+  int in[2];
+  EXPECT_EQ(::pipe(in), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::close(in[0]);
+    ::close(in[1]);
+    const int out = ::open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  EXPECT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  std::this_thread::sleep_for(delay);
+  ::close(in[1]);
+  LateEnd result;
+  int wstatus = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &wstatus, 0);
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = subprocess::read_file(dir + "/out");
+  result.err = subprocess::read_file(dir + "/err");
+  result.printed = subprocess::read_file(dir + "/printer.prn");
+  return result;
+}
+
+constexpr std::chrono::milliseconds kLate{300};
+
+TEST(InputEnds, InTheMiddleOfALineWithWhatWasPrintedKept) {
+  // rangecalc has printed its report and is half-way through the next gains.
+  const std::string keys = kRangecalcPrints + "G\n1";
+  const auto run = run_closing_late({RANGECALC_PROGRAM}, keys, kLate);
+  EXPECT_EQ(run.status, 3) << run.out << run.err;
+  EXPECT_EQ(run.err, "rangecalc: input ended\n");
+  EXPECT_NE(run.out.find("GAIN OF LOWER ANTENNA (IN DBI)? 1"), std::string::npos) << run.out;
+  EXPECT_EQ(run.printed, printed_by(Program::kRangecalc, kRangecalcPrints));
+
+  const auto z = run_closing_late({ZDESIGN_PROGRAM}, "1\n50\n2\n10", kLate);
+  EXPECT_EQ(z.status, 3) << z.out << z.err;
+  EXPECT_EQ(z.err, "zdesign: input ended\n");
+  EXPECT_NE(z.out.find("IN MHZ? 10"), std::string::npos) << z.out;
+}
+
+TEST(InputEnds, InAKeyWait) {
+  // Calculate mode shows its values and waits for any key.
+  const std::string keys = "1\n50\n1\n100\n25,10\nY\nN\n15\n1\n100\n50\n";
+  const auto run = run_closing_late({ZDESIGN_PROGRAM}, keys, kLate);
+  EXPECT_EQ(run.status, 3) << run.out << run.err;
+  EXPECT_EQ(run.err, "zdesign: input ended\n");
+  EXPECT_NE(run.out.find("USE INDUCTANCE OF"), std::string::npos) << run.out;
+}
+
+// The keep choice pauses two seconds (in real time here); the input closes during the pause. The
+// pause runs out, the dialog goes on to the section menu and ends there.
+TEST(InputEnds, InAPause) {
+  const std::string keys = "1\n50\n1\n100\n25,10\nY\nN\n1\n100\n1\n";
+  const auto run = run_closing_late({ZDESIGN_PROGRAM, "--realtime"}, keys, kLate);
+  EXPECT_EQ(run.status, 3) << run.out << run.err;
+  EXPECT_EQ(run.err, "zdesign: input ended\n");
+  EXPECT_NE(run.out.find("CHOOSE TYPE OF MATCHING SECTION"), std::string::npos) << run.out;
+}
+
+}  // namespace

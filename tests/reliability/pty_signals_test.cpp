@@ -1,0 +1,192 @@
+// The real programs on a pseudo-terminal, ended from outside while they wait for a line, sit in a
+// pause and wait for a key: SIGTERM, SIGHUP and Ctrl-C each end them with their status and give
+// the terminal back as it was (its modes, a visible cursor, the main screen).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "subprocess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A program on its own terminal; the test holds the master side and keeps the slave open, to read
+// the terminal's modes after the program has gone.
+class Terminal {
+ public:
+  explicit Terminal(std::vector<std::string> argv) {
+    winsize size{25, 80, 0, 0};
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    ::tcgetattr(slave_, &before_);
+    const std::string dir = subprocess::make_temp_dir();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::ioctl(slave_, TIOCSCTTY, 0);
+      for (int fd = 0; fd < 3; ++fd) ::dup2(slave_, fd);
+      ::close(master_);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      std::vector<char*> args;
+      for (auto& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+  }
+
+  bool started() const { return pid_ > 0; }
+  void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  void signal(int signo) { ::kill(pid_, signo); }
+
+  // Reads until the text shown, escape sequences left out, contains `word`.
+  bool shows(const std::string& word) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (plain().find(word) == std::string::npos) {
+      if (Clock::now() > deadline || !drain(50)) return false;
+    }
+    return true;
+  }
+
+  // The exit status (128 + signal when killed), reading meanwhile; -1 when it does not end.
+  int wait() {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+      int wstatus = 0;
+      if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+        while (drain(0)) {
+        }
+        status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        return status_;
+      }
+      drain(20);
+    }
+    return -1;
+  }
+
+  // The modes a shell cares about: unchanged from before the program started.
+  bool modes_restored() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
+           now.c_lflag == before_.c_lflag && now.c_cc[VMIN] == before_.c_cc[VMIN] &&
+           now.c_cc[VTIME] == before_.c_cc[VTIME];
+  }
+
+  // A private mode the program set (cursor hidden, alternate screen, ...) was set back after.
+  bool mode_given_back(const std::string& mode, char set, char reset) const {
+    const size_t last_set = output_.rfind("\x1b[?" + mode + set);
+    if (last_set == std::string::npos) return true;
+    const size_t last_reset = output_.rfind("\x1b[?" + mode + reset);
+    return last_reset != std::string::npos && last_reset > last_set;
+  }
+
+  const std::string& output() const { return output_; }
+
+ private:
+  bool drain(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  // The output without its escape sequences.
+  std::string plain() const {
+    std::string out;
+    for (size_t i = 0; i < output_.size(); ++i) {
+      if (output_[i] != '\x1b') {
+        out.push_back(output_[i]);
+        continue;
+      }
+      if (i + 1 < output_.size() && output_[i + 1] == '[') {
+        i += 2;
+        while (i < output_.size() && !(output_[i] >= 0x40 && output_[i] <= 0x7e)) ++i;
+      } else {
+        ++i;
+      }
+    }
+    return out;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  termios before_{};
+  std::string output_;
+};
+
+struct Situation {
+  const char* name;
+  const char* program;
+  std::string keys;   // typed once the first question is there
+  const char* word;   // shown when the program is in the situation
+};
+
+const Situation kSituations[] = {
+    {"line input", ZDESIGN_PROGRAM, "", "CONFIGURATION"},
+    {"line input", RANGECALC_PROGRAM, "", "BACKGROUND"},
+    {"key wait", ZDESIGN_PROGRAM, "1\r50\r1\r100\r25,10\rY\rN\r15\r1\r100\r50\r", "INDUCTANCE"},
+    {"pause", ZDESIGN_PROGRAM, "1\r50\r1\r100\r25,10\rY\rN\r1\r100\r1\r", "LISTED"},
+};
+
+const char* kFirstWord[] = {"CONFIGURATION", "BACKGROUND"};
+
+struct Ending {
+  const char* name;
+  int signo;  // 0: Ctrl-C typed
+  int status;
+};
+
+const Ending kEndings[] = {{"SIGTERM", SIGTERM, 128 + SIGTERM},
+                           {"SIGHUP", SIGHUP, 128 + SIGHUP},
+                           {"Ctrl-C", 0, 130}};
+
+TEST(SignalsOnATerminal, EveryEndingInEveryWaitRestoresTheTerminal) {
+  for (const Situation& s : kSituations) {
+    for (const Ending& e : kEndings) {
+      const std::string what = std::string(e.name) + " in a " + s.name + " of " + s.program;
+      Terminal term({s.program});
+      ASSERT_TRUE(term.started());
+      const bool zdesign = std::string(s.program) == ZDESIGN_PROGRAM;
+      ASSERT_TRUE(term.shows(kFirstWord[zdesign ? 0 : 1])) << what << "\n" << term.output();
+      term.type(s.keys);
+      ASSERT_TRUE(term.shows(s.word)) << what << "\n" << term.output();
+      if (e.signo != 0) {
+        term.signal(e.signo);
+      } else {
+        term.type("\x03");
+      }
+      EXPECT_EQ(term.wait(), e.status) << what;
+      EXPECT_TRUE(term.modes_restored()) << what;
+      EXPECT_TRUE(term.mode_given_back("25", 'l', 'h')) << what << ": cursor left hidden";
+      EXPECT_TRUE(term.mode_given_back("1049", 'h', 'l')) << what << ": alternate screen left on";
+      EXPECT_TRUE(term.mode_given_back("2026", 'h', 'l')) << what << ": an update left open";
+    }
+  }
+}
+
+}  // namespace
