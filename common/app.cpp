@@ -41,31 +41,33 @@ struct Options {
 };
 
 std::string usage_line(const ProgramInfo& info) {
-  return "usage: " + info.name +
-         " [--printer PATH] [--record DIR] [--realtime] [--keys FILE] [--keys-log FILE]"
-         " [--dump-key N] [--help] [--version]";
+  return "usage: " + info.name + " [--printer PATH] [--record DIR] [--realtime] [--keys FILE]\n" +
+         std::string(info.name.size() + 8, ' ') +
+         "[--keys-log FILE] [--dump-key N] [--help] [--version]";
 }
 
 void print_help(const ProgramInfo& info) {
   std::cout << usage_line(info) << "\n"
             << info.summary << "\n\n"
             << "  --printer PATH  append the printer's bytes to PATH (default " << info.name
-            << ".prn, created only when something is printed)\n"
-            << "                  (a PATH ending in .pdf gets 66-line pages in Courier, rewritten\n"
-            << "                  after every line; an existing PDF is never overwritten)\n"
-            << "  --record DIR    write the screen to DIR/NNNNNN-line.txt or -key.txt at every wait\n"
-            << "                  for input (and the bitmap as .pbm in graphics mode)\n"
+            << ".prn,\n"
+            << "                  created only when something is printed); a PATH ending in\n"
+            << "                  .pdf gets pages of 66 lines in Courier, rewritten after every\n"
+            << "                  line, and an existing PDF is never overwritten\n"
+            << "  --record DIR    write the screen to DIR/NNNNNN-line.txt or -key.txt at every\n"
+            << "                  wait for input (and the bitmap as .pbm in graphics mode)\n"
             << "  --realtime      pauses take real time even with a scripted keyboard\n"
             << "  --keys FILE     type the keys of FILE first, then read the keyboard\n"
             << "  --keys-log FILE append every key typed to FILE, in the form --keys replays\n"
             << "  --dump-key N    the input byte N (0-255, not 10 or 13) is the print-screen key\n"
             << "  --help          show this help and exit\n"
             << "  --version       show the version and exit\n\n"
-            << "With standard input not a terminal the keys are read from it; with standard output\n"
-            << "not a terminal the last screen is written there at the end.\n"
+            << "With standard input not a terminal the keys are read from it; with standard\n"
+            << "output not a terminal the last screen is written there at the end.\n"
             << "In graphics mode F12 (or the --dump-key byte) writes the screen, 640 x 480, to\n"
-            << info.name << "-screen-NNN.png in the current directory; the files written are named on\n"
-            << "standard error at the end.\n"
+            << info.name << "-screen-NNN.png in the current directory; the files written are\n"
+            << "named on standard error at the end. With NO_COLOR set the terminal shows no\n"
+            << "colours.\n"
             << "Exit status: 0 normal end, 1 printer fault, 2 bad command line, 3 input ended,\n"
             << "130 interrupted.\n\n"
             << "Examples:\n"

@@ -223,7 +223,7 @@ TEST(CommandLineAdditions, HelpNamesTheNewOptionsFilesAndStatuses) {
   const auto r = run(eco::kZdesign, {"--help"}, "", "");
   EXPECT_EQ(r.status, 0);
   for (const std::string text : {"--keys FILE", "--keys-log FILE", "--dump-key N", ".pdf",
-                                 "zdesign-screen-NNN.png", "Exit status", "Examples:"}) {
+                                 "zdesign-screen-NNN.png", "NO_COLOR", "Exit status", "Examples:"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
