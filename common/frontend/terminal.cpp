@@ -49,17 +49,34 @@ struct LastResort {
   int out_fd = -1;  // the display whose attributes were changed, or -1
   int wake_fd = -1;  // write end of the self-pipe the poll loop watches, or -1
   bool die_on_interrupt = false;  // display only: the keyboard is not ours to watch
+  // The bytes that leave the screen as it is now, kept twice: the main line fills the one not in
+  // use and then switches, so a handler always finds a whole text.
+  struct Text {
+    char bytes[64];
+    size_t size;
+  };
+  Text leave[2] = {};
+  volatile std::sig_atomic_t leave_at = 0;
 };
 LastResort g_last;
 bool g_exit_hook_installed = false;
 
 constexpr char kResetBytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[25;1H\n";
 
+void keep_leave_bytes(const std::string& bytes) {
+  const int next = 1 - g_last.leave_at;
+  LastResort::Text& t = g_last.leave[next];
+  t.size = std::min(bytes.size(), sizeof t.bytes);
+  std::memcpy(t.bytes, bytes.data(), t.size);
+  g_last.leave_at = next;
+}
+
 void restore_now() {
   if (!g_last.armed) return;
   g_last.armed = 0;
   if (g_last.out_fd >= 0) {
-    [[maybe_unused]] const ssize_t n = ::write(g_last.out_fd, kResetBytes, sizeof kResetBytes - 1);
+    const LastResort::Text& t = g_last.leave[g_last.leave_at];
+    [[maybe_unused]] const ssize_t n = ::write(g_last.out_fd, t.bytes, t.size);
   }
   if (g_last.tty_fd >= 0) ::tcsetattr(g_last.tty_fd, TCSANOW, &g_last.saved);
 }
@@ -207,6 +224,7 @@ class Terminal {
     g_last.out_fd = options_.display ? options_.output_fd : -1;
     g_last.wake_fd = wake_write_;
     g_last.die_on_interrupt = !keyboard_;
+    keep_leave_bytes(kResetBytes);
     g_last.armed = 1;
     if (!g_exit_hook_installed) {
       g_exit_hook_installed = true;
@@ -223,8 +241,11 @@ class Terminal {
   // Brings the terminal up to date with the machine.
   void show(const Machine& m) {
     if (!options_.display || closed_) return;
-    const std::string bytes = screen_.frame(m, measure(options_.output_fd));
-    if (!bytes.empty()) write_all(options_.output_fd, bytes);
+    const TermSize size = measure(options_.output_fd);
+    const std::string bytes = screen_.frame(m, size);
+    if (bytes.empty()) return;
+    write_all(options_.output_fd, bytes);
+    keep_leave_bytes(screen_.leave_bytes(size));
   }
 
   // Waits up to `timeout_ms` (-1: without end) for keys or a signal and handles what came:

@@ -291,8 +291,8 @@ int TerminalScreen::last_used_row(int rows) const {
   return 0;
 }
 
-std::string TerminalScreen::leave(TermSize size) {
-  std::string out = "\x1b[0m";
+std::string TerminalScreen::leave_bytes(TermSize size) const {
+  std::string out = "\x1b[?2026l\x1b[0m";
   int row = 0;  // the last row that shows something; the prompt comes on the row below
   if (showing_notice_) {
     row = 1;
@@ -307,6 +307,11 @@ std::string TerminalScreen::leave(TermSize size) {
     out += ";1H\n";  // LF: to the next row, scrolling when this was the terminal's last
   }
   out += "\x1b[?25h";
+  return out;
+}
+
+std::string TerminalScreen::leave(TermSize size) {
+  std::string out = leave_bytes(size);
   pen_.known = false;
   cursor_.known = false;
   return out;

@@ -72,6 +72,9 @@ class TerminalScreen {
   // The bytes that hand the terminal back after the last frame: attributes reset, the cursor
   // shown on the row below the last used one, where the shell's prompt will come.
   std::string leave(TermSize size);
+  // The same bytes without forgetting the terminal's state: what to send should the program be
+  // cut short before the next frame.
+  std::string leave_bytes(TermSize size) const;
 
   const RenderOptions& options() const { return options_; }
 

@@ -14,13 +14,15 @@
 
 namespace pty {
 
-Child::Child(const std::vector<std::string>& argv, const std::string& cwd, int rows, int cols) {
+Child::Child(const std::vector<std::string>& argv, const std::string& cwd, int rows, int cols,
+             const Redirect& redirect) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
   if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  ::tcgetattr(slave_, &initial_);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setsid();
@@ -29,6 +31,14 @@ Child::Child(const std::vector<std::string>& argv, const std::string& cwd, int r
     ::dup2(slave_, 1);
     ::dup2(slave_, 2);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (!redirect.input_file.empty()) {
+      const int fd = ::open(redirect.input_file.c_str(), O_RDONLY);
+      if (fd < 0 || ::dup2(fd, 0) < 0) ::_exit(126);
+    }
+    if (!redirect.output_file.empty()) {
+      const int fd = ::open(redirect.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -16,9 +16,15 @@ namespace pty {
 
 class Child {
  public:
+  // Where standard input and output come from when not the terminal.
+  struct Redirect {
+    std::string input_file;   // read standard input from this file
+    std::string output_file;  // write standard output to this file
+  };
+
   // Starts argv[0] (a path) in directory `cwd` on a terminal of rows x cols.
   Child(const std::vector<std::string>& argv, const std::string& cwd, int rows = 25,
-        int cols = 80);
+        int cols = 80, const Redirect& redirect = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -38,8 +44,9 @@ class Child {
   // did not end within `limit`.
   int wait(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
   void signal(int signo);
-  // The terminal's modes now.
+  // The terminal's modes now, and as they were before the program started.
   termios modes() const;
+  const termios& initial_modes() const { return initial_; }
   int master() const { return master_; }
   int slave() const { return slave_; }
 
@@ -50,6 +57,7 @@ class Child {
   int master_ = -1;
   int slave_ = -1;
   int status_ = -1;
+  termios initial_{};
   std::string output_;
 };
 

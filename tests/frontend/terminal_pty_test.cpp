@@ -239,10 +239,10 @@ struct DemoRun {
   std::string dir = subprocess::make_temp_dir();
   std::unique_ptr<pty::Child> child;
   std::string before;
-  explicit DemoRun(std::vector<std::string> args = {}) {
+  explicit DemoRun(std::vector<std::string> args = {}, const pty::Child::Redirect& redirect = {}) {
     args.insert(args.begin(), kDemo);
-    child = std::make_unique<pty::Child>(args, dir);
-    before = pty::describe(child->modes());
+    child = std::make_unique<pty::Child>(args, dir, 25, 80, redirect);
+    before = pty::describe(child->initial_modes());
   }
   bool at_prompt() { return shows("WHAT IS YOUR NAME?"); }
   // Reads until the terminal shows `text` on some row.
@@ -325,6 +325,47 @@ TEST(DemoOnATerminal, AWholeRunEndsInTheScriptedScreenWithThePromptBelow) {
   EXPECT_EQ(shown, scripted.out);
   EXPECT_EQ(term.cursor_row(), 5);  // below GOOD-BY, the last used row
   EXPECT_EQ(term.cursor_col(), 1);
+}
+
+// Keys from a file, screen on the terminal: the session is shown as it runs and its last screen
+// stays with the prompt below; the terminal's modes are not touched.
+TEST(DemoOnATerminal, ScriptedKeysWithTheTerminalAsDisplay) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto scripted = subprocess::run({kDemo}, "ALICE\nx", dir);
+  {
+    std::FILE* f = std::fopen((dir + "/keys").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ALICE\nx", f);
+    std::fclose(f);
+  }
+  DemoRun run({}, {dir + "/keys", ""});
+  EXPECT_EQ(run.child->wait(), 0);
+  EXPECT_EQ(pty::describe(run.child->modes()), run.before);
+  vt::Model term(25, 80);
+  term.feed(run.child->output());
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+  std::string shown;
+  for (int r = 1; r <= 25; ++r) shown += term.row_text(r) + "\n";
+  EXPECT_EQ(shown, scripted.out);
+  EXPECT_EQ(term.cursor_row(), 5);
+  EXPECT_TRUE(term.cursor_visible());
+}
+
+// Keys from the terminal, standard output elsewhere: nothing is drawn, the last screen goes to
+// standard output as text.
+TEST(DemoOnATerminal, TerminalKeysWithTheScreenWrittenOutAtTheEnd) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto scripted = subprocess::run({kDemo}, "ALICE\nx", dir);
+  DemoRun run({}, {"", dir + "/screen.txt"});
+  // Raw mode set up means the keys can go.
+  ASSERT_TRUE(run.child->read_until(
+      [&](const std::string&) { return pty::describe(run.child->modes()) != run.before; }));
+  run.child->type("ALICE\r");
+  run.child->type("x");
+  EXPECT_EQ(run.child->wait(10s), 0);
+  EXPECT_EQ(pty::describe(run.child->modes()), run.before);
+  EXPECT_EQ(run.child->output(), "");
+  EXPECT_EQ(subprocess::read_file(dir + "/screen.txt"), scripted.out);
 }
 
 }  // namespace
