@@ -81,9 +81,10 @@ bool is_telling(char band, int upper, int lower) {
 //   190 dB, well into troposcatter, while the model charges scatter to antennas only a few
 //   wavelengths high for the ground reflection below them: 36 to 98 nmi for 50 over 25 ft.
 // - U (8,3) -> (9,3) and (8,4) at 190 dB: the same; the telling record reaches 251 nmi, the
-//   model's 15000 over 100 ft and 10000 over 500 ft about 215 nmi.
-// - U and L (15,14) -> (15,15) at 150 dB: the telling 100000 ft records put 150 dB 1 to 6 nmi
-//   short of the model's 80000 over 100000 ft records, whose common horizon lies at 736 nmi.
+//   model's 15000 over 100 ft and 10000 over 500 ft 212 nmi.
+// - (15,14) -> (15,15) at 150 dB in all three bands, and at 170 dB in L-band: the telling
+//   100000 ft records put these losses 2 to 10 nmi short of the model's 100000 over 80000 ft
+//   records, whose common horizon lies at 736 nmi.
 // - L (14,8) and (15,7) -> (15,8), and (14,8) -> (14,9), at 150 dB: the shared telling record
 //   reaches 269 nmi at 150 dB, 5 percent beyond the free-space range of 255 nmi at 1600 MHz; the
 //   model's neighbours stay in line of sight near free space.
@@ -96,14 +97,16 @@ struct Exception {
     double loss_db;
 };
 
-constexpr std::array<Exception, 10> height_exceptions = {{
+constexpr std::array<Exception, 12> height_exceptions = {{
     {'V', 1, 1, 2, 1, 190.0},
     {'U', 1, 1, 2, 1, 190.0},
     {'L', 1, 1, 2, 1, 190.0},
     {'U', 8, 3, 9, 3, 190.0},
     {'U', 8, 3, 8, 4, 190.0},
+    {'V', 15, 14, 15, 15, 150.0},
     {'U', 15, 14, 15, 15, 150.0},
     {'L', 15, 14, 15, 15, 150.0},
+    {'L', 15, 14, 15, 15, 170.0},
     {'L', 14, 8, 15, 8, 150.0},
     {'L', 15, 7, 15, 8, 150.0},
     {'L', 14, 8, 14, 9, 150.0},

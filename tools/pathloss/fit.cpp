@@ -3,7 +3,9 @@
 // on that grid, taken relative to the range (5 nmi matter at 20 nmi, hardly at 500). A dynamic
 // programme first places the three inner losses on every second whole dB with the points on the
 // curve (chords); a coordinate search then moves one point at a time, loss and range in whole
-// units and off the curve where that helps, until no move lowers the largest error. Where a
+// units and off the curve where that helps, or, once no single point can move, the ranges of two
+// neighbouring points together, until no move lowers the largest error. Errors at the check
+// losses count three times. Where a
 // record has range bounds (consistency with its neighbours), straying outside them counts before
 // any error. Errors are compared in fixed steps, so that rounding noise of the model cannot
 // reorder candidates and the output stays the same from one machine to the next.
@@ -177,7 +179,67 @@ public:
         return true;
     }
 
+    // Moves the ranges of points k and k+1 together, their losses kept: a single point often
+    // cannot move without raising the error on its other side.
+    bool improve_pair(std::size_t k) {
+        const Score current{quantised_nmi(violation_), quantised(total())};
+        double other = 0.0;
+        for (std::size_t s = 0; s < 4; ++s) {
+            if (s + 1 != k && s != k && s != k + 1) other = std::max(other, seg_[s]);
+        }
+        if (current.violation == 0 && quantised(other) >= current.error) return false;
+        const double inf = std::numeric_limits<double>::infinity();
+        const int min0 = k == 0 ? min_range : p_.range_nmi[k - 1] + 1;
+        const int max1 = k + 1 == 4 ? max_range : p_.range_nmi[k + 2] - 1;
+        const int w0 = std::min(40, static_cast<int>(std::ceil(total() * p_.range_nmi[k])) + 2);
+        const int w1 = std::min(40, static_cast<int>(std::ceil(total() * p_.range_nmi[k + 1])) + 2);
+        const int from0 = std::max(min0, p_.range_nmi[k] - w0);
+        const int to0 = p_.range_nmi[k] + w0;
+        const int from1 = p_.range_nmi[k + 1] - w1;
+        const int to1 = std::min(max1, p_.range_nmi[k + 1] + w1);
+        // The outer segments depend on one of the two ranges only.
+        std::vector<double> right;
+        for (int r1 = from1; r1 <= to1; ++r1) {
+            right.push_back(k + 1 < 4 ? segment(p_.loss_db[k + 1], r1, p_.loss_db[k + 2], p_.range_nmi[k + 2], seg_bound())
+                                      : 0.0);
+        }
+        Score best = current;
+        double best_error = total();
+        int best0 = p_.range_nmi[k];
+        int best1 = p_.range_nmi[k + 1];
+        FivePoints trial = p_;
+        for (int r0 = from0; r0 <= to0; ++r0) {
+            const double left = k > 0 ? segment(p_.loss_db[k - 1], p_.range_nmi[k - 1], p_.loss_db[k], r0, inf) : 0.0;
+            trial.range_nmi[k] = r0;
+            for (int r1 = std::max(from1, r0 + 1); r1 <= to1; ++r1) {
+                trial.range_nmi[k + 1] = r1;
+                const long long v = quantised_nmi(violation(trial));
+                if (v > best.violation) continue;
+                const double bound = v == best.violation ? best_error : inf;
+                double e = std::max({other, left, right[static_cast<std::size_t>(r1 - from1)]});
+                if (quantised(e) >= quantised(bound)) continue;
+                e = std::max(e, segment(p_.loss_db[k], r0, p_.loss_db[k + 1], r1, bound));
+                const Score score{v, quantised(e)};
+                if (score < best) {
+                    best = score;
+                    best_error = e;
+                    best0 = r0;
+                    best1 = r1;
+                }
+            }
+        }
+        if (!(best < current)) return false;
+        p_.range_nmi[k] = best0;
+        p_.range_nmi[k + 1] = best1;
+        for (std::size_t s = 0; s < 4; ++s) seg_[s] = segment(p_.loss_db[s], p_.range_nmi[s], p_.loss_db[s + 1], p_.range_nmi[s + 1]);
+        violation_ = violation(p_);
+        return true;
+    }
+
 private:
+    // Outer segments are worth computing exactly only up to twice the present error.
+    double seg_bound() const { return 2.0 * total() + 1e-9; }
+
     double segment(int la, int ra, int lb, int rb, double bound = std::numeric_limits<double>::infinity()) const {
         return grid_.segment_error(la, ra, lb, rb, bound);
     }
@@ -203,6 +265,8 @@ void search_points(const Grid& grid, FivePoints& points, const std::vector<Range
     for (int sweep = 0; sweep < 500; ++sweep) {
         bool moved = false;
         for (std::size_t k = 0; k < 5; ++k) moved = search.improve_point(k) || moved;
+        if (moved) continue;
+        for (std::size_t k = 0; k < 4; ++k) moved = search.improve_pair(k) || moved;
         if (!moved) break;
     }
     points.max_error = search.total();
