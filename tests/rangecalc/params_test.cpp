@@ -131,6 +131,28 @@ TEST(EnterPowerAndSensitivity, DerivedUnitsRoundedAsShown) {
   }
 }
 
+TEST(EnterPowerAndSensitivity, HalvesOfTheDerivedUnitsGoUp) {
+  // Entries chosen so that the stored unrounded figure is exactly a half of the last kept place
+  // (worked at 200-bit precision; each lies within 0.03 of a single's spacing of the half, far
+  // from any rounding boundary). floor(10 x + 0.5) / 10 takes every half up, also below zero:
+  // rounding halves to even would give 36.2 and 29.2, rounding away from zero -107.3.
+  const UnitCase cases[] = {
+      // 10 log10(4.2169652) + 30 is stored as 36.25; 20 log10(.97162795) - 107 as -107.25.
+      {"Y", "4.2169652\n.97162795\n", 36.3f, 4.2169652f, -107.2f, .97162795f},
+      // 10^((44.6612587 - 30) / 10) is stored as 29.25 W; 10^((107 - 77.6774826) / 20) as 29.25 uV.
+      {"N", "44.6612587\n-77.6774826\n", 44.6612587f, 29.3f, -77.6774826f, 29.3f},
+  };
+  for (const UnitCase& k : cases) {
+    Params p;
+    const session::Result r = run_dialog(rangecalc::enter_power_and_sensitivity, k.keys, p, 'V', k.units);
+    ASSERT_EQ(r.status, 0) << k.units << " " << k.keys;
+    EXPECT_EQ(p.tx_power_dbm, k.power_dbm) << k.units << " " << k.keys;
+    EXPECT_EQ(p.tx_power_w, k.power_w) << k.units << " " << k.keys;
+    EXPECT_EQ(p.rx_sens_dbm, k.sens_dbm) << k.units << " " << k.keys;
+    EXPECT_EQ(p.rx_sens_uv, k.sens_uv) << k.units << " " << k.keys;
+  }
+}
+
 TEST(EnterPowerAndSensitivity, DbmSensitivityAboveZeroRefusedWithMessage) {
   Params p;
   const session::Result r = run_dialog(rangecalc::enter_power_and_sensitivity, "40\n.1\n5\n0\n", p);

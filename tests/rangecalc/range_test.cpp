@@ -89,6 +89,26 @@ TEST(ComputeRange, StoredResultsOfTheWorkedCases) {
   EXPECT_EQ(r.miles, 167);
 }
 
+TEST(ComputeRange, BudgetSummedInExtendedPrecisionInItsOrder) {
+  // 40 dBm - (-1E18 dBm) keeps its 40 in a 64-bit significand (the spacing there is 1/16) and
+  // the upper gain of -1E18 takes the big part away again: 40 dB. Summed in double the 40 is
+  // lost (spacing 128), and so it is in any order that adds the two big terms last.
+  Link l;
+  l.sens = -1e18f;
+  l.gain_upper = -1e18f;
+  Computed r = compute(l);
+  EXPECT_FALSE(r.failure);
+  EXPECT_EQ(r.budget, 40);
+  EXPECT_EQ(r.outcome, rangecalc::RangeOutcome::kBelowCurve);
+
+  // The losses come off last: 40 - 0.001, stored as a single.
+  l.gain_upper = 0;
+  l.gain_lower = -1e18f;
+  l.coax = 0.001f;
+  r = compute(l);
+  EXPECT_EQ(r.budget, 39.999000549316406f);
+}
+
 TEST(ComputeRange, OutcomeAtAndAroundTheCurvesEnds) {
   const struct {
     float sens;
