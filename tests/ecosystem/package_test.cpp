@@ -56,12 +56,12 @@ TEST(Install, ProgramsAndManualPagesGoUnderThePrefix) {
   const auto r = subprocess::run({kCmake, "--install", kBinaryDir, "--prefix", prefix}, "");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const std::string path :
-       {"/bin/zdesign", "/bin/rangecalc", "/share/man/man1/zdesign.1", "/share/man/man1/rangecalc.1",
+       {"/bin/zdesign", "/bin/rangecalc", "/share/man/man1/zdesign.1.gz", "/share/man/man1/rangecalc.1.gz",
         "/share/doc/radiocalc/examples/quarter-wave-transformer.txt"}) {
     EXPECT_TRUE(eco::exists(prefix + path)) << path;
   }
-  EXPECT_EQ(subprocess::read_file(prefix + "/share/man/man1/zdesign.1"),
-            subprocess::read_file(eco::kSourceDir + "/docs/zdesign.1"));
+  const auto page = subprocess::run({"/bin/gzip", "-dc", prefix + "/share/man/man1/zdesign.1.gz"}, "");
+  EXPECT_EQ(page.out, subprocess::read_file(eco::kSourceDir + "/docs/zdesign.1"));
   expect_programs_run(prefix + "/bin");
 }
 
@@ -98,7 +98,7 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
   EXPECT_NE(installed.err.find("libhpdf-2.3.0"), std::string::npos) << installed.err;
   const auto listed = subprocess::run({kDpkg, "--root=" + root, "--status", "radiocalc"}, "");
   EXPECT_NE(listed.out.find("Status: install ok installed"), std::string::npos) << listed.out;
-  for (const std::string path : {"/usr/share/man/man1/zdesign.1", "/usr/share/man/man1/rangecalc.1",
+  for (const std::string path : {"/usr/share/man/man1/zdesign.1.gz", "/usr/share/man/man1/rangecalc.1.gz",
                                  "/usr/share/doc/radiocalc/README.md"}) {
     EXPECT_TRUE(eco::exists(root + path)) << path;
   }
