@@ -78,35 +78,38 @@ std::string visible(const std::string& bytes) {
 }
 
 void trace(const bench::SessionResult& r) {
-  std::fprintf(stderr, "== %s: first frame %.0f us, %zu bytes\n", r.name.c_str(), r.first_frame_us,
-               r.first_frame.size());
+  std::fprintf(stderr, "== %s: first frame %.0f us (cpu %.0f us), %zu bytes\n", r.name.c_str(),
+               r.first_frame_us, r.first_frame_cpu_us, r.first_frame.size());
   for (size_t i = 0; i < r.answers.size(); ++i) {
     const bench::Answer& a = r.answers[i];
-    std::fprintf(stderr, "%5zu %-6s %8.0f us%s %3llu writes %5zu B (%d cells, %d runs, ideal %zu): %s\n",
-                 i, visible(a.key.bytes).c_str(), a.latency_us, a.paused ? " paused" : "",
+    std::fprintf(stderr,
+                 "%5zu %-6s %8.0f us (cpu %5.0f)%s %3llu writes %5zu B (%d cells, %d runs, ideal %zu): "
+                 "%s\n",
+                 i, visible(a.key.bytes).c_str(), a.latency_us, a.cpu_us, a.paused ? " paused" : "",
                  static_cast<unsigned long long>(a.writes), a.bytes.size(), a.cost.changed_cells,
                  a.cost.changed_runs, a.cost.ideal_bytes(), visible(a.bytes.substr(0, 160)).c_str());
   }
 }
 
 void print_sessions(const std::vector<SessionSummary>& all) {
-  std::printf("\nTerminal sessions (80 x 25 pseudo-terminal; latency = key written until the last "
-              "byte of its answer read back)\n\n");
-  std::printf("%-14s %5s %9s %5s %9s %7s %7s %9s %9s %9s %6s %8s %9s %8s %4s\n", "session", "keys",
-              "B/typed", "full", "B/full", "x ideal", "worst", "lat p50", "lat p99", "lat max",
-              "writes", "1st fr.", "idle cpu", "peak RSS", "exit");
-  std::printf("%-14s %5s %9s %5s %9s %7s %7s %9s %9s %9s %6s %8s %9s %8s %4s\n", "", "", "", "",
-              "", "", "", "us", "us", "us", "/answ", "ms", "ms (wk)", "MiB", "");
+  std::printf("\nTerminal sessions (80 x 25 pseudo-terminal; lat = key written until the last byte "
+              "of its answer read back; cpu = the program's own processor time per answer)\n\n");
+  std::printf("%-14s %5s %7s %5s %7s %7s %7s %8s %8s %8s %7s %7s %6s %11s %8s %4s\n", "session",
+              "keys", "B/typed", "full", "B/full", "x ideal", "worst", "lat p50", "lat p99",
+              "lat max", "cpu p50", "cpu p99", "writes", "idle cpu", "peak RSS", "exit");
+  std::printf("%-14s %5s %7s %5s %7s %7s %7s %8s %8s %8s %7s %7s %6s %11s %8s %4s\n", "", "", "",
+              "", "", "", "", "us", "us", "us", "us", "us", "/answ", "ms (wakes)", "MiB", "");
   for (const SessionSummary& s : all) {
     char idle[32] = "-";
     if (s.idle_cpu_ms >= 0) {
       std::snprintf(idle, sizeof idle, "%.3f (%lld)", s.idle_cpu_ms,
                     static_cast<long long>(s.idle_wakeups));
     }
-    std::printf("%-14s %5zu %9.2f %5zu %9.0f %7.3f %7.3f %9.0f %9.0f %9.0f %6llu %8.2f %9s %8.2f %4d\n",
+    std::printf("%-14s %5zu %7.2f %5zu %7.0f %7.3f %7.3f %8.0f %8.0f %8.0f %7.0f %7.0f %6llu %11s "
+                "%8.2f %4d\n",
                 s.name.c_str(), s.keys, s.typed_bytes, s.full, s.full_bytes, s.full_ratio,
                 s.full_worst_ratio, s.latency_median_us, s.latency_p99_us, s.latency_max_us,
-                static_cast<unsigned long long>(s.max_writes), s.first_frame_ms, idle,
+                s.cpu_median_us, s.cpu_p99_us, static_cast<unsigned long long>(s.max_writes), idle,
                 s.peak_rss_mib, s.exit_status);
     if (s.keys != s.timed) {
       std::printf("%-14s   (%zu answers with a pause inside left out of the latency)\n", "",
@@ -149,18 +152,66 @@ void print_scripted(const std::vector<Scripted>& runs) {
   }
 }
 
+struct Start {
+  std::string name;
+  double median_ms = 0;
+  double min_ms = 0;
+  double cpu_ms = 0;  // median processor time of the program up to its first frame
+  size_t bytes = 0;
+};
+
+// The time to the first frame, again and again: one start is too noisy to tell anything.
+std::vector<Start> starts(const Options& o) {
+  const int runs = o.quick ? 3 : 21;
+  const std::pair<const char*, std::string> programs[] = {{"floor (echo)", o.programs.echo},
+                                                          {"demo", o.programs.demo},
+                                                          {"zdesign", o.programs.zdesign},
+                                                          {"rangecalc", o.programs.rangecalc}};
+  std::vector<Start> all;
+  for (const auto& [name, path] : programs) {
+    std::vector<double> ms;
+    std::vector<double> cpu;
+    size_t bytes = 0;
+    for (int i = 0; i < runs; ++i) {
+      bench::SessionSpec spec;  // no keys: the program is ended at its first wait
+      spec.argv = {path};
+      const bench::SessionResult r = bench::run_session(spec);
+      ms.push_back(r.first_frame_us / 1000);
+      cpu.push_back(r.first_frame_cpu_us / 1000);
+      bytes = r.first_frame.size();
+    }
+    all.push_back(Start{name, bench::percentile(ms, 0.5), bench::percentile(ms, 0),
+                        bench::percentile(cpu, 0.5), bytes});
+  }
+  return all;
+}
+
+void print_starts(const std::vector<Start>& all) {
+  std::printf("\nStart (process created until its first frame read back, as it waits for input; "
+              "median of repeated starts)\n\n");
+  std::printf("%-14s %10s %8s %8s %8s\n", "program", "median ms", "min ms", "cpu ms", "bytes");
+  for (const Start& s : all) {
+    std::printf("%-14s %10.2f %8.2f %8.2f %8zu\n", s.name.c_str(), s.median_ms, s.min_ms, s.cpu_ms,
+                s.bytes);
+  }
+}
+
 struct Worst {
   double typed_bytes = 0, full_ratio = 0, p99_us = 0, first_ms = 0, idle_ms = 0, rss_mib = 0,
          scripted_ms = 0;
 };
 
-void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scripted>& runs) {
+void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scripted>& runs,
+                 const std::vector<Start>& start) {
   Worst w;
+  for (const Start& s : start) {
+    if (s.name.rfind("floor", 0) != 0) w.first_ms = std::max(w.first_ms, s.median_ms);
+  }
   for (const SessionSummary& s : all) {
+    if (s.name.rfind("floor", 0) == 0) continue;  // the floor is no program of ours
     w.typed_bytes = std::max(w.typed_bytes, s.typed_bytes);
     w.full_ratio = std::max(w.full_ratio, s.full_ratio);
     w.p99_us = std::max(w.p99_us, s.latency_p99_us);
-    w.first_ms = std::max(w.first_ms, s.first_frame_ms);
     w.idle_ms = std::max(w.idle_ms, s.idle_cpu_ms);
     w.rss_mib = std::max(w.rss_mib, s.peak_rss_mib);
   }
@@ -175,12 +226,12 @@ void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scrip
       {"typed character echoed in (mean bytes)", w.typed_bytes, 2, "B"},
       {"full-screen change over its ideal bytes", w.full_ratio, 1.1, "x"},
       {"key-to-answer latency, 99th percentile", w.p99_us / 1000, 0.5, "ms"},
-      {"first complete frame after start", w.first_ms, 3, "ms"},
+      {"first complete frame after start (median)", w.first_ms, 3, "ms"},
       {"processor time in a 2-second key wait", w.idle_ms, 1, "ms"},
       {"peak resident memory", w.rss_mib, 4, "MiB"},
       {"scripted 1,000-answer session", w.scripted_ms, 50, "ms"},
   };
-  std::printf("\nGoals (the worst session counts)\n\n");
+  std::printf("\nGoals (the worst of the programs counts; the floor is left out)\n\n");
   std::printf("%-42s %10s %8s  %s\n", "goal", "measured", "limit", "");
   for (const Row& r : rows) {
     std::printf("%-42s %10.3f %8.3g  %-3s %s\n", r.goal, r.value, r.limit, r.unit,
@@ -202,10 +253,12 @@ int main(int argc, char** argv) {
     summaries.push_back(bench::summarise(result));
     failed = failed || !result.error.empty() || result.exit_status != spec.expected_status;
   }
+  const std::vector<Start> start = starts(options);
   const std::vector<Scripted> runs = scripted_runs(options);
   for (const Scripted& r : runs) failed = failed || r.exit_status != 0;
   print_sessions(summaries);
+  print_starts(start);
   print_scripted(runs);
-  print_goals(summaries, runs);
+  print_goals(summaries, runs, start);
   return failed ? 1 : 0;
 }

@@ -146,6 +146,13 @@ class TempDir {
   std::string path_;
 };
 
+// The program's path made absolute, as it starts in another directory.
+std::vector<std::string> absolute_argv(std::vector<std::string> argv) {
+  if (!argv.empty()) argv[0] = std::filesystem::absolute(argv[0]).string();
+  return argv;
+}
+
+// In the child: into `dir`, then the program (`argv` from absolute_argv).
 [[noreturn]] void exec_program(const std::vector<std::string>& argv, const std::string& dir) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -159,6 +166,7 @@ class TempDir {
 class PtyProgram {
  public:
   PtyProgram(const SessionSpec& spec, const std::string& dir) {
+    const std::vector<std::string> argv = absolute_argv(spec.argv);
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -169,7 +177,7 @@ class PtyProgram {
       ::setenv("LANG", "C.UTF-8", 1);
       ::unsetenv("LC_ALL");
       ::unsetenv("LC_CTYPE");
-      exec_program(spec.argv, dir);
+      exec_program(argv, dir);
     }
     if (master_ >= 0) ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   }
@@ -333,7 +341,13 @@ SessionResult run_session(const SessionSpec& spec) {
     result.error = "no first frame";
     return result;
   }
+  if (first.bytes.empty()) {
+    result.error = "ended before its first frame";
+    result.exit_status = program.reap();
+    return result;
+  }
   result.first_frame = first.bytes;
+  result.first_frame_cpu_us = static_cast<double>(read_schedstat(program.pid()).cpu_ns) / 1000;
   result.first_frame_us = micros(first.last_byte - program.started());
   VtGrid blank = result.screen;
   result.screen.feed(first.bytes);
@@ -344,6 +358,7 @@ SessionResult run_session(const SessionSpec& spec) {
     if (static_cast<int>(i) == spec.idle_before_key) measure_idle(program, spec, result);
     const Key& key = spec.keys[i];
     const IoCounters io = read_io(program.pid());
+    const SchedStat cpu = read_schedstat(program.pid());
     PtyProgram::Reading r;
     const auto sent = Clock::now();
     if (!program.send(key.bytes)) {
@@ -359,6 +374,7 @@ SessionResult run_session(const SessionSpec& spec) {
     a.latency_us = micros(r.last_byte - sent);
     a.paused = r.paused;
     a.writes = read_io(program.pid()).syscw - io.syscw;
+    a.cpu_us = static_cast<double>(read_schedstat(program.pid()).cpu_ns - cpu.cpu_ns) / 1000;
     const VtGrid before = result.screen;
     result.screen.feed(r.bytes);
     a.cost = frame_cost(before, result.screen);
@@ -393,6 +409,7 @@ SessionResult run_session(const SessionSpec& spec) {
 ScriptedRun run_scripted(const std::vector<std::string>& argv, const std::string& input) {
   ScriptedRun run;
   TempDir dir;
+  const std::vector<std::string> args = absolute_argv(argv);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return run;
   const auto start = Clock::now();
@@ -402,7 +419,7 @@ ScriptedRun run_scripted(const std::vector<std::string>& argv, const std::string
     ::dup2(fds[0], 0);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    exec_program(argv, dir.path());
+    exec_program(args, dir.path());
   }
   ::close(fds[0]);
   if (pid < 0) {

@@ -49,6 +49,7 @@ struct Answer {
   double latency_us = 0;  // key written -> last byte of the answer read back
   bool paused = false;    // the program waited with a time limit while answering
   uint64_t writes = 0;    // write calls the program made for the answer
+  double cpu_us = 0;      // processor time the program used for it (load does not change it)
   FrameCost cost;         // what the answer changed on the terminal
 };
 
@@ -56,6 +57,7 @@ struct SessionResult {
   std::string name;
   std::string first_frame;  // the bytes up to the first wait for a key
   double first_frame_us = 0;  // start of the process -> first frame read back
+  double first_frame_cpu_us = 0;  // processor time the program used up to then
   FrameCost first_cost;
   std::vector<Answer> answers;
   double idle_cpu_ms = -1;     // processor time in the idle wait; -1 when not measured

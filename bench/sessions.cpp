@@ -73,8 +73,9 @@ Steps rangecalc_steps(int cycles) {
     const std::string freq = std::to_string(100 + (c * 13) % 76);
     const std::string power = std::to_string(30 + c % 20);
     const std::string sens = std::to_string(-90 - c % 30);
-    const std::string lower = std::to_string(1 + c % 15);
-    const std::string upper = std::to_string(1 + (c * 7) % 15);
+    const int low = 1 + c % 8;  // the upper antenna is never below the lower one
+    const std::string lower = std::to_string(low);
+    const std::string upper = std::to_string(low + (c * 7) % (16 - low));
     const std::string gain = std::to_string(c % 10);
     lines(steps, {"F", freq, "X", power, sens, "H", lower, upper, "G", gain});
     lines(steps, {gain, "1"});  // gain of the upper antenna and the line losses

@@ -21,11 +21,15 @@ SessionSummary summarise(const SessionResult& r) {
   s.name = r.name;
   s.keys = r.answers.size();
   std::vector<double> latencies;
+  std::vector<double> cpu;
   size_t typed_bytes = 0;
   size_t full_bytes = 0;
   size_t full_ideal = 0;
   for (const Answer& a : r.answers) {
-    if (!a.paused) latencies.push_back(a.latency_us);
+    if (!a.paused) {
+      latencies.push_back(a.latency_us);
+      cpu.push_back(a.cpu_us);
+    }
     s.max_writes = std::max(s.max_writes, a.writes);
     if (a.key.kind == KeyKind::kTyped) {
       ++s.typed;
@@ -48,7 +52,10 @@ SessionSummary summarise(const SessionResult& r) {
   s.latency_median_us = percentile(latencies, 0.5);
   s.latency_p99_us = percentile(latencies, 0.99);
   s.latency_max_us = percentile(latencies, 1.0);
+  s.cpu_median_us = percentile(cpu, 0.5);
+  s.cpu_p99_us = percentile(cpu, 0.99);
   s.first_frame_ms = r.first_frame_us / 1000;
+  s.first_frame_cpu_ms = r.first_frame_cpu_us / 1000;
   s.idle_cpu_ms = r.idle_cpu_ms;
   s.idle_wakeups = r.idle_wakeups;
   s.peak_rss_mib = static_cast<double>(r.peak_rss_kib) / 1024;

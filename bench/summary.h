@@ -30,8 +30,11 @@ struct SessionSummary {
   double latency_median_us = 0;
   double latency_p99_us = 0;
   double latency_max_us = 0;
+  double cpu_median_us = 0;  // the program's own processor time per answer
+  double cpu_p99_us = 0;
   uint64_t max_writes = 0;  // the most write calls for one answer
   double first_frame_ms = 0;
+  double first_frame_cpu_ms = 0;
   double idle_cpu_ms = -1;
   int64_t idle_wakeups = -1;
   double peak_rss_mib = 0;
