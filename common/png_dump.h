@@ -1,7 +1,7 @@
 // The platform's print-screen: the graphics screen as a PNG image. The 640 x 200 bitmap, text
 // cells included (in graphics mode they are drawn into it), with every pixel row repeated two or
 // three times so that the image is 640 x 480 and the chart's circles look round, as they did on
-// the monitor. Foreground pixels are white, background black; one bit per pixel, grey.
+// the monitor. Foreground pixels are white, background black, in 8-bit grey.
 #pragma once
 
 #include <string>
