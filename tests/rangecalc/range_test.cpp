@@ -132,6 +132,19 @@ TEST(ComputeRange, OutcomeAtAndAroundTheCurvesEnds) {
   }
 }
 
+TEST(ComputeRange, StatuteMilesTakeTheDoubleConstant) {
+  // Budget 223.26190185546875 dB on the last segment: the stored range is 329.7132873535156 nmi
+  // and 1.151 x range + 0.5 = 379.9999937..., so 379 miles. A single 1.151 (2.3E-8 larger)
+  // would carry it to 380. Worked at 64-bit and at 300-bit precision alike.
+  Link l;
+  l.sens = -183.261902f;
+  const Computed r = compute(l);
+  EXPECT_EQ(r.budget, 223.26190185546875f);
+  EXPECT_EQ(r.outcome, rangecalc::RangeOutcome::kOnCurve);
+  EXPECT_EQ(r.nmi, 330);
+  EXPECT_EQ(r.miles, 379);
+}
+
 TEST(ComputeRange, FailureStopsAtItsStep) {
   Link budget;
   budget.gain_lower = 3e38f;
