@@ -54,6 +54,7 @@ std::vector<bench::SessionSpec> sessions(const Options& o) {
   if (o.quick) {
     specs[0].keys = bench::echo_keys(100);
     specs[2].keys = bench::terminal_keys(bench::zdesign_text_steps(10));
+    specs[3].keys = bench::terminal_keys(bench::zdesign_chart_steps(3));
     specs[4].keys = bench::terminal_keys(bench::rangecalc_steps(3));
     for (bench::SessionSpec& s : specs) s.idle_before_key = -1;
   }

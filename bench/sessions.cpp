@@ -51,7 +51,7 @@ Steps zdesign_text_steps(int cycles) {
   return steps;
 }
 
-Steps zdesign_chart_steps() {
+Steps zdesign_chart_steps(int cycles) {
   Steps steps;
   lines(steps, {"2", "S", "50", "2", "145", "50,-25", "146", "45,-20", "Y", "N", "Y"});
   steps.push_back(Step{" ", false});  // after the load's plot
@@ -61,7 +61,16 @@ Steps zdesign_chart_steps() {
   steps.push_back(Step{" ", false});
   lines(steps, {"6", "2"});
   steps.push_back(Step{" ", false});
-  lines(steps, {"1", "14", "N"});
+  lines(steps, {"1"});
+  // Then the same rounds as on the text screen, here drawn into the graphics screen.
+  static const char* const kSections[] = {"1", "2", "6"};
+  for (int c = 0; c < cycles; ++c) {
+    const int kind = c % 3;
+    const std::string value =
+        kind == 1 ? "0." + std::to_string(10 + c % 80) : std::to_string(20 + (c * 7) % 500);
+    lines(steps, {kSections[kind], value, "3"});
+  }
+  lines(steps, {"14", "N"});
   return steps;
 }
 
@@ -103,7 +112,7 @@ std::vector<SessionSpec> standard_sessions(const Programs& p) {
   specs.push_back(
       SessionSpec{"zdesign text", {p.zdesign}, terminal_keys(zdesign_text_steps(130)), 4, 2000, 20});
   specs.push_back(
-      SessionSpec{"zdesign chart", {p.zdesign}, terminal_keys(zdesign_chart_steps()), 4, 2000, 20});
+      SessionSpec{"zdesign chart", {p.zdesign}, terminal_keys(zdesign_chart_steps(130)), 4, 2000, 20});
   specs.push_back(
       SessionSpec{"rangecalc", {p.rangecalc}, terminal_keys(rangecalc_steps(40)), 8, 2000, 20});
   return specs;

@@ -38,8 +38,9 @@ Steps demo_steps();
 // C in turn) each discarded, then the end: 11 + 3 * cycles + 2 answers.
 Steps zdesign_text_steps(int cycles);
 // Graphics hardware: the chart, the load plotted, a section plotted on the clean and the last
-// chart, a VSWR circle, then the end.
-Steps zdesign_chart_steps();
+// chart, a VSWR circle and kept, then `cycles` trial sections as in the text-only session, then
+// the end.
+Steps zdesign_chart_steps(int cycles);
 // Colours changed on the title screen, one calculation, then `cycles` rounds of new frequency,
 // power and sensitivity, heights, gains and losses (12 answers each), then Q: 15 + 12 * cycles + 1
 // answers.
