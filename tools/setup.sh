@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux
-          libpng-dev libhpdf-dev pkg-config poppler-utils dpkg-dev fakeroot groff-base)
+          libpng-dev libhpdf-dev pkg-config poppler-utils dpkg-dev fakeroot groff-base
+          clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -215,8 +216,16 @@ std::string random_keys(std::mt19937& rng, const std::vector<std::string>& words
   return keys;
 }
 
+// RADIOCALC_RANDOM_SESSIONS sets another count (the sanitizer run uses a small one).
+int session_count(int normal) {
+  const char* text = std::getenv("RADIOCALC_RANDOM_SESSIONS");
+  const long n = text ? std::strtol(text, nullptr, 10) : 0;
+  return n > 0 ? static_cast<int>(n) : normal;
+}
+
 void run_random_sessions(Program program, const std::vector<std::string>& words, uint32_t seed_base,
-                         int count) {
+                         int normal_count) {
+  const int count = session_count(normal_count);
   for (int s = 0; s < count; ++s) {
     std::mt19937 rng(seed_base + static_cast<uint32_t>(s));
     const std::string keys = random_keys(rng, words, 40 + static_cast<size_t>(s % 5) * 60);

@@ -58,11 +58,13 @@ class Terminal {
   void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
   void signal(int signo) { ::kill(pid_, signo); }
 
-  // Reads until the text shown, escape sequences left out, contains `word`.
+  // Reads until the text shown, escape sequences left out, contains `word`; false when the
+  // program ends or ten seconds pass first.
   bool shows(const std::string& word) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (plain().find(word) == std::string::npos) {
-      if (Clock::now() > deadline || !drain(50)) return false;
+      if (Clock::now() > deadline || ended()) return false;
+      drain(50);
     }
     return true;
   }
@@ -70,17 +72,13 @@ class Terminal {
   // The exit status (128 + signal when killed), reading meanwhile; -1 when it does not end.
   int wait() {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-      int wstatus = 0;
-      if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
-        while (drain(0)) {
-        }
-        status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        return status_;
-      }
+    while (!ended()) {
+      if (Clock::now() > deadline) return -1;
       drain(20);
     }
-    return -1;
+    while (drain(0)) {
+    }
+    return status_;
   }
 
   // The modes a shell cares about: unchanged from before the program started.
@@ -103,6 +101,15 @@ class Terminal {
   const std::string& output() const { return output_; }
 
  private:
+  // Reaps the program once it has ended, keeping its status.
+  bool ended() {
+    if (status_ >= 0) return true;
+    int wstatus = 0;
+    if (::waitpid(pid_, &wstatus, WNOHANG) != pid_) return false;
+    status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return true;
+  }
+
   bool drain(int timeout_ms) {
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, timeout_ms) <= 0) return false;
@@ -175,6 +182,7 @@ TEST(SignalsOnATerminal, EveryEndingInEveryWaitRestoresTheTerminal) {
       ASSERT_TRUE(term.shows(kFirstWord[zdesign ? 0 : 1])) << what << "\n" << term.output();
       term.type(s.keys);
       ASSERT_TRUE(term.shows(s.word)) << what << "\n" << term.output();
+      EXPECT_FALSE(term.modes_restored()) << what << ": the keyboard should be raw while it waits";
       if (e.signo != 0) {
         term.signal(e.signo);
       } else {

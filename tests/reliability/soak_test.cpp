@@ -53,12 +53,12 @@ size_t soak_cycles() {
   return n > 0 ? static_cast<size_t>(n) : 10000;
 }
 
-// Live bytes at every 500th wait.
+// Live bytes at every 50th wait.
 struct MemoryTrace {
   std::vector<long long> samples;
   MemoryTrace() { samples.reserve(100000); }
   void at_wait(size_t wait) {
-    if (wait % 500 == 0) samples.push_back(g_live_bytes.load());
+    if (wait % 50 == 0) samples.push_back(g_live_bytes.load());
   }
   // The most the memory in use rose above its level after the first tenth of the run.
   long long growth() const {
