@@ -94,6 +94,9 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
       } else if (byte == 'O') {
         state_ = State::kSs3;
         held_.push_back('O');
+      } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
+        state_ = State::kString;  // OSC, DCS, SOS, PM, APC: a string up to BEL or ST
+        held_.push_back(static_cast<char>(byte));
       } else if (byte == kEsc) {
         keys.push_back(kKeyEsc);  // the first Esc stood alone; the second may start a sequence
       } else if (is_control(byte)) {
@@ -128,6 +131,25 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
         keys.push_back(kKeyF1 + (byte - 'A'));
       } else if (is_control(byte) || byte >= 0x80) {
         take_ground(byte, keys);
+      }
+      return;
+    case State::kString:
+      if (byte == 0x07) {
+        reset();
+      } else if (byte == kEsc) {
+        state_ = State::kStringEsc;
+      } else if (is_control(byte) && byte != 0x7f) {
+        reset();  // broken off: the control counts on its own
+        take_ground(byte, keys);
+      }
+      return;
+    case State::kStringEsc:
+      if (byte == '\\') {
+        reset();  // ESC \ ends the string
+      } else {
+        reset();  // a new sequence begins
+        take(kEsc, keys);
+        take(byte, keys);
       }
       return;
     case State::kUtf8:

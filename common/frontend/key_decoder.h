@@ -4,8 +4,9 @@
 //
 // What comes out: printable ASCII and control bytes as themselves (3 is Ctrl-C), CR and LF as
 // Enter, arrows, Home, End, Insert, Delete, Page Up/Down and F1 to F12 as special keys. Escape
-// sequences it does not know, Alt combinations and UTF-8 characters are swallowed whole, so that
-// none of their bytes turn into printable keys.
+// sequences it does not know, control strings (OSC, DCS and the like, up to BEL or ST), Alt
+// combinations and UTF-8 characters are swallowed whole, so that none of their bytes turn into
+// printable keys.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,7 @@ class KeyDecoder {
   static constexpr int kEscTimeoutMs = 40;
 
  private:
-  enum class State { kGround, kEsc, kCsi, kSs3, kLinuxFn, kUtf8 };
+  enum class State { kGround, kEsc, kCsi, kSs3, kLinuxFn, kUtf8, kString, kStringEsc };
 
   void take(uint8_t byte, std::vector<int>& keys);
   void take_ground(uint8_t byte, std::vector<int>& keys);

@@ -305,6 +305,26 @@ TEST(DemoOnATerminal, AnInternalFaultRestoresTheModes) {
   EXPECT_NE(run.child->output().find("internal error"), std::string::npos);
 }
 
+// An answer typed with BEL, a C1 CSI, an escape sequence and an OSC title request: none of it
+// comes back out to the terminal; the strict model sees only the front-end's own sequences.
+TEST(DemoOnATerminal, ControlBytesInAnAnswerNeverReachTheTerminal) {
+  DemoRun run;
+  ASSERT_TRUE(run.at_prompt());
+  run.child->type("A\x07" "B\x9b" "C\x1b[31mD\x1b]0;TITLE\x07" "E\r");
+  ASSERT_TRUE(run.shows("PRESS ANY KEY"));
+  run.child->type("\x03");
+  EXPECT_EQ(run.child->wait(), 130);
+  const std::string& out = run.child->output();
+  EXPECT_EQ(out.find('\x07'), std::string::npos);
+  EXPECT_EQ(out.find('\x9b'), std::string::npos);
+  EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[31m"), std::string::npos);
+  vt::Model term(25, 80);
+  term.feed(out);
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+  EXPECT_EQ(term.row_text(2), "HELLO, ABCDE");
+}
+
 // The whole dialog on the terminal ends in the same screen the scripted keyboard gives.
 TEST(DemoOnATerminal, AWholeRunEndsInTheScriptedScreenWithThePromptBelow) {
   const std::string dir = subprocess::make_temp_dir();
