@@ -198,21 +198,25 @@ void print_starts(const std::vector<Start>& all) {
 }
 
 struct Worst {
-  double typed_bytes = 0, full_ratio = 0, p99_us = 0, first_ms = 0, idle_ms = 0, rss_mib = 0,
-         scripted_ms = 0;
+  double typed_bytes = 0, full_ratio = 0, p99_us = 0, cpu_p99_us = 0, first_ms = 0, first_cpu_ms = 0,
+         idle_ms = 0,
+         rss_mib = 0, scripted_ms = 0;
 };
 
 void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scripted>& runs,
                  const std::vector<Start>& start) {
   Worst w;
   for (const Start& s : start) {
-    if (s.name.rfind("floor", 0) != 0) w.first_ms = std::max(w.first_ms, s.median_ms);
+    if (s.name.rfind("floor", 0) == 0) continue;
+    w.first_ms = std::max(w.first_ms, s.median_ms);
+    w.first_cpu_ms = std::max(w.first_cpu_ms, s.cpu_ms);
   }
   for (const SessionSummary& s : all) {
     if (s.name.rfind("floor", 0) == 0) continue;  // the floor is no program of ours
     w.typed_bytes = std::max(w.typed_bytes, s.typed_bytes);
     w.full_ratio = std::max(w.full_ratio, s.full_ratio);
     w.p99_us = std::max(w.p99_us, s.latency_p99_us);
+    w.cpu_p99_us = std::max(w.cpu_p99_us, s.cpu_p99_us);
     w.idle_ms = std::max(w.idle_ms, s.idle_cpu_ms);
     w.rss_mib = std::max(w.rss_mib, s.peak_rss_mib);
   }
@@ -227,7 +231,9 @@ void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scrip
       {"typed character echoed in (mean bytes)", w.typed_bytes, 2, "B"},
       {"full-screen change over its ideal bytes", w.full_ratio, 1.1, "x"},
       {"key-to-answer latency, 99th percentile", w.p99_us / 1000, 0.5, "ms"},
+      {"  the program's own part of it (processor)", w.cpu_p99_us / 1000, 0.5, "ms"},
       {"first complete frame after start (median)", w.first_ms, 3, "ms"},
+      {"  the program's own part of it (processor)", w.first_cpu_ms, 3, "ms"},
       {"processor time in a 2-second key wait", w.idle_ms, 1, "ms"},
       {"peak resident memory", w.rss_mib, 4, "MiB"},
       {"scripted 1,000-answer session", w.scripted_ms, 50, "ms"},
