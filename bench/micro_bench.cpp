@@ -5,6 +5,7 @@
 // lets pauses pass at once, so only the computation and the screen work are timed.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -246,5 +247,23 @@ void BM_ChartCells(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * basrt::kRows * basrt::kCols);
 }
 BENCHMARK(BM_ChartCells)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The least a graphics frame must do to find the cells whose pixels changed: compare the bitmap
+// with a copy of the one last shown, eight pixels of a cell row at a time.
+void BM_ChartChangedCellScan(benchmark::State& state) {
+  Bench b("S\n");
+  b.d.hardware_config = 2;
+  zdesign::draw_chart_and_ask_plot_style(b.d);
+  const std::vector<uint8_t>& px = b.con.machine().bitmap.px;
+  const std::vector<uint8_t> shown = px;
+  for (auto _ : state) {
+    int changed = 0;
+    for (size_t at = 0; at < px.size(); at += 8) {
+      changed += std::memcmp(&px[at], &shown[at], 8) != 0;
+    }
+    benchmark::DoNotOptimize(changed);
+  }
+}
+BENCHMARK(BM_ChartChangedCellScan)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
