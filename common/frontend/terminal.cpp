@@ -106,8 +106,12 @@ constexpr int kFatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGI
 // Installs the handlers for as long as it lives and puts the previous ones back afterwards.
 class SignalHandlers {
  public:
-  SignalHandlers() {
-    for (const int s : kWakeSignals) install(s, on_wake_signal);
+  // With the keyboard ours, Ctrl-Z arrives as a byte, and SIGTSTP is handled like it; for the
+  // display alone the terminal's own job control stays as it is.
+  explicit SignalHandlers(bool keyboard) {
+    for (const int s : kWakeSignals) {
+      if (keyboard || s != SIGTSTP) install(s, on_wake_signal);
+    }
     for (const int s : kFatalSignals) install(s, on_fatal_signal);
   }
   ~SignalHandlers() {
@@ -230,7 +234,7 @@ class Terminal {
       g_exit_hook_installed = true;
       std::atexit(restore_now);
     }
-    signals_.emplace();
+    signals_.emplace(keyboard_);
     if (keyboard_ && !enter_raw()) {
       close_terminal(nullptr);
       return false;
@@ -241,6 +245,7 @@ class Terminal {
   // Brings the terminal up to date with the machine.
   void show(const Machine& m) {
     if (!options_.display || closed_) return;
+    if (!keyboard_) take_display_signals();
     const TermSize size = measure(options_.output_fd);
     const std::string bytes = screen_.frame(m, size);
     if (bytes.empty()) return;
@@ -293,6 +298,17 @@ class Terminal {
   bool enter_raw() {
     const termios raw = raw_modes(saved_);
     return ::tcsetattr(options_.input_fd, TCSANOW, &raw) == 0;
+  }
+
+  // The display alone has no wait of its own: a continue after a stop (the shell may have
+  // written over the screen meanwhile) is seen at the next frame.
+  void take_display_signals() {
+    unsigned char signos[16];
+    for (ssize_t n; (n = ::read(wake_read_, signos, sizeof signos)) > 0;) {
+      for (ssize_t i = 0; i < n; ++i) {
+        if (signos[i] == SIGCONT) screen_.invalidate();
+      }
+    }
   }
 
   void read_keys(Machine& m) {
