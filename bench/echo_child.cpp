@@ -7,7 +7,7 @@
 //   Enter (CR)    a full screen: ESC [ H, then rows 1..24 of 80 letters ('A' + row - 1), each but
 //                 the last followed by CR LF: 3 + 24 * 80 + 23 * 2 bytes
 //   's'           "a" and "b" in two writes
-//   'p'           a 20 ms timed wait, then "P"
+//   'p'           a 100 ms timed wait, then "P" (long enough to be seen under load)
 //   'q'           "BYE", then the end with status 5
 #include <poll.h>
 #include <termios.h>
@@ -63,7 +63,7 @@ int main() {
       put("a");
       put("b");
     } else if (c == 'p') {
-      ::poll(nullptr, 0, 20);
+      ::poll(nullptr, 0, 100);
       put("P");
     } else {
       put(std::string(1, c));
