@@ -130,11 +130,13 @@ std::string Console::input_line(std::string_view prompt) {
   print("? ");
   if (observer_) observer_->on_wait(m_, WaitKind::kLine);
 
-  // Where each echoed character stands, in rows counted from the top of everything ever
-  // scrolled, so that Backspace still finds it after the echo has scrolled the screen.
+  // Where each echoed character stands. Rows of the scrolling region count from the top of
+  // everything ever scrolled, so that Backspace still finds a character after the echo has
+  // scrolled the screen; row 25 lies outside the region and keeps its characters in place.
   struct Echo {
     uint64_t row;
     int col;
+    bool on_row_25;
   };
   std::string line;
   std::vector<Echo> echoes;
@@ -142,7 +144,9 @@ std::string Console::input_line(std::string_view prompt) {
     const Echo e = echoes.back();
     echoes.pop_back();
     line.pop_back();
-    const int row = static_cast<int>(static_cast<int64_t>(e.row) - static_cast<int64_t>(m_.scrolls));
+    const int row = e.on_row_25 ? kRows
+                                : static_cast<int>(static_cast<int64_t>(e.row) -
+                                                   static_cast<int64_t>(m_.scrolls));
     if (row >= 1) {
       write_cell(m_, row, e.col, ' ');
       m_.cursor = Cursor{row, e.col, false};
@@ -160,7 +164,7 @@ std::string Console::input_line(std::string_view prompt) {
       // After put_char the character stands just left of the cursor, or under it on a wrap.
       const Cursor& c = m_.cursor;
       const int col = c.pending_wrap ? c.col : c.col - 1;
-      echoes.push_back({static_cast<uint64_t>(c.row) + m_.scrolls, col});
+      echoes.push_back({static_cast<uint64_t>(c.row) + m_.scrolls, col, c.row == kRows});
       line.push_back(static_cast<char>(key));
     }
   }
@@ -198,7 +202,8 @@ std::string Console::wait_key() {
   return key_text(next_key());
 }
 
-void Console::pause(double seconds) { frontend_.pause(m_, seconds); }
+// A pause of no time, less (or not a number) lets no time pass.
+void Console::pause(double seconds) { frontend_.pause(m_, std::max(0.0, seconds)); }
 
 // --- printer --------------------------------------------------------------------------------
 

@@ -107,9 +107,13 @@ void ScriptedFrontend::poll_keys(Machine& m) {
 }
 
 void ScriptedFrontend::pause(Machine& m, double seconds) {
-  m.clock_us += static_cast<uint64_t>(seconds * 1e6);
+  // Only whole microseconds the clock can hold: nothing for a negative or NaN length.
+  const double us = seconds > 0 ? std::min(seconds * 1e6, 1.8e19) : 0.0;
+  m.clock_us += static_cast<uint64_t>(us);
   if (options_.display) options_.display->show(m);
-  if (options_.realtime) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  if (options_.realtime && us > 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(us / 1e6));
+  }
 }
 
 void ScriptedFrontend::finish(const Machine& m, int /*status*/) {

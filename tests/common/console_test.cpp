@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "graphics.h"
 #include "session.h"
 
 namespace {
@@ -148,6 +149,193 @@ TEST(Colours, ClearFillsWithTheBackgroundColour) {
   EXPECT_EQ(blank.bg, 1);
 }
 
+TEST(Cursor, CodeThirtyOneWithAPendingWrapMovesDownOnColumn80AndDropsTheWrap) {
+  // Like locate, a cursor move cancels the pending wrap: the cursor stands on column 80 of the
+  // next row, and the next character is written there rather than on the row below it.
+  basrt::Cursor after_31;
+  auto r = run([&](Console& con) {
+    con.print(std::string(80, 'A'));
+    con.print("\x1F");
+    after_31 = con.machine().cursor;
+    con.print("B");
+  });
+  EXPECT_EQ(after_31.row, 2);
+  EXPECT_EQ(after_31.col, 80);
+  EXPECT_FALSE(after_31.pending_wrap);
+  EXPECT_EQ(row(r.final_text, 2), std::string(79, ' ') + "B");
+  EXPECT_EQ(row(r.final_text, 3), "");
+}
+
+TEST(Cursor, CodeThirtyOneOnRow25StaysThere) {
+  basrt::Cursor at;
+  run([&](Console& con) {
+    con.key_line_off();
+    con.locate(25, 7);
+    con.print("\x1F");
+    at = con.machine().cursor;
+  });
+  EXPECT_EQ(at.row, 25);
+  EXPECT_EQ(at.col, 7);
+}
+
+TEST(Cursor, CodeTwelveClearsInTheCurrentBackgroundColour) {
+  auto r = run([](Console& con) {
+    con.print("OLD TEXT");
+    con.colour(2, 4);
+    con.print("\x0C");
+  });
+  for (int row_number : {1, 13, 25}) {
+    for (int col : {1, 80}) {
+      const basrt::Cell& c = r.final_machine.cell(row_number, col);
+      EXPECT_EQ(c.code, ' ');
+      EXPECT_EQ(c.bg, 4) << row_number << "," << col;
+    }
+  }
+  EXPECT_EQ(r.final_machine.cursor.row, 1);
+  EXPECT_EQ(r.final_machine.cursor.col, 1);
+}
+
+TEST(Cursor, ScrollingBringsInABlankRowInTheCurrentColours) {
+  auto r = run([](Console& con) {
+    con.locate(24, 1);
+    con.print("LAST");
+    con.colour(3, 5);
+    con.end_line();
+  });
+  EXPECT_EQ(row(r.final_text, 23), "LAST");
+  EXPECT_EQ(row(r.final_text, 24), "");
+  EXPECT_EQ(r.final_machine.cell(24, 1).bg, 5);
+  EXPECT_EQ(r.final_machine.cell(24, 80).bg, 5);
+}
+
+// Row 25 lies outside the scrolling region: text written there stays, and a line end or a
+// wrap from there scrolls rows 1..24 and goes on at column 1 of row 24.
+TEST(Cursor, PrintingOnRow25WrapsIntoTheScrolledRegion) {
+  auto r = run([](Console& con) {
+    con.key_line_off();
+    con.print("TOP");
+    con.locate(24, 1);
+    con.print("ROW 24");
+    con.locate(25, 1);
+    con.print(std::string(80, 'Z'));
+    con.print("X");
+  });
+  EXPECT_EQ(row(r.final_text, 1), "");  // "TOP" scrolled away
+  EXPECT_EQ(row(r.final_text, 23), "ROW 24");
+  EXPECT_EQ(row(r.final_text, 24), "X");
+  EXPECT_EQ(row(r.final_text, 25), std::string(80, 'Z'));
+  EXPECT_EQ(r.final_machine.cursor.row, 24);
+  EXPECT_EQ(r.final_machine.cursor.col, 2);
+}
+
+TEST(Cursor, EndLineOnRow25ScrollsRowsOneTo24Only) {
+  auto r = run([](Console& con) {
+    con.key_line_off();
+    con.locate(2, 1);
+    con.print("SECOND");
+    con.locate(25, 1);
+    con.print("KEEP");
+    con.end_line();
+  });
+  EXPECT_EQ(row(r.final_text, 1), "SECOND");
+  EXPECT_EQ(row(r.final_text, 25), "KEEP");
+  EXPECT_EQ(r.final_machine.cursor.row, 24);
+  EXPECT_EQ(r.final_machine.cursor.col, 1);
+}
+
+TEST(Cursor, GraphicsModeScrollsTheBitmapBy8PixelRowsWithinRows1To24) {
+  auto r = run([](Console& con) {
+    basrt::Machine& m = con.machine();
+    basrt::enter_graphics_mode(m);
+    basrt::draw_point(m, 5, 0);    // row 1: scrolled away
+    basrt::draw_point(m, 6, 8);    // top of row 2: goes to y 0
+    basrt::draw_point(m, 7, 191);  // bottom of row 24: goes to y 183
+    basrt::draw_point(m, 8, 192);  // row 25: stays
+    con.locate(3, 1);
+    con.print("A");
+    con.locate(24, 1);
+    con.end_line();
+  });
+  const basrt::Bitmap& b = r.final_machine.bitmap;
+  EXPECT_EQ(b.at(5, 0), 0);
+  EXPECT_EQ(b.at(6, 0), 1);
+  EXPECT_EQ(b.at(6, 8), 0);
+  EXPECT_EQ(b.at(7, 183), 1);
+  EXPECT_EQ(b.at(7, 191), 0);
+  EXPECT_EQ(b.at(8, 192), 1);
+  EXPECT_EQ(row(r.final_text, 2), "A");
+  EXPECT_EQ(row(r.final_text, 3), "");
+  EXPECT_EQ(r.final_machine.cursor.row, 24);
+}
+
+TEST(Cursor, LocateClampsToTheScreenAndCancelsAPendingWrap) {
+  struct Case {
+    bool key_line_off;
+    int row, col;
+    int want_row, want_col;
+  };
+  const Case cases[] = {{false, 0, 0, 1, 1},      {false, -5, 200, 1, 80}, {false, 30, 40, 24, 40},
+                        {true, 30, 81, 25, 80},   {true, 25, 1, 25, 1},    {false, 12, 80, 12, 80}};
+  for (const Case& c : cases) {
+    basrt::Cursor at;
+    run([&](Console& con) {
+      if (c.key_line_off) con.key_line_off();
+      con.print(std::string(80, 'w'));  // pending wrap on row 1
+      con.locate(c.row, c.col);
+      at = con.machine().cursor;
+    });
+    EXPECT_EQ(at.row, c.want_row) << c.row << "," << c.col;
+    EXPECT_EQ(at.col, c.want_col) << c.row << "," << c.col;
+    EXPECT_FALSE(at.pending_wrap);
+  }
+}
+
+TEST(Zones, NextZoneWithAPendingWrapEndsTheLineOnce) {
+  auto r = run([](Console& con) {
+    con.print(std::string(80, 'N'));
+    con.next_zone();
+    con.print("B");
+  });
+  EXPECT_EQ(row(r.final_text, 2), "B");
+}
+
+TEST(Zones, TabOnItsColumnWritesNothingAndAfterAPendingWrapEndsTheLineOnce) {
+  auto r = run([](Console& con) {
+    con.print("ABCD");
+    con.tab(5);  // exactly on column 5: no blank, no line end
+    con.print("E");
+    con.locate(3, 1);
+    con.print(std::string(80, 'T'));
+    con.tab(10);  // past every column: the wrap's line end, then blanks up to column 10
+    con.print("X");
+    con.locate(6, 1);
+    con.print(std::string(80, 'T'));
+    con.tab(80);
+    con.print("Y");
+  });
+  EXPECT_EQ(row(r.final_text, 1), "ABCDE");
+  EXPECT_EQ(row(r.final_text, 4), std::string(9, ' ') + "X");
+  EXPECT_EQ(row(r.final_text, 5), "");
+  EXPECT_EQ(row(r.final_text, 7), std::string(79, ' ') + "Y");
+}
+
+TEST(Colours, SixteenAndAboveAreKeptForBlinkingAndOutOfRangeValuesAreClamped) {
+  auto r = run([](Console& con) {
+    con.colour(20, 3);
+    con.print("B");
+    con.colour(99, 99);
+    con.print("C");
+    con.colour(-1, -1);
+    con.print("D");
+  });
+  EXPECT_EQ(r.final_machine.cell(1, 1).fg, 20);  // 16 + red: blinking red
+  EXPECT_EQ(r.final_machine.cell(1, 1).bg, 3);
+  EXPECT_EQ(r.final_machine.cell(1, 2).fg, 31);
+  EXPECT_EQ(r.final_machine.cell(1, 2).bg, 15);
+  EXPECT_EQ(r.final_machine.cell(1, 3).fg, 0);
+  EXPECT_EQ(r.final_machine.cell(1, 3).bg, 0);
+}
+
 // --- line input ---------------------------------------------------------------------------------
 
 TEST(LineInput, PromptThenQuestionMarkAndBlankAndTheTypedTextStays) {
@@ -242,6 +430,83 @@ TEST(LineInput, EndOfInputEndsTheProgramWithStatus3) {
   EXPECT_EQ(row(r.final_text, 1), "NAME? PARTIAL");
 }
 
+TEST(LineInput, EchoOnRow25StaysThereWhenTheWrapScrollsAndBackspaceFindsIt) {
+  std::string line;
+  auto r = run(
+      [&](Console& con) {
+        con.key_line_off();
+        con.locate(25, 1);
+        line = con.input_line("");
+      },
+      std::string(85, 'q') + std::string(10, '\b') + "\n");
+  // "? " and 78 characters fill row 25; the 79th wraps, which scrolls rows 1..24 and goes on at
+  // row 24. Ten rubs take the 7 characters of row 24 and then 3 of row 25, which did not move.
+  EXPECT_EQ(line, std::string(75, 'q'));
+  EXPECT_EQ(row(r.final_text, 25), "? " + std::string(75, 'q'));
+  EXPECT_EQ(row(r.final_text, 24), "");
+  EXPECT_EQ(row(r.final_text, 23), "");
+}
+
+TEST(LineInput, APromptLongerThanARowWrapsAndBackspaceNeverTakesIt) {
+  std::string line;
+  auto r = run([&](Console& con) { line = con.input_line(std::string(100, 'P')); },
+               "AB\b\b\b\b\bZ\n");
+  EXPECT_EQ(line, "Z");
+  EXPECT_EQ(row(r.final_text, 1), std::string(80, 'P'));
+  EXPECT_EQ(row(r.final_text, 2), std::string(20, 'P') + "? Z");
+  EXPECT_EQ(r.final_machine.cursor.row, 3);
+  EXPECT_EQ(r.final_machine.cursor.col, 1);
+}
+
+TEST(LineInput, EnterAfterAnEchoEndingOnColumn80MovesOneRow) {
+  auto r = run(
+      [&](Console& con) {
+        con.input_line("");
+        con.print("NEXT");
+      },
+      std::string(78, 'e') + "\n");
+  EXPECT_EQ(row(r.final_text, 1), "? " + std::string(78, 'e'));
+  EXPECT_EQ(row(r.final_text, 2), "NEXT");
+}
+
+TEST(LineInput, EnterOnRow24ScrollsAndTheTypedTextStays) {
+  auto r = run(
+      [&](Console& con) {
+        con.locate(24, 1);
+        con.input_line("LAST");
+      },
+      "9\n");
+  EXPECT_EQ(row(r.final_text, 23), "LAST? 9");
+  EXPECT_EQ(row(r.final_text, 24), "");
+  EXPECT_EQ(r.final_machine.cursor.row, 24);
+  EXPECT_EQ(r.final_machine.cursor.col, 1);
+}
+
+TEST(LineInput, KeysWithoutACharacterAreIgnored) {
+  std::string line;
+  auto r = run(
+      [&](Console& con) {
+        for (int key : {int{basrt::kKeyLeft}, int{basrt::kKeyF1}, 0, 9, 200}) {
+          con.machine().keys.push_back(key);
+        }
+        line = con.input_line("");
+      },
+      "OK\n");
+  EXPECT_EQ(line, "OK");
+  EXPECT_EQ(row(r.final_text, 1), "? OK");
+}
+
+TEST(LineInput, EscapeAfterAWrapRubsOutEveryRowOfTheLine) {
+  std::string line;
+  auto r = run([&](Console& con) { line = con.input_line(""); },
+               std::string(170, 'm') + "\x1B" + "R\n");
+  EXPECT_EQ(line, "R");
+  EXPECT_EQ(row(r.final_text, 1), "? R");
+  EXPECT_EQ(row(r.final_text, 2), "");
+  EXPECT_EQ(row(r.final_text, 3), "");
+  EXPECT_EQ(r.final_machine.cursor.row, 2);
+}
+
 // --- keys and time -------------------------------------------------------------------------------
 
 TEST(Keys, WaitKeyTakesOneKeyAndCrLfCountsAsOne) {
@@ -267,6 +532,85 @@ TEST(Keys, PollGivesTheNextKeyOrEmptyAtTheEnd) {
       "k");
   EXPECT_EQ(first, "k");
   EXPECT_EQ(second, "");
+}
+
+TEST(Keys, EachPollAndEachWaitTakesOneKey) {
+  std::vector<std::string> keys;
+  auto r = run(
+      [&](Console& con) {
+        keys.push_back(con.key_poll());
+        keys.push_back(con.wait_key());
+        keys.push_back(con.key_poll());
+        keys.push_back(con.wait_key());
+        keys.push_back(con.key_poll());
+      },
+      "ab\r\rc\n");
+  // A lone CR is Enter as well; CR LF and LF are one Enter each.
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "\r", "\r", "c"}));
+  ASSERT_EQ(r.waits.size(), 2u) << "a poll is not a wait and is not recorded";
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Keys, AKeyWithoutACharacterIsNulAndItsCode) {
+  std::string key;
+  run([&](Console& con) {
+    con.machine().keys.push_back(basrt::kKeyUp);
+    key = con.key_poll();
+  });
+  EXPECT_EQ(key, std::string("\0\x01", 2));
+}
+
+TEST(Keys, AWaitAtTheEndOfInputEndsTheProgramWithStatus3) {
+  bool after = false;
+  auto r = run(
+      [&](Console& con) {
+        con.wait_key();
+        con.print("FIRST");
+        con.wait_key();
+        after = true;
+      },
+      "x");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(r.errors, "program: input ended\n");
+  EXPECT_EQ(row(r.final_text, 1), "FIRST");
+}
+
+TEST(Keys, APauseOfNoTimeOrLessLeavesTheClock) {
+  uint64_t clock = 1;
+  run([&](Console& con) {
+    con.pause(-3);
+    con.pause(0);
+    con.pause(0.5);
+    clock = con.machine().clock_us;
+  });
+  EXPECT_EQ(clock, 500000u);
+}
+
+TEST(Determinism, AProgramRunsTheSameManyTimesInOneProcess) {
+  auto body = [](Console& con) {
+    con.key_line_off();
+    const std::string name = con.input_text("NAME");
+    con.print("HI " + name);
+    con.lprint("FOR " + name);
+    con.lprint_end_line();
+    con.locate(25, 1);
+    con.print("KEY");
+    con.wait_key();
+  };
+  const auto first = session::run(body, "ADA\nk");
+  for (int i = 0; i < 3; ++i) {
+    const auto again = session::run(body, "ADA\nk");
+    EXPECT_EQ(again.status, first.status);
+    EXPECT_EQ(again.printer, first.printer);
+    EXPECT_EQ(again.final_text, first.final_text);
+    ASSERT_EQ(again.waits.size(), first.waits.size());
+    for (size_t w = 0; w < first.waits.size(); ++w) {
+      EXPECT_EQ(again.waits[w].text, first.waits[w].text);
+    }
+  }
+  EXPECT_EQ(first.printer, "FOR ADA\r\n");
+  EXPECT_EQ(row(first.final_text, 25), "KEY");
 }
 
 TEST(Keys, PauseAdvancesTheMachineClockWithoutRealTime) {
