@@ -22,6 +22,8 @@ CellPixels cell_pixels(const Bitmap& bitmap, int row, int col);
 uint8_t braille_dots(const CellPixels& pixels);
 
 // The braille character with these dots.
-constexpr char32_t braille_char(uint8_t dots) { return char32_t{0x2800} + dots; }
+constexpr char32_t braille_char(uint8_t dots) {
+  return char32_t{0x2800} + dots;
+}
 
 }  // namespace basrt

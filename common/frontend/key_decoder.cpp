@@ -14,38 +14,78 @@ constexpr uint8_t kEsc = 0x1b;
 // Longer sequences are still swallowed whole, but only this much of them is kept.
 constexpr size_t kMaxHeld = 32;
 
-bool is_control(uint8_t b) { return b < 0x20 || b == 0x7f; }
-bool is_csi_param(uint8_t b) { return b >= 0x30 && b <= 0x3f; }
-bool is_csi_intermediate(uint8_t b) { return b >= 0x20 && b <= 0x2f; }
-bool is_final(uint8_t b) { return b >= 0x40 && b <= 0x7e; }
+bool is_control(uint8_t b) {
+  return b < 0x20 || b == 0x7f;
+}
+bool is_csi_param(uint8_t b) {
+  return b >= 0x30 && b <= 0x3f;
+}
+bool is_csi_intermediate(uint8_t b) {
+  return b >= 0x20 && b <= 0x2f;
+}
+bool is_final(uint8_t b) {
+  return b >= 0x40 && b <= 0x7e;
+}
 
 // The key of "CSI n ~" for the first parameter n; 0 for none.
 int tilde_key(int n) {
   switch (n) {
-    case 1: case 7: return kKeyHome;
-    case 2: return kKeyInsert;
-    case 3: return kKeyForwardDelete;
-    case 4: case 8: return kKeyEnd;
-    case 5: return kKeyPageUp;
-    case 6: return kKeyPageDown;
-    case 11: case 12: case 13: case 14: case 15: return kKeyF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return kKeyF1 + 5 + (n - 17);
-    case 23: case 24: return kKeyF1 + 10 + (n - 23);
-    default: return 0;
+    case 1:
+    case 7:
+      return kKeyHome;
+    case 2:
+      return kKeyInsert;
+    case 3:
+      return kKeyForwardDelete;
+    case 4:
+    case 8:
+      return kKeyEnd;
+    case 5:
+      return kKeyPageUp;
+    case 6:
+      return kKeyPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return kKeyF1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return kKeyF1 + 5 + (n - 17);
+    case 23:
+    case 24:
+      return kKeyF1 + 10 + (n - 23);
+    default:
+      return 0;
   }
 }
 
 // The key of a final byte shared by CSI and SS3 (arrows, Home, End, F1 to F4); 0 for none.
 int letter_key(uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return kKeyUp;
-    case 'B': return kKeyDown;
-    case 'C': return kKeyRight;
-    case 'D': return kKeyLeft;
-    case 'H': return kKeyHome;
-    case 'F': return kKeyEnd;
-    case 'P': case 'Q': case 'R': case 'S': return kKeyF1 + (final_byte - 'P');
-    default: return 0;
+    case 'A':
+      return kKeyUp;
+    case 'B':
+      return kKeyDown;
+    case 'C':
+      return kKeyRight;
+    case 'D':
+      return kKeyLeft;
+    case 'H':
+      return kKeyHome;
+    case 'F':
+      return kKeyEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return kKeyF1 + (final_byte - 'P');
+    default:
+      return 0;
   }
 }
 
@@ -222,21 +262,36 @@ void KeyDecoder::finish_csi(uint8_t final_byte, std::vector<int>& keys) {
 
 std::string key_name(int key) {
   switch (key) {
-    case kKeyEnter: return "Enter";
-    case kKeyEsc: return "Esc";
-    case kKeyBackspace: return "Backspace";
-    case kKeyDelete: return "Delete";
-    case kKeyUp: return "Up";
-    case kKeyDown: return "Down";
-    case kKeyLeft: return "Left";
-    case kKeyRight: return "Right";
-    case kKeyHome: return "Home";
-    case kKeyEnd: return "End";
-    case kKeyInsert: return "Insert";
-    case kKeyForwardDelete: return "ForwardDelete";
-    case kKeyPageUp: return "PageUp";
-    case kKeyPageDown: return "PageDown";
-    default: break;
+    case kKeyEnter:
+      return "Enter";
+    case kKeyEsc:
+      return "Esc";
+    case kKeyBackspace:
+      return "Backspace";
+    case kKeyDelete:
+      return "Delete";
+    case kKeyUp:
+      return "Up";
+    case kKeyDown:
+      return "Down";
+    case kKeyLeft:
+      return "Left";
+    case kKeyRight:
+      return "Right";
+    case kKeyHome:
+      return "Home";
+    case kKeyEnd:
+      return "End";
+    case kKeyInsert:
+      return "Insert";
+    case kKeyForwardDelete:
+      return "ForwardDelete";
+    case kKeyPageUp:
+      return "PageUp";
+    case kKeyPageDown:
+      return "PageDown";
+    default:
+      break;
   }
   if (key >= kKeyF1 && key <= kKeyF12) return "F" + std::to_string(key - kKeyF1 + 1);
   if (key >= 33 && key <= 126) return std::string(1, static_cast<char>(key));

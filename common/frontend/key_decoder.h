@@ -42,8 +42,8 @@ class KeyDecoder {
   void reset();
 
   State state_ = State::kGround;
-  std::string held_;   // bytes of the unfinished sequence
-  int utf8_left_ = 0;  // continuation bytes still expected
+  std::string held_;       // bytes of the unfinished sequence
+  int utf8_left_ = 0;      // continuation bytes still expected
   bool after_cr_ = false;  // the last byte was a CR (a LF right after it is the same Enter)
 };
 

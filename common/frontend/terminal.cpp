@@ -46,8 +46,8 @@ struct LastResort {
   volatile std::sig_atomic_t armed = 0;
   int tty_fd = -1;  // the keyboard whose modes were changed, or -1
   termios saved{};
-  int out_fd = -1;  // the display whose attributes were changed, or -1
-  int wake_fd = -1;  // write end of the self-pipe the poll loop watches, or -1
+  int out_fd = -1;                // the display whose attributes were changed, or -1
+  int wake_fd = -1;               // write end of the self-pipe the poll loop watches, or -1
   bool die_on_interrupt = false;  // display only: the keyboard is not ours to watch
   // The bytes that leave the screen as it is now, kept twice: the main line fills the one not in
   // use and then switches, so a handler always finds a whole text.
@@ -165,8 +165,8 @@ TermSize measure(int fd) {
 }
 
 termios raw_modes(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                      IXON);
+  t.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -259,8 +259,8 @@ class Terminal {
     take_signals(m);
     int timeout = timeout_ms;
     if (decoder_.pending()) {
-      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                                 pending_since_);
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pending_since_);
       const int left = std::max(0, KeyDecoder::kEscTimeoutMs - static_cast<int>(waited.count()));
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
@@ -270,8 +270,8 @@ class Terminal {
     if (ready < 0) return;  // EINTR: the signal's byte is in the pipe
     if (fds[0].revents != 0) take_signals(m);
     if (count == 2 && fds[1].revents != 0) read_keys(m);
-    if (decoder_.pending() && Clock::now() - pending_since_ >=
-                                  std::chrono::milliseconds(KeyDecoder::kEscTimeoutMs)) {
+    if (decoder_.pending() &&
+        Clock::now() - pending_since_ >= std::chrono::milliseconds(KeyDecoder::kEscTimeoutMs)) {
       deliver(decoder_.expire(), m);
     }
   }

@@ -15,10 +15,16 @@ namespace {
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // machine colour -> ANSI colour
 
-int fg_code(int colour) { return colour < 8 ? 30 + kAnsi[colour] : 90 + kAnsi[colour - 8]; }
-int bg_code(int colour) { return colour < 8 ? 40 + kAnsi[colour] : 100 + kAnsi[colour - 8]; }
+int fg_code(int colour) {
+  return colour < 8 ? 30 + kAnsi[colour] : 90 + kAnsi[colour - 8];
+}
+int bg_code(int colour) {
+  return colour < 8 ? 40 + kAnsi[colour] : 100 + kAnsi[colour - 8];
+}
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+void append_number(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 // A glyph that every terminal draws one column wide; after any other the cursor's column is
 // taken as unknown (a terminal may draw an ambiguous-width glyph two columns wide).
@@ -72,7 +78,9 @@ bool row_is_blank(const Machine& m, int row) {
   return true;
 }
 
-int rows_needed(const Machine& m) { return row_is_blank(m, kRows) ? kRows - 1 : kRows; }
+int rows_needed(const Machine& m) {
+  return row_is_blank(m, kRows) ? kRows - 1 : kRows;
+}
 
 void append_utf8(std::string& out, char32_t g) {
   const auto put = [&out](unsigned v) { out.push_back(static_cast<char>(v)); };
@@ -218,8 +226,8 @@ void TerminalScreen::skip_to(std::string& out, int row, int col) {
     std::string cells;
     for (int c = cursor_.col; c < col; ++c) {
       const ShownCell& s = shadow_[static_cast<size_t>((row - 1) * kCols + c - 1)];
-      const bool same_pen = s.bg == pen_.bg &&
-                            (s.glyph == U' ' || (s.fg == pen_.fg && s.blink == pen_.blink));
+      const bool same_pen =
+          s.bg == pen_.bg && (s.glyph == U' ' || (s.fg == pen_.fg && s.blink == pen_.blink));
       if (!same_pen || s.glyph >= 0x7f) {
         cells.clear();
         break;

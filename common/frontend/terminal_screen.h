@@ -4,9 +4,9 @@
 // needed. No I/O: the caller writes each frame in one write.
 //
 // Coordinates: machine rows and columns from 1; the machine's screen stands at the terminal's top
-// left, so terminal row r, column c shows machine cell (r, c). Only the sequences CUP, CUF, CUB, CR, LF,
-// SGR, ED 2 and the private modes 25 (cursor) and 2026 (synchronized update) are ever written;
-// every machine code outside 32..126 is drawn as a harmless visible glyph.
+// left, so terminal row r, column c shows machine cell (r, c). Only the sequences CUP, CUF, CUB,
+// CR, LF, SGR, ED 2 and the private modes 25 (cursor) and 2026 (synchronized update) are ever
+// written; every machine code outside 32..126 is drawn as a harmless visible glyph.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Braille for graphics cells: each of the 2 x 4 dots stands for a block of 4 x 2 pixels and is lit
 // when any of them is set; the character is U+2800 plus the dot bits.
-#include <gtest/gtest.h>
-
 #include "frontend/braille.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

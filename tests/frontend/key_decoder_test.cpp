@@ -1,13 +1,14 @@
 // The key decoder as a table: bytes as a terminal sends them (in pieces, as reads may split them)
 // and the keys they must give. A lone Esc waits for expire(); unknown sequences, Alt combinations
 // and UTF-8 characters give no key at all.
+#include "frontend/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "frontend/key_decoder.h"
 #include "machine.h"
 
 namespace {
@@ -41,7 +42,9 @@ std::string names(const std::vector<int>& keys) {
 
 const std::vector<Case> kCases = {
     {"printable", {"aZ9 ~"}, false, {'a', 'Z', '9', ' ', '~'}},
-    {"enter as CR, as LF, CR LF once", {"a\rb\nc\r\nd"}, false,
+    {"enter as CR, as LF, CR LF once",
+     {"a\rb\nc\r\nd"},
+     false,
      {'a', kKeyEnter, 'b', kKeyEnter, 'c', kKeyEnter, 'd'}},
     {"CR LF split across reads", {"x\r", "\ny"}, false, {'x', kKeyEnter, 'y'}},
     {"two Enters stay two", {"\r\r"}, false, {kKeyEnter, kKeyEnter}},
@@ -52,20 +55,32 @@ const std::vector<Case> kCases = {
     {"esc esc: first is a key", {"\x1b\x1b"}, true, {kKeyEsc, kKeyEsc}},
     {"esc then control byte", {"\x1b\x03"}, false, {kKeyEsc, 3}},
     {"esc then enter", {"\x1b\r"}, false, {kKeyEsc, kKeyEnter}},
-    {"alt letter swallowed", {"\x1b" "a" "b"}, false, {'b'}},
+    {"alt letter swallowed",
+     {"\x1b"
+      "a"
+      "b"},
+     false,
+     {'b'}},
     {"arrows CSI", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, false, {kKeyUp, kKeyDown, kKeyRight, kKeyLeft}},
     {"arrows SS3", {"\x1bOA\x1bOD"}, false, {kKeyUp, kKeyLeft}},
     {"arrow with modifiers", {"\x1b[1;5C"}, false, {kKeyRight}},
-    {"home end both forms", {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"}, false,
+    {"home end both forms",
+     {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"},
+     false,
      {kKeyHome, kKeyEnd, kKeyHome, kKeyEnd, kKeyHome, kKeyEnd, kKeyHome, kKeyEnd}},
-    {"insert delete pages", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, false,
+    {"insert delete pages",
+     {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"},
+     false,
      {kKeyInsert, kKeyForwardDelete, kKeyPageUp, kKeyPageDown}},
-    {"F1-F4 SS3 and CSI", {"\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[1;2P"}, false,
+    {"F1-F4 SS3 and CSI",
+     {"\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[1;2P"},
+     false,
      {kKeyF1, kKeyF1 + 1, kKeyF1 + 2, kKeyF1 + 3, kKeyF1}},
     {"F1-F12 tilde forms",
-     {"\x1b[11~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"}, false,
-     {kKeyF1, kKeyF1 + 4, kKeyF1 + 5, kKeyF1 + 6, kKeyF1 + 7, kKeyF1 + 8, kKeyF1 + 9,
-      kKeyF1 + 10, kKeyF12}},
+     {"\x1b[11~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+     false,
+     {kKeyF1, kKeyF1 + 4, kKeyF1 + 5, kKeyF1 + 6, kKeyF1 + 7, kKeyF1 + 8, kKeyF1 + 9, kKeyF1 + 10,
+      kKeyF12}},
     {"F12 with modifier", {"\x1b[24;2~"}, false, {kKeyF12}},
     {"linux console F1-F5", {"\x1b[[A\x1b[[E"}, false, {kKeyF1, kKeyF1 + 4}},
     {"keypad application mode", {"\x1bOM\x1bOp\x1bOy\x1bOk"}, false, {kKeyEnter, '0', '9', '+'}},
@@ -77,17 +92,44 @@ const std::vector<Case> kCases = {
     {"long sequence swallowed whole", {"\x1b[" + std::string(100, '1') + "~ok"}, false, {'o', 'k'}},
     {"broken CSI lets ctrl-c through", {"\x1b[1\x03"}, false, {3}},
     {"broken CSI after timeout gives nothing", {"\x1b[1"}, true, {}},
-    {"control strings swallowed to BEL or ST", {"\x1b]0;T\x07" "a\x1bP1$r\x1b\\" "b\x1b_x\x1b\\" "c"},
-     false, {'a', 'b', 'c'}},
+    {"control strings swallowed to BEL or ST",
+     {"\x1b]0;T\x07"
+      "a\x1bP1$r\x1b\\"
+      "b\x1b_x\x1b\\"
+      "c"},
+     false,
+     {'a', 'b', 'c'}},
     {"control string split across reads", {"\x1b]11;rgb:", "0/0/0\x1b", "\\z"}, false, {'z'}},
-    {"control string cut short by ctrl-c", {"\x1b]0;abc\x03" "d"}, false, {3, 'd'}},
+    {"control string cut short by ctrl-c",
+     {"\x1b]0;abc\x03"
+      "d"},
+     false,
+     {3, 'd'}},
     {"unfinished control string dropped at the timeout", {"\x1b]0;abc", "d"}, true, {'d'}},
     {"ESC inside a string starts a new sequence", {"\x1b]0;x\x1b[A"}, false, {kKeyUp}},
-    {"UTF-8 two, three, four bytes swallowed", {"a\xc3\xa9" "b\xe2\x82\xac" "c\xf0\x9f\x98\x80" "d"},
-     false, {'a', 'b', 'c', 'd'}},
-    {"UTF-8 split across reads", {"\xe2", "\x82", "\xac" "e"}, false, {'e'}},
-    {"stray and invalid high bytes swallowed", {"\x80\xbf\xc0\xff" "f"}, false, {'f'}},
-    {"UTF-8 cut short by ascii", {"\xe2\x82" "g"}, false, {'g'}},
+    {"UTF-8 two, three, four bytes swallowed",
+     {"a\xc3\xa9"
+      "b\xe2\x82\xac"
+      "c\xf0\x9f\x98\x80"
+      "d"},
+     false,
+     {'a', 'b', 'c', 'd'}},
+    {"UTF-8 split across reads",
+     {"\xe2", "\x82",
+      "\xac"
+      "e"},
+     false,
+     {'e'}},
+    {"stray and invalid high bytes swallowed",
+     {"\x80\xbf\xc0\xff"
+      "f"},
+     false,
+     {'f'}},
+    {"UTF-8 cut short by ascii",
+     {"\xe2\x82"
+      "g"},
+     false,
+     {'g'}},
     {"alt with UTF-8 swallowed", {"\x1b\xc3\xa9h"}, false, {'h'}},
 };
 
@@ -116,7 +158,8 @@ TEST(KeyDecoder, PendingOnlyWhileASequenceIsOpen) {
 // to an escape sequence or to a UTF-8 character, and keys come only from the known set.
 TEST(KeyDecoder, RandomInputNeverLeaksSequenceBytes) {
   std::mt19937 rng(12345);
-  const std::string alphabet = std::string("\x1b[O;0123456789~ABCDHPQ\x80\xa0\xc3\xe2\xf0\x03\r\n", 24);
+  const std::string alphabet =
+      std::string("\x1b[O;0123456789~ABCDHPQ\x80\xa0\xc3\xe2\xf0\x03\r\n", 24);
   for (int round = 0; round < 2000; ++round) {
     KeyDecoder d;
     std::string bytes;

@@ -100,7 +100,9 @@ int Child::wait(std::chrono::milliseconds limit) {
   return -1;
 }
 
-void Child::signal(int signo) { ::kill(pid_, signo); }
+void Child::signal(int signo) {
+  ::kill(pid_, signo);
+}
 
 termios Child::modes() const {
   termios t{};

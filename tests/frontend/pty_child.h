@@ -23,8 +23,8 @@ class Child {
   };
 
   // Starts argv[0] (a path) in directory `cwd` on a terminal of rows x cols.
-  Child(const std::vector<std::string>& argv, const std::string& cwd, int rows = 25,
-        int cols = 80, const Redirect& redirect = {});
+  Child(const std::vector<std::string>& argv, const std::string& cwd, int rows = 25, int cols = 80,
+        const Redirect& redirect = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

@@ -3,13 +3,12 @@
 // every way out leaves the terminal's modes as they were (what `stty -g` shows before and after).
 // First in-process on a bare pty, then the demo program as a child on its own terminal.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -310,7 +309,11 @@ TEST(DemoOnATerminal, AnInternalFaultRestoresTheModes) {
 TEST(DemoOnATerminal, ControlBytesInAnAnswerNeverReachTheTerminal) {
   DemoRun run;
   ASSERT_TRUE(run.at_prompt());
-  run.child->type("A\x07" "B\x9b" "C\x1b[31mD\x1b]0;TITLE\x07" "E\r");
+  run.child->type(
+      "A\x07"
+      "B\x9b"
+      "C\x1b[31mD\x1b]0;TITLE\x07"
+      "E\r");
   ASSERT_TRUE(run.shows("PRESS ANY KEY"));
   run.child->type("\x03");
   EXPECT_EQ(run.child->wait(), 130);

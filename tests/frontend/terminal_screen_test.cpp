@@ -1,21 +1,22 @@
 // The renderer against the strict terminal model: what the model shows after the frames must be
 // the machine's screen cell for cell, with its colours and its cursor; frames must be small when
 // little changed; no byte of what a program prints may reach the terminal as a control.
+#include "frontend/terminal_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "font.h"
-#include "frontend/terminal_screen.h"
 #include "machine.h"
 #include "vt_model.h"
 
 namespace {
 
 using basrt::Machine;
-using basrt::TermSize;
 using basrt::TerminalScreen;
+using basrt::TermSize;
 
 // What a machine code must look like on the terminal, written out independently of the renderer.
 char32_t expected_glyph(int code) {
@@ -71,7 +72,7 @@ TEST(TerminalScreen, FirstFrameDrawsTheWholeScreenAndSavesTheShellLines) {
   f.m.cursor = {1, 20, false};
   f.draw();
   expect_shows(f.term, f.m, 25);
-  EXPECT_EQ(f.term.scrolled(), 25);  // the shell's lines went up into the history, not erased
+  EXPECT_EQ(f.term.scrolled(), 25);        // the shell's lines went up into the history, not erased
   EXPECT_EQ(f.screen.frame(f.m, {}), "");  // nothing changed: nothing sent
 }
 
@@ -115,8 +116,9 @@ TEST(TerminalScreen, ColoursMapToTheTerminalsSixteen) {
   };
   // Machine order: black, blue, green, cyan, red, magenta, brown, white, then bright forms;
   // 16 and above blink.
-  const Case cases[] = {{1, 0, "34;40"},  {4, 1, "31;44"},   {6, 3, "33;46"},  {14, 9, "93;104"},
-                        {15, 12, "97;101"}, {8, 5, "90;45"}, {23, 0, "37;40;5"}, {28, 7, "91;47;5"}};
+  const Case cases[] = {{1, 0, "34;40"},    {4, 1, "31;44"},    {6, 3, "33;46"},
+                        {14, 9, "93;104"},  {15, 12, "97;101"}, {8, 5, "90;45"},
+                        {23, 0, "37;40;5"}, {28, 7, "91;47;5"}};
   for (const Case& c : cases) {
     Fixture f;
     f.m.fg = c.fg;
@@ -149,11 +151,13 @@ TEST(TerminalScreen, WithoutColourOnlyBlinkIsSent) {
 // visible glyph, none sent as itself.
 TEST(TerminalScreen, ControlCodesInTextNeverReachTheTerminal) {
   Fixture f;
-  std::string nasty = "T\x1b[2J\x07\x9b" "31m\x1b]0;owned\x07\x00\x7f\x0d\x0a\x08\x90\xff";
+  std::string nasty =
+      "T\x1b[2J\x07\x9b"
+      "31m\x1b]0;owned\x07\x00\x7f\x0d\x0a\x08\x90\xff";
   nasty.push_back('\x00');
   write_text(f.m, 2, 1, nasty);
-  for (int code = 0; code < 256; ++code) basrt::write_cell(f.m, 5 + code / 80, 1 + code % 80,
-                                                           static_cast<uint8_t>(code));
+  for (int code = 0; code < 256; ++code)
+    basrt::write_cell(f.m, 5 + code / 80, 1 + code % 80, static_cast<uint8_t>(code));
   f.draw();
   expect_shows(f.term, f.m, 25);
   EXPECT_EQ(f.last.find('\x07'), std::string::npos);

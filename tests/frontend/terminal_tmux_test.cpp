@@ -2,10 +2,9 @@
 // a private socket), keys are typed with send-keys, and what tmux shows (capture-pane) must equal,
 // cell for cell, the screen the scripted keyboard records for the same keys. Skipped without
 // tmux. Every wait is a bounded poll for the expected screen, not a fixed sleep.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -105,7 +104,9 @@ class Tmux {
 
  private:
   std::optional<std::string> run(const std::string& args) {
-    const std::string command = tmux_ + " -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
+    // -u: the client speaks UTF-8, so braille cells come through whole.
+    const std::string command =
+        tmux_ + " -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
     FILE* p = ::popen(command.c_str(), "r");
     if (p == nullptr) return std::nullopt;
     std::string out;
@@ -156,7 +157,9 @@ Scripted run_scripted(const std::string& keys) {
 }
 
 // The command goes through two shells: the one of popen (inside double quotes) and the pane's.
-std::string demo_command() { return kDemo + "; echo STATUS \\$?; sleep 600"; }
+std::string demo_command() {
+  return kDemo + "; echo STATUS \\$?; sleep 600";
+}
 
 class TmuxSession : public ::testing::TestWithParam<int> {};
 
@@ -239,6 +242,79 @@ TEST(TmuxResize, ASmallTerminalShowsTheNoticeUntilEnlarged) {
   expect_same_screen(tmux.screen(), scripted.waits[1], 25);
   const std::vector<std::string> shown = tmux.screen();
   for (size_t r = 25; r < shown.size(); ++r) EXPECT_EQ(shown[r], "") << "row " << r + 1;
+}
+
+// --- graphics mode -------------------------------------------------------------------------------
+
+std::u32string decode_utf8(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int extra = b < 0x80 ? 0 : b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : 1;
+    char32_t cp = extra == 0 ? b : b & (0x3f >> extra);
+    for (int k = 1; k <= extra && i + static_cast<size_t>(k) < s.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3f);
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+// The braille dots of text cell (row, col) of a P4 bitmap, worked out here on their own: dot
+// (r, c) covers pixel rows 2r, 2r + 1 and pixel columns 4c .. 4c + 3 of the cell.
+int dots_from_pbm(const std::string& pbm, int row, int col) {
+  const size_t header = std::string("P4\n640 200\n").size();
+  static constexpr int kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  int dots = 0;
+  for (int y = 0; y < 8; ++y) {
+    const auto byte = static_cast<unsigned char>(
+        pbm[header + static_cast<size_t>(((row - 1) * 8 + y) * 80 + (col - 1))]);
+    if (byte & 0xf0) dots |= kBit[y / 2][0];
+    if (byte & 0x0f) dots |= kBit[y / 2][1];
+  }
+  return dots;
+}
+
+// In graphics mode every cell shows the recorded character where one is recognised, else the
+// braille character of the recorded pixels, or a blank when the cell is empty.
+TEST(TmuxGraphics, CellsShowTheirCharacterOrTheBrailleOfTheirPixels) {
+  const std::string sdir = subprocess::make_temp_dir();
+  const auto scripted = subprocess::run({GRAPHICS_DEMO, "--record", sdir + "/rec"}, "x", sdir);
+  ASSERT_EQ(scripted.status, 0);
+  const std::string pbm = subprocess::read_file(sdir + "/rec/000001-key.pbm");
+  const std::vector<std::string> text =
+      split_rows(subprocess::read_file(sdir + "/rec/000001-key.txt"));
+  ASSERT_EQ(pbm.size(), std::string("P4\n640 200\n").size() + 80u * 200u);
+  ASSERT_EQ(text.size(), 25u);
+
+  const std::string dir = subprocess::make_temp_dir();
+  Tmux tmux(25, 80, dir, std::string("env LC_ALL=C.UTF-8 ") + GRAPHICS_DEMO + "; sleep 600");
+  if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("PRESS ANY KEY"));
+  const std::vector<std::string> shown = tmux.screen();
+  int braille = 0;
+  for (int r = 1; r <= 25; ++r) {
+    std::u32string got =
+        r <= static_cast<int>(shown.size()) ? decode_utf8(shown[static_cast<size_t>(r - 1)]) : U"";
+    got.resize(80, U' ');
+    const std::string& want = text[static_cast<size_t>(r - 1)];
+    for (int c = 1; c <= 80; ++c) {
+      const char recorded =
+          c <= static_cast<int>(want.size()) ? want[static_cast<size_t>(c - 1)] : ' ';
+      const int dots = dots_from_pbm(pbm, r, c);
+      const char32_t expected = recorded != ' ' ? static_cast<char32_t>(recorded)
+                                : dots == 0     ? U' '
+                                                : static_cast<char32_t>(0x2800 + dots);
+      ASSERT_EQ(static_cast<uint32_t>(got[static_cast<size_t>(c - 1)]),
+                static_cast<uint32_t>(expected))
+          << "row " << r << " col " << c;
+      braille += expected >= 0x2800;
+    }
+  }
+  EXPECT_GT(braille, 100);  // the drawing really is there
+  EXPECT_EQ(text[0], "SMITH CHART");
 }
 
 }  // namespace

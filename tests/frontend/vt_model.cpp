@@ -78,7 +78,9 @@ std::string Model::row_text(int row) const {
   return s;
 }
 
-void Model::error(const std::string& what) { errors_.push_back(what); }
+void Model::error(const std::string& what) {
+  errors_.push_back(what);
+}
 
 void Model::line_feed() {
   if (row_ < rows_) {

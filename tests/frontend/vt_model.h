@@ -1,7 +1,7 @@
 // A small, strict model of a terminal for the renderer's tests: it understands exactly the
-// sequences the terminal front-end may send (CUP, CUF, CUB, CR, LF, SGR with the 16 colours and blink,
-// ED 2, the private modes 25 and 2026) and UTF-8 text, and records an error for every other byte
-// or sequence, so a test sees both what the terminal would show and anything unsafe.
+// sequences the terminal front-end may send (CUP, CUF, CUB, CR, LF, SGR with the 16 colours and
+// blink, ED 2, the private modes 25 and 2026) and UTF-8 text, and records an error for every other
+// byte or sequence, so a test sees both what the terminal would show and anything unsafe.
 #pragma once
 
 #include <string>

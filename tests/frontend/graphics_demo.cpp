@@ -1,0 +1,22 @@
+// A small graphics-mode dialog for the terminal's end-to-end tests: a chart-like drawing with
+// text over it, then a key wait. Drawn cells the character set does not know show as braille.
+#include "app.h"
+#include "graphics.h"
+
+int main(int argc, char** argv) {
+  const basrt::ProgramInfo info{"graphics-demo", "1.0", "Draws on the graphics screen."};
+  return basrt::run_main(argc, argv, info, [](basrt::Console& con) {
+    con.key_line_off();
+    basrt::Machine& m = con.machine();
+    basrt::enter_graphics_mode(m);
+    basrt::draw_circle(m, 320, 100, 217);
+    basrt::draw_circle(m, 400, 100, 120);
+    basrt::draw_line(m, 103, 100, 537, 100);
+    basrt::draw_line(m, 0, 0, 639, 199);
+    con.locate(1, 1);
+    con.print("SMITH CHART");
+    con.locate(24, 1);
+    con.print("PRESS ANY KEY");
+    con.wait_key();
+  });
+}
