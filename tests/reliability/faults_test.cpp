@@ -145,6 +145,36 @@ TEST(PrinterFaults, AReaderThatGoesAwayKeepsTheEarlierPrintout) {
   EXPECT_EQ(received, first);
 }
 
+// The reader is there but takes nothing more: once the pipe is full, the printer stalls and the
+// fault comes after the stall time; every byte that went in before is there for the reader.
+TEST(PrinterFaults, AReaderThatStopsReadingTimesOutAndKeepsWhatWentIn) {
+  const std::string fifo = make_fifo(subprocess::make_temp_dir());
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);  // the smallest pipe, so it fills soon
+  auto printer = basrt::make_file_printer(fifo, 0.2);
+  reliability::SessionOptions options;
+  options.printer = printer.get();
+  options.allow_printer_fault = true;
+  std::string keys = kRangecalcPrints;
+  for (int i = 0; i < 20; ++i) keys += "P\n";
+  const std::string all = printed_by(Program::kRangecalc, keys);
+  ASSERT_GT(all.size(), 8192u);
+  const auto out = reliability::run_checked_session(Program::kRangecalc, keys, options);
+  std::string received;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) {
+    received.append(buf, static_cast<size_t>(n));
+  }
+  ::close(reader);
+  EXPECT_EQ(out.failure, "");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.last_screen.find(report(24)), std::string::npos) << out.last_screen;
+  ASSERT_GT(received.size(), 2048u);  // whole lines up to a full pipe
+  EXPECT_LT(received.size(), all.size());
+  EXPECT_EQ(received, all.substr(0, received.size()));
+}
+
 // --- standard input closing while the program waits ----------------------------------------------
 
 struct LateEnd {

@@ -73,7 +73,7 @@ TEST(FuzzReplay, EverySeedKeepsEveryProperty) {
 }
 
 TEST(FuzzReplay, EveryRegressionCaseStaysFixed) {
-  replay("regressions");
+  EXPECT_GE(replay("regressions"), 1u);
 }
 
 }  // namespace
