@@ -82,9 +82,10 @@ struct Design {
 };
 
 // Whether frequency index i belongs to the design. Every loop over the frequencies runs
-// i = 1, 2, ... while i <= freq_count, so a fractional count such as 2.5 acts as 2.
+// i = 1, 2, ... while i <= freq_count, so a fractional count such as 2.5 acts as 2. The dialog
+// keeps the count within 1..10; the bound on the arrays holds whatever the count.
 inline bool in_design(const Design& d, int i) {
-  return static_cast<float>(i) <= d.freq_count;
+  return i < static_cast<int>(d.freq_mhz.size()) && static_cast<float>(i) <= d.freq_count;
 }
 
 }  // namespace zdesign

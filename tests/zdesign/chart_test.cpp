@@ -663,6 +663,40 @@ TEST(ChartInTheDialog, PrintedReviewIsTheSameWithGraphicsAsWithTextOnly) {
   EXPECT_EQ(graphics.result.printer, text.result.printer);
 }
 
+TEST(ChartInTheDialog, PrintedIterationAfterAPlotReadsTheRestoredStripLikeTextOnly) {
+  // Series C of 100 pF: 50 - j25 at 14 MHz and 10 + j5 at 28 MHz lose 1 / (2 pi f 100e-6)
+  // ohms of reactance, -138.682 and -51.841 (worked with singles, 64-bit evaluation).
+  const std::vector<std::string> rows = {
+      "ADD SERIES CAPACITOR",
+      "WHAT IS VALUE (IN PF)? 100",
+      "",
+      "",
+      "",
+      "     FREQ (MHZ)        RS (OHMS)       XS (OHMS)",
+      "",
+      "       14.000          50.000        -138.682",
+      "       28.000          10.000         -51.841",
+  };
+  std::string copy = "\x1B@\r\n";
+  for (std::string r : rows) {
+    r.resize(79, ' ');
+    copy += r + "\r\n";
+  }
+  copy += "\r\n\r\n";
+  const dialog::Script load = {"50", "2", "14", "50,-25", "28", "10,5", "Y", "N"};
+  const dialog::Run text = dialog::run_program(
+      dialog::joined(dialog::joined({"1"}, load), {"1", "100", "2", "2", "3", "14", "N"}));
+  // With graphics the second copy follows a plot and a VSWR circle, each of which clears the
+  // screen and puts the text strip of rows 1 to 4 back as pixels.
+  const dialog::Run graphics = dialog::run_program(
+      dialog::joined(dialog::joined({"2", "D"}, load),
+                     {"N", "1", "100", "2", "5", "", "6", "2", "", "2", "3", "14", "N"}));
+  ASSERT_EQ(text.result.status, 0) << text.result.errors;
+  ASSERT_EQ(graphics.result.status, 0) << graphics.result.errors;
+  EXPECT_EQ(text.result.printer, copy + copy);
+  EXPECT_EQ(graphics.result.printer, copy + copy);
+}
+
 TEST(ChartInTheDialog, RecordedKeyWaitCarriesTheBitmap) {
   const std::string dir = subprocess::make_temp_dir();
   const subprocess::Outcome out = subprocess::run({ZDESIGN_PROGRAM, "--record", dir + "/rec"},

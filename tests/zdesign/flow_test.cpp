@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialog_fixture.h"
+#include "iteration.h"
 
 namespace {
 
@@ -401,6 +402,22 @@ TEST(IterationMenu, GraphicsMenuAndChartChoices) {
   EXPECT_EQ(run.calls.vswr_circles, 1);
   EXPECT_EQ(run.design.r_cur[1], 60);
   EXPECT_EQ(run.result.status, 0);
+}
+
+TEST(IterationMenu, TableNeverReadsPastTheTenFrequenciesTheArraysHold) {
+  // The dialog keeps the count within 1..10; a larger one must still stop at the arrays' end.
+  const session::Result r = session::run(
+      [](basrt::Console& con) {
+        zdesign::Design d(con);
+        d.cursor_down_text = "\x1F";
+        d.freq_count = 12;
+        for (int i = 1; i <= 10; ++i) d.freq_mhz[static_cast<size_t>(i)] = static_cast<float>(i);
+        zdesign::show_iteration_table(d);
+      },
+      "");
+  EXPECT_EQ(row(r.final_text, 17), "       10.000           0.000           0.000");
+  EXPECT_EQ(row(r.final_text, 18), "");
+  EXPECT_EQ(r.final_machine.cursor.row, 18);
 }
 
 // --- plot of the load --------------------------------------------------------------------------
