@@ -105,6 +105,28 @@ void BM_LineItems(benchmark::State& state) {
 }
 BENCHMARK(BM_LineItems);
 
+// --- the text screen -------------------------------------------------------------------------
+
+// A clear of the text screen, which every section and menu starts with; and a scroll.
+void BM_ClearTextScreen(benchmark::State& state) {
+  basrt::Machine m;
+  m.bg = 1;
+  for (auto _ : state) {
+    basrt::clear_screen(m);
+    benchmark::DoNotOptimize(m.cells);
+  }
+}
+BENCHMARK(BM_ClearTextScreen);
+
+void BM_ScrollTextScreen(benchmark::State& state) {
+  basrt::Machine m;
+  for (auto _ : state) {
+    basrt::scroll_up(m);
+    benchmark::DoNotOptimize(m.cells);
+  }
+}
+BENCHMARK(BM_ScrollTextScreen);
+
 // --- zdesign: a section, the chart, a plot ---------------------------------------------------
 
 // Section choice -> the answers to its questions.

@@ -47,8 +47,13 @@ void clear_screen(Machine& m) {
     std::fill(m.bitmap.px.begin(), m.bitmap.px.end(), uint8_t{0});
     m.last_point = Point{};
   } else {
+    // Three-byte cells fill one byte at a time; so fill one row and copy it down whole.
     const Cell blank{' ', static_cast<uint8_t>(m.fg), static_cast<uint8_t>(m.bg)};
-    m.cells.fill(blank);
+    const auto first_row_end = m.cells.begin() + kCols;
+    std::fill(m.cells.begin(), first_row_end, blank);
+    for (auto row = first_row_end; row != m.cells.end(); row += kCols) {
+      std::copy(m.cells.begin(), first_row_end, row);
+    }
   }
   m.cursor = Cursor{};
 }
