@@ -275,6 +275,28 @@ TEST(DemoOnATerminal, EndingSignalsRestoreTheModes) {
   }
 }
 
+// A stop and a continue from outside: the terminal is handed back and taken again, the screen
+// drawn anew (the shell may have written over it), and the dialog goes on where it was.
+TEST(DemoOnATerminal, StopAndContinueRedrawAndTheDialogGoesOn) {
+  DemoRun run;
+  ASSERT_TRUE(run.at_prompt());
+  run.child->type("AL");
+  ASSERT_TRUE(run.shows("NAME? AL"));
+  for (const int signo : {SIGTSTP, SIGCONT}) {
+    const size_t before = run.child->output().size();
+    run.child->signal(signo);
+    ASSERT_TRUE(run.child->read_until([&](const std::string& out) {
+      return out.find("\x1b[2J", before) != std::string::npos &&
+             out.find("NAME? AL", before) != std::string::npos;
+    })) << "no redraw after signal " << signo;
+  }
+  run.child->type("ICE\r");
+  ASSERT_TRUE(run.shows("HELLO, ALICE"));
+  run.child->type("\x03");
+  EXPECT_EQ(run.child->wait(), 130);
+  EXPECT_EQ(pty::describe(run.child->modes()), run.before);
+}
+
 TEST(DemoOnATerminal, CtrlCEndsWithStatus130) {
   DemoRun run;
   ASSERT_TRUE(run.at_prompt());
