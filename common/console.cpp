@@ -21,10 +21,25 @@ std::string key_text(int key) {
 
 bool is_printable(int key) { return key >= 32 && key <= 126; }
 
+// Control bytes pass to the printer unchanged and take no column; so does the byte after an ESC,
+// which belongs to the printer command (ESC @ is the reset). Updates `escape_pending`.
+bool takes_column(char ch, bool& escape_pending) {
+  const bool command_byte = escape_pending;
+  escape_pending = ch == '\x1B';
+  return static_cast<uint8_t>(ch) >= 32 && !command_byte;
+}
+
 }  // namespace
 
 Console::Console(Frontend& frontend, PrinterSink& printer, WaitObserver* observer)
     : frontend_(frontend), printer_(printer), observer_(observer) {}
+
+Console::~Console() {
+  try {
+    flush_printer();
+  } catch (const PrinterFault&) {
+  }
+}
 
 // --- screen ---------------------------------------------------------------------------------
 
@@ -235,20 +250,13 @@ void Console::lprint_tab(int column, std::source_location where) {
 
 void Console::printer_put(std::string_view text, int location) {
   last_location_ = location;
-  const auto width = std::count_if(text.begin(), text.end(),
-                                   [](char ch) { return static_cast<uint8_t>(ch) >= 32; }) -
-                     static_cast<std::ptrdiff_t>(std::count(text.begin(), text.end(), '\x1B'));
-  if (m_.printer_col > 1 && m_.printer_col + width - 1 > kPrinterWidth) {
+  if (m_.printer_col > 1 && m_.printer_col + printer_width(text) - 1 > kPrinterWidth) {
     printer_line_ += "\r\n";
     m_.printer_col = 1;
     printer_send(location);
   }
   for (char ch : text) {
-    // Control bytes pass unchanged and take no column; so does the byte after an ESC, which
-    // belongs to the printer command (ESC @ is the reset).
-    const bool command_byte = escape_pending_;
-    escape_pending_ = ch == '\x1B';
-    if (static_cast<uint8_t>(ch) >= 32 && !command_byte) {
+    if (takes_column(ch, escape_pending_)) {
       if (m_.printer_col > kPrinterWidth) {
         printer_line_ += "\r\n";
         m_.printer_col = 1;
@@ -258,6 +266,13 @@ void Console::printer_put(std::string_view text, int location) {
     }
     printer_line_ += ch;
   }
+}
+
+int Console::printer_width(std::string_view text) const {
+  bool escape_pending = escape_pending_;
+  return static_cast<int>(std::count_if(text.begin(), text.end(), [&](char ch) {
+    return takes_column(ch, escape_pending);
+  }));
 }
 
 void Console::printer_send(int location) {

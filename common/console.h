@@ -26,6 +26,11 @@ class InputEnded : public std::runtime_error {
 class Console {
  public:
   Console(Frontend& frontend, PrinterSink& printer, WaitObserver* observer = nullptr);
+  // Passes an unfinished printer line on, so that it is not lost however the program ended (an
+  // unexpected fault included); a printer fault at this point has nowhere to be reported.
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   Machine& machine() { return m_; }
   const Machine& machine() const { return m_; }
@@ -92,6 +97,7 @@ class Console {
   void wrap_if_pending();
   void cursor_down();
   void printer_put(std::string_view text, int location);
+  int printer_width(std::string_view text) const;  // the columns `text` takes on the printer
   void printer_send(int location);
 
   Machine m_;

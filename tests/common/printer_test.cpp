@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "app.h"
 #include "console.h"
 #include "session.h"
 #include "subprocess.h"
@@ -110,6 +114,163 @@ TEST(PrinterFault, ReportsTheErrorOnANewLineAndEndsWithStatus1) {
     FailingSink again(2, error);
     options.printer = &again;
     EXPECT_EQ(session::row(session::run(body, "", options).final_text, 2), report);
+  }
+}
+
+TEST(Printer, ACommandByteAfterAnEscapeInAnEarlierTextTakesNoColumn) {
+  auto r = session::run(
+      [](Console& con) {
+        con.lprint(std::string(77, 'a'));
+        con.lprint("\x1B");
+        con.lprint("@bbb");  // '@' ends the reset command; "bbb" ends on column 80 and fits
+        con.lprint_end_line();
+        con.lprint(std::string(78, 'c'));
+        con.lprint("\x1B\x0E" "dd");  // a command byte below 32 takes no column either
+        con.lprint_end_line();
+      },
+      "");
+  EXPECT_EQ(r.printer, std::string(77, 'a') + "\x1B@bbb\r\n" + std::string(78, 'c') +
+                           "\x1B\x0E" "dd\r\n");
+}
+
+TEST(Printer, TabAndNumbersFollowTheColumnRules) {
+  auto r = session::run(
+      [](Console& con) {
+        con.lprint("AB");
+        con.lprint_tab(3);  // on column 3 already: nothing
+        con.lprint("C");
+        con.lprint_tab(2);  // past it: a line end, then one blank
+        con.lprint("D");
+        con.lprint_end_line();
+        con.lprint(std::string(77, 'n'));
+        con.lprint_number(123);  // " 123 " would pass column 80
+        con.lprint_end_line();
+      },
+      "");
+  EXPECT_EQ(session::printer_lines(r.printer),
+            (std::vector<std::string>{"ABC", " D", std::string(77, 'n'), " 123 "}));
+}
+
+// Records every write the printer gets, so that tests see when lines are passed on.
+class CountingSink : public basrt::PrinterSink {
+ public:
+  int write(std::string_view bytes) override {
+    writes.emplace_back(bytes);
+    return 0;
+  }
+  std::vector<std::string> writes;
+};
+
+TEST(Printer, EveryLineEndPassesTheLineOnAtOnce) {
+  CountingSink sink;
+  std::vector<size_t> writes_after;
+  session::Options options;
+  options.printer = &sink;
+  session::run(
+      [&](Console& con) {
+        con.lprint("FIRST");
+        writes_after.push_back(sink.writes.size());
+        con.lprint_end_line();
+        writes_after.push_back(sink.writes.size());
+        con.lprint(std::string(85, 'w'));  // the line end at column 80 passes that line on
+        writes_after.push_back(sink.writes.size());
+      },
+      "", options);
+  EXPECT_EQ(writes_after, (std::vector<size_t>{0, 1, 2}));
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"FIRST\r\n", std::string(80, 'w') + "\r\n",
+                                                   std::string(5, 'w')}));
+}
+
+TEST(Printer, AnUnfinishedLineIsKeptAtTheEndOfInput) {
+  auto r = session::run(
+      [](Console& con) {
+        con.lprint("PARTIAL LINE");
+        con.input_line("MORE");
+      },
+      "");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.printer, "PARTIAL LINE");
+}
+
+// A keyboard whose user ends the program (Ctrl-C) at the first wait.
+class InterruptingFrontend : public basrt::Frontend {
+ public:
+  bool await_key(basrt::Machine&) override { throw basrt::Interrupted(130); }
+  void poll_keys(basrt::Machine&) override {}
+  void pause(basrt::Machine&, double) override {}
+  void finish(const basrt::Machine&, int) override {}
+};
+
+TEST(Printer, AnUnfinishedLineIsKeptAtAnInterrupt) {
+  InterruptingFrontend frontend;
+  basrt::MemoryPrinterSink sink;
+  Console con(frontend, sink);
+  std::ostringstream errors;
+  const int status = basrt::execute(
+      con, {"program", "test", ""},
+      [](Console& c) {
+        c.lprint("HALF");
+        c.wait_key();
+      },
+      errors);
+  EXPECT_EQ(status, 130);
+  EXPECT_EQ(sink.bytes(), "HALF");
+}
+
+TEST(Printer, AnUnfinishedLineIsKeptWhenTheProgramEndsThroughAnUnexpectedFault) {
+  basrt::MemoryPrinterSink sink;
+  session::Options options;
+  options.printer = &sink;
+  EXPECT_THROW(session::run(
+                   [](Console& con) {
+                     con.lprint("DONE");
+                     con.lprint_end_line();
+                     con.lprint("CUT");
+                     throw std::logic_error("unexpected");
+                   },
+                   "", options),
+               std::logic_error);
+  EXPECT_EQ(sink.bytes(), "DONE\r\nCUT");
+}
+
+TEST(PrinterFault, TheReportStartsANewRowAfterAPendingWrapAndAtTheFinalFlush) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> body;
+    int report_row;
+  };
+  const Case cases[] = {
+      {"pending wrap",
+       [](Console& con) {
+         con.print(std::string(80, 'S'));
+         con.lprint("X");
+         con.lprint_end_line();
+       },
+       2},
+      {"cursor on column 1",
+       [](Console& con) {
+         con.print("S");
+         con.end_line();
+         con.lprint("X");
+         con.lprint_end_line();
+       },
+       2},
+      {"unfinished line at the end",
+       [](Console& con) {
+         con.print("S");
+         con.lprint("X");
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    FailingSink sink(0, 27);
+    session::Options options;
+    options.printer = &sink;
+    auto r = session::run(c.body, "", options);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(session::row(r.final_text, c.report_row).substr(0, 22), "Error 27  at pgm-ctr: ")
+        << c.name;
+    EXPECT_EQ(session::row(r.final_text, c.report_row + 1), "") << c.name;
   }
 }
 
