@@ -11,7 +11,7 @@ seconds="${1:-30}"
 targets=(line_items number_format key_decoder zdesign_session rangecalc_session)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
 
 findings=build-fuzz/findings
 mkdir -p "$findings"
