@@ -11,15 +11,20 @@ namespace basrt {
 
 namespace {
 
+// A file that cannot be finished is taken away again, so that nothing half-written is left.
 void write_whole(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + ".part";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();
-    if (!out) throw std::runtime_error("cannot write " + temporary);
+    if (!out) {
+      std::remove(temporary.c_str());
+      throw std::runtime_error("cannot write " + temporary);
+    }
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
     throw std::runtime_error("cannot rename " + temporary + " to " + path);
   }
 }

@@ -82,6 +82,18 @@ TEST(CommandLine, EndOfInputGivesStatus3AndOneLineAfterTheScreen) {
   EXPECT_EQ(first_lines(r.out, 3), "WHAT IS YOUR NAME? ADA\nHELLO, ADA\nPRESS ANY KEY\n");
 }
 
+TEST(CommandLine, TheInputEndedMessageComesAfterTheLastScreen) {
+  // Both streams into one pipe, so that their order shows.
+  const auto r = subprocess::run({"/bin/sh", "-c", "exec \"$0\" 2>&1", kDemo}, "ADA\n");
+  EXPECT_EQ(r.status, 3);
+  const std::string message = "demo: input ended\n";
+  ASSERT_GE(r.out.size(), message.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - message.size()), message);
+  const std::string screen = r.out.substr(0, r.out.size() - message.size());
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25);
+  EXPECT_EQ(first_lines(screen, 3), "WHAT IS YOUR NAME? ADA\nHELLO, ADA\nPRESS ANY KEY\n");
+}
+
 TEST(CommandLine, APrinterFaultIsReportedWithStatus1) {
   const auto r = demo({"--printer", "/dev/full"}, "ADA\nx");
   EXPECT_EQ(r.status, 1);
