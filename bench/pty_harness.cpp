@@ -251,6 +251,11 @@ void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scrip
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) return 2;
+  if (!bench::proc_counters_available()) {
+    std::fprintf(stderr, "pty_harness: this system does not show /proc/PID/syscall, io and "
+                         "schedstat, which the harness reads\n");
+    return 2;
+  }
   std::vector<SessionSummary> summaries;
   bool failed = false;
   for (const bench::SessionSpec& spec : sessions(options)) {

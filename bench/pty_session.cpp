@@ -321,6 +321,12 @@ void measure_idle(PtyProgram& program, const SessionSpec& spec, SessionResult& r
 
 }  // namespace
 
+bool proc_counters_available() {
+  const pid_t self = ::getpid();
+  return !read_proc(self, "syscall").empty() && !read_proc(self, "io").empty() &&
+         !read_proc(self, "schedstat").empty();
+}
+
 void type_line(std::vector<Key>& keys, const std::string& line) {
   for (const char c : line) keys.push_back(Key{std::string(1, c), KeyKind::kTyped});
   keys.push_back(Key{"\r", KeyKind::kEnter});

@@ -72,6 +72,9 @@ struct SessionResult {
 
 SessionResult run_session(const SessionSpec& spec);
 
+// Whether this system shows the counters the harness reads (/proc/PID/syscall, io, schedstat).
+bool proc_counters_available();
+
 // A run with the scripted keyboard: `input` on standard input (a pipe), standard output to
 // /dev/null, no terminal. The wall time from the start of the process to its end.
 struct ScriptedRun {
