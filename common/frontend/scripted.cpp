@@ -1,6 +1,7 @@
 // The scripted keyboard: bytes become keys one by one, LF and CR LF (and a lone CR) as Enter.
 #include "scripted.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,14 @@ class FdSource : public ByteSource {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<size_t>(n);
-      if (errno != EINTR) return 0;  // a broken input ends like a closed one
+      if (errno == EINTR) continue;
+      // An input left non-blocking by whoever started us has simply nothing yet: wait for it
+      // rather than taking the gap for the end of the keys.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      return 0;  // a broken input ends like a closed one
     }
   }
 

@@ -1,5 +1,9 @@
 // The scripted keyboard read in pieces as a pipe delivers them, the screens written as text, and
 // the files of --record: names, order, and what is left when a file cannot be written.
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console.h"
@@ -57,6 +62,36 @@ TEST(ScriptedKeyboard, CrLfIsOneEnterAlsoWhenAReadEndsBetweenThem) {
 
 TEST(ScriptedKeyboard, EveryByteIsAKeyAsItIs) {
   EXPECT_EQ(keys_of(std::string("\x00\x1B\x7F\xFF", 4), 1), (std::vector<int>{0, 27, 127, 255}));
+}
+
+// True once thread `tid` of this process sleeps in the kernel (state S), as a reader waiting on
+// an empty pipe does.
+bool thread_sleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+}
+
+TEST(ScriptedKeyboard, ANonBlockingInputWithNothingYetIsWaitedForNotEnded) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+  const pid_t reader_tid = static_cast<pid_t>(::syscall(SYS_gettid));
+  // The typist types only once the reader waits, so the reader meets an empty pipe first.
+  std::thread typist([&] {
+    for (int i = 0; i < 1000000 && !thread_sleeps(reader_tid); ++i) std::this_thread::yield();
+    EXPECT_EQ(::write(fds[1], "k", 1), 1);
+    ::close(fds[1]);
+  });
+  auto source = basrt::make_fd_source(fds[0]);
+  uint8_t byte = 0;
+  const size_t n = source->read(&byte, 1);
+  typist.join();
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(byte, 'k');
+  EXPECT_EQ(source->read(&byte, 1), 0u) << "the closed pipe ends the keys";
+  ::close(fds[0]);
 }
 
 TEST(ScreenText, TwentyFiveRowsTrailingBlanksDroppedAndUnknownCellsAsBlanks) {
