@@ -140,9 +140,10 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
       } else if (byte == kEsc) {
         keys.push_back(kKeyEsc);  // the first Esc stood alone; the second may start a sequence
       } else if (is_control(byte)) {
-        keys.push_back(kKeyEsc);
+        // Alt with Enter, Backspace or a Ctrl key: not a key of the machine, except that Ctrl-C
+        // must always get through.
         reset();
-        take_ground(byte, keys);
+        if (byte == 3) take_ground(byte, keys);
       } else {
         // Alt with a key (ESC and a character, or the lead byte of one): not a key of the machine.
         reset();

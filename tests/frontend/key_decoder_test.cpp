@@ -53,8 +53,9 @@ const std::vector<Case> kCases = {
     {"lone esc needs the timeout", {"\x1b"}, false, {}},
     {"lone esc after timeout", {"\x1b"}, true, {kKeyEsc}},
     {"esc esc: first is a key", {"\x1b\x1b"}, true, {kKeyEsc, kKeyEsc}},
-    {"esc then control byte", {"\x1b\x03"}, false, {kKeyEsc, 3}},
-    {"esc then enter", {"\x1b\r"}, false, {kKeyEsc, kKeyEnter}},
+    {"alt ctrl-c is still ctrl-c", {"\x1b\x03"}, false, {3}},
+    {"alt enter and alt backspace swallowed", {"\x1b\r\x1b\x7f" "a"}, false, {'a'}},
+    {"esc, a pause, then enter", {"\x1b", "\r"}, true, {kKeyEsc, kKeyEnter}},
     {"alt letter swallowed",
      {"\x1b"
       "a"
