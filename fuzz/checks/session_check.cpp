@@ -2,9 +2,12 @@
 // observer that checks every wait, and a printer that checks every write against the last answer.
 #include "session_check.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "app.h"
 #include "console.h"
@@ -37,6 +40,46 @@ std::string row_text(const basrt::Machine& m, int row) {
   out.erase(out.find_last_not_of(' ') + 1);
   return out;
 }
+
+// The rows of the screen as text, read again only where the cells (or, in graphics mode, the
+// pixels) of a row changed since the last look: reading a graphics row means recognising each of
+// its cells, the bulk of a checked session's time.
+class ScreenRows {
+ public:
+  const std::array<std::string, basrt::kRows>& read(const basrt::Machine& m) {
+    for (int r = 1; r <= basrt::kRows; ++r) {
+      if (!valid_ || m.graphics != graphics_ || changed(m, r)) {
+        rows_[static_cast<size_t>(r - 1)] = row_text(m, r);
+      }
+    }
+    graphics_ = m.graphics;
+    cells_ = m.cells;
+    pixels_ = m.bitmap.px;
+    valid_ = true;
+    return rows_;
+  }
+
+ private:
+  bool changed(const basrt::Machine& m, int r) const {
+    if (!m.graphics) {
+      const auto begin = static_cast<size_t>((r - 1) * basrt::kCols);
+      for (size_t i = begin; i < begin + basrt::kCols; ++i) {
+        if (m.cells[i].code != cells_[i].code) return true;
+      }
+      return false;
+    }
+    const auto begin = static_cast<size_t>((r - 1) * 8 * basrt::kWidth);
+    return !std::equal(m.bitmap.px.begin() + static_cast<std::ptrdiff_t>(begin),
+                       m.bitmap.px.begin() + static_cast<std::ptrdiff_t>(begin + 8 * basrt::kWidth),
+                       pixels_.begin() + static_cast<std::ptrdiff_t>(begin));
+  }
+
+  bool valid_ = false;
+  bool graphics_ = false;
+  std::array<basrt::Cell, basrt::kRows * basrt::kCols> cells_{};
+  std::vector<uint8_t> pixels_;
+  std::array<std::string, basrt::kRows> rows_;
+};
 
 bool ends_with(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -198,7 +241,7 @@ class CheckingObserver : public basrt::WaitObserver {
                    " keys");
     }
     if (options_.screen_check_every > 0 && waits_ % options_.screen_check_every == 0) {
-      check_screen(basrt::screen_text(m), "the screen at wait " + std::to_string(waits_));
+      check_screen(m, "the screen at wait " + std::to_string(waits_));
     }
     check_impedances();
     tracker_.wait_seen();
@@ -214,7 +257,7 @@ class CheckingObserver : public basrt::WaitObserver {
 
   // At the end: the same checks on what the program left.
   void at_end(const basrt::Machine& m) {
-    check_screen(basrt::screen_text(m), "the last screen");
+    check_screen(m, "the last screen");
     check_impedances();
   }
 
@@ -229,9 +272,11 @@ class CheckingObserver : public basrt::WaitObserver {
     return false;
   }
 
-  static void check_screen(const std::string& screen, const std::string& where) {
-    if (const std::string bad = find_non_finite(screen); !bad.empty()) {
-      throw Broken(where + " shows a non-finite value: " + bad + "\n" + screen);
+  void check_screen(const basrt::Machine& m, const std::string& where) {
+    for (const std::string& row : screen_.read(m)) {
+      if (const std::string bad = find_non_finite(row); !bad.empty()) {
+        throw Broken(where + " shows a non-finite value: " + bad + "\n" + basrt::screen_text(m));
+      }
     }
   }
 
@@ -267,6 +312,7 @@ class CheckingObserver : public basrt::WaitObserver {
   zdesign::FreqArray x_seen_{};
   size_t waits_ = 0;
   size_t keeps_ = 0;
+  ScreenRows screen_;
 };
 
 class CheckingPrinter : public basrt::PrinterSink {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics.h"
 #include "session_check.h"
 #include "text_checks.h"
 #include "zdesign/design.h"
@@ -95,6 +96,17 @@ TEST(SessionChecks, CatchANonFiniteValueOnScreenOrPaper) {
   };
   auto out = run_checked_session(Program::kRangecalc, "x\n", options);
   EXPECT_NE(out.failure.find("non-finite"), std::string::npos) << out.failure;
+
+  // On the graphics screen, drawn after an earlier wait had seen the screen clean.
+  options.rangecalc_body = [](basrt::Console& con) {
+    basrt::enter_graphics_mode(con.machine());
+    con.input_line("");
+    con.locate(5, 30);
+    con.print_number(-INFINITY);
+    con.input_line("");
+  };
+  out = run_checked_session(Program::kRangecalc, "x\ny\n", options);
+  EXPECT_NE(out.failure.find("wait 2 shows a non-finite"), std::string::npos) << out.failure;
 
   // A print choice made, then an infinite value printed.
   options.rangecalc_body = [](basrt::Console& con) {
