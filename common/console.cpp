@@ -37,7 +37,7 @@ Console::Console(Frontend& frontend, PrinterSink& printer, WaitObserver* observe
 Console::~Console() {
   try {
     flush_printer();
-  } catch (const PrinterFault&) {
+  } catch (...) {  // a destructor may run while another fault unwinds: nothing may escape
   }
 }
 

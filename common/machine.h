@@ -86,7 +86,7 @@ struct Machine {
   std::deque<int> keys;      // keys typed and not yet taken by the program
   bool input_ended = false;  // the keyboard will deliver nothing more
 
-  int printer_col = 1;  // the printer's own column, 1..80
+  int printer_col = 1;  // the printer's own column, 1..80; 81 once column 80 is written
 
   uint64_t clock_us = 0;  // machine time; advanced by pauses
   uint64_t scrolls = 0;   // rows scrolled so far, so line input can follow its echo upwards
