@@ -38,14 +38,17 @@ class Console {
   // --- screen ---------------------------------------------------------------------------------
   // Blank screen in the background colour, cursor to row 1, column 1.
   void clear();
-  // Prints at the cursor, wrapping at column 80; code 12 clears, code 31 moves down one row (never
-  // below row 24).
+  // Prints at the cursor, wrapping at column 80 (writing column 80 leaves a pending wrap); code 12
+  // clears, code 31 moves down one row (never below row 24) on the same column and, like any
+  // cursor move, cancels a pending wrap.
   void print(std::string_view text);
   // A number in the free number format.
   void print_number(float value);
   // A number through a pattern (the pattern's literal text included).
   void print_using(std::string_view pattern, float value);
-  // To column 1 of the next row, scrolling rows 1..24 at the bottom.
+  // To column 1 of the next row, scrolling rows 1..24 at the bottom; right after column 80 this
+  // moves only one row. From row 25, outside the region, rows 1..24 scroll and the cursor goes to
+  // row 24.
   void end_line();
   // Blanks up to column 15, 29, 43 or 57; from column 57 on, ends the line instead.
   void next_zone();

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <random>
 #include <string>
 
+#include "frontend/scripted.h"
 #include "graphics.h"
 #include "session.h"
 
@@ -336,6 +340,62 @@ TEST(Colours, SixteenAndAboveAreKeptForBlinkingAndOutOfRangeValuesAreClamped) {
   EXPECT_EQ(r.final_machine.cell(1, 3).bg, 0);
 }
 
+// Random runs of every screen service: the cursor never leaves the screen, a pending wrap only
+// stands on column 80, row 25 changes only while the cursor is on it (or by a clear), and every
+// cell keeps a colour in range.
+TEST(Cursor, RandomServiceRunsKeepTheCursorRules) {
+  std::mt19937 random(20261220);
+  auto pick = [&](uint32_t n) { return static_cast<int>(random() % n); };
+  for (int run_number = 0; run_number < 40; ++run_number) {
+    basrt::ScriptedOptions none;
+    auto source = basrt::make_string_source("");
+    basrt::ScriptedFrontend frontend(*source, none);
+    basrt::MemoryPrinterSink sink;
+    Console con(frontend, sink);
+    const basrt::Machine& m = con.machine();
+    if (pick(2) == 0) con.key_line_off();
+    for (int step = 0; step < 400; ++step) {
+      std::array<basrt::Cell, basrt::kCols> row_25{};
+      for (int c = 1; c <= basrt::kCols; ++c) row_25[static_cast<size_t>(c - 1)] = m.cell(25, c);
+      const bool on_row_25 = m.cursor.row == 25;
+      bool cleared = false;  // code 12 clears the whole screen, row 25 included
+      switch (pick(7)) {
+        case 0: {
+          std::string text(static_cast<size_t>(pick(120)), ' ');
+          for (char& ch : text) {
+            ch = static_cast<char>(pick(8) == 0 ? (pick(2) ? 31 : 12) : 33 + pick(90));
+          }
+          cleared = text.find('\x0C') != std::string::npos;
+          con.print(text);
+          break;
+        }
+        case 1: con.end_line(); break;
+        case 2: con.next_zone(); break;
+        case 3: con.tab(pick(100) - 10); break;
+        case 4:
+          con.locate(pick(30) - 2, pick(3) ? std::optional<int>(pick(90) - 5) : std::nullopt);
+          break;
+        case 5: con.colour(pick(40) - 4, pick(20) - 2); break;
+        case 6: con.print_number(static_cast<float>(pick(100000)) / 7.0f); break;
+      }
+      ASSERT_GE(m.cursor.row, 1);
+      ASSERT_LE(m.cursor.row, basrt::bottom_row(m));
+      ASSERT_GE(m.cursor.col, 1);
+      ASSERT_LE(m.cursor.col, basrt::kCols);
+      ASSERT_TRUE(!m.cursor.pending_wrap || m.cursor.col == basrt::kCols);
+      if (!on_row_25 && !cleared && m.cursor.row != 25) {
+        for (int c = 1; c <= basrt::kCols; ++c) {
+          ASSERT_EQ(m.cell(25, c), row_25[static_cast<size_t>(c - 1)]) << "run " << run_number;
+        }
+      }
+    }
+    for (const basrt::Cell& cell : m.cells) {
+      ASSERT_LE(cell.fg, 31);
+      ASSERT_LE(cell.bg, 15);
+    }
+  }
+}
+
 // --- line input ---------------------------------------------------------------------------------
 
 TEST(LineInput, PromptThenQuestionMarkAndBlankAndTheTypedTextStays) {
@@ -405,6 +465,59 @@ TEST(LineInput, BackspaceFollowsTheEchoWhenItScrolled) {
   // characters takes the line back onto row 23.
   EXPECT_EQ(row(r.final_text, 23), "? " + std::string(75, 'q'));
   EXPECT_EQ(row(r.final_text, 24), "");
+}
+
+// Random typing with every editing key, from a random row: the line returned is the one the keys
+// make, and the screen shows exactly the prompt and that line, wherever the echo wrapped and
+// scrolled, with every rubbed-out character blank again.
+TEST(LineInput, RandomTypingShowsExactlyTheLineItReturns) {
+  std::mt19937 random(5);
+  auto pick = [&](uint32_t n) { return static_cast<int>(random() % n); };
+  for (int run_number = 0; run_number < 60; ++run_number) {
+    std::string keys;
+    std::string want;
+    const int count = pick(3) == 0 ? 600 : pick(200);
+    for (int i = 0; i < count; ++i) {
+      const int kind = pick(40);
+      if (kind == 0) {
+        keys.push_back('\x1B');
+        want.clear();
+      } else if (kind <= 3) {
+        keys.push_back(kind == 1 ? '\b' : '\x7F');
+        if (!want.empty()) want.pop_back();
+      } else if (kind == 4) {
+        keys.push_back(static_cast<char>(pick(2) ? 1 : 200));  // ignored
+      } else {
+        const char ch = static_cast<char>(32 + pick(95));
+        keys.push_back(ch);
+        if (want.size() < 255) want.push_back(ch);
+      }
+    }
+    const int start_row = 1 + pick(24);
+    std::string line;
+    auto r = run(
+        [&](Console& con) {
+          con.locate(start_row, 1);
+          line = con.input_line("");
+        },
+        keys + "\n");
+    ASSERT_EQ(line, want) << "run " << run_number;
+    // Where the prompt stands now: its row moved up by every scroll.
+    const int prompt_row = start_row - static_cast<int>(r.final_machine.scrolls);
+    ASSERT_GE(prompt_row, 1);
+    std::string shown = "? " + want;
+    std::string expected;
+    for (int row_number = 1; row_number <= 25; ++row_number) {
+      std::string text;
+      if (row_number >= prompt_row && !shown.empty()) {
+        text = shown.substr(0, std::min<size_t>(80, shown.size()));
+        shown.erase(0, text.size());
+      }
+      text.erase(text.find_last_not_of(' ') + 1);
+      expected += text + "\n";
+    }
+    EXPECT_EQ(r.final_text, expected) << "run " << run_number;
+  }
 }
 
 TEST(LineInput, ItemsOfTheLine) {
