@@ -21,8 +21,10 @@ for t in "${targets[@]}"; do
   scratch=$(mktemp -d)
   cp fuzz/corpus/"$t"/* "$scratch"/
   echo "fuzz: $t for ${seconds} s"
+  dict=()
+  case "$t" in *_session) dict=(-dict=fuzz/session.dict) ;; esac
   if build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=4096 -print_final_stats=1 -artifact_prefix="$findings/$t-" \
+       -max_len=4096 -print_final_stats=1 -artifact_prefix="$findings/$t-" "${dict[@]}" \
        "$scratch" > "$findings/$t.log" 2>&1; then
     passed=$((passed + 1))
     grep -E '^stat::number_of_executed_units' "$findings/$t.log" || true
