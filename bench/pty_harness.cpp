@@ -58,6 +58,8 @@ std::vector<bench::SessionSpec> sessions(const Options& o) {
     specs[4].keys = bench::terminal_keys(bench::rangecalc_steps(3));
     for (bench::SessionSpec& s : specs) s.idle_before_key = -1;
   }
+  // Without the test suite there is no demo program.
+  std::erase_if(specs, [](const bench::SessionSpec& s) { return s.argv[0].empty(); });
   return specs;
 }
 
@@ -170,6 +172,7 @@ std::vector<Start> starts(const Options& o) {
                                                           {"rangecalc", o.programs.rangecalc}};
   std::vector<Start> all;
   for (const auto& [name, path] : programs) {
+    if (path.empty()) continue;
     std::vector<double> ms;
     std::vector<double> cpu;
     size_t bytes = 0;
