@@ -5,6 +5,7 @@
 #include "terminal_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "../font.h"
 #include "braille.h"
@@ -39,6 +40,15 @@ char32_t ascii_shade(uint8_t dots) {
   return lit <= 2 ? U'.' : lit <= 5 ? U':' : U'#';
 }
 
+// True when the 8 x 8 pixels of text cell (row, col) differ between two bitmaps' pixels.
+bool cell_differs(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int row, int col) {
+  for (int y = (row - 1) * 8; y < row * 8; ++y) {
+    const size_t at = static_cast<size_t>(y * kWidth + (col - 1) * 8);
+    if (std::memcmp(a.data() + at, b.data() + at, 8) != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 char32_t safe_glyph(int code, bool unicode) {
@@ -66,12 +76,13 @@ ShownCell shown_cell(const Machine& m, int row, int col, bool unicode) {
 }
 
 bool row_is_blank(const Machine& m, int row) {
+  if (m.graphics) {
+    // The row's eight pixel rows lie one after another in the bitmap.
+    const auto first = m.bitmap.px.begin() + (row - 1) * 8 * kWidth;
+    return std::all_of(first, first + 8 * kWidth, [](uint8_t px) { return px == 0; });
+  }
   for (int col = 1; col <= kCols; ++col) {
-    if (m.graphics) {
-      for (const uint8_t bits : cell_pixels(m.bitmap, row, col)) {
-        if (bits != 0) return false;
-      }
-    } else if (const uint8_t code = m.cell(row, col).code; code != 0 && code != ' ') {
+    if (const uint8_t code = m.cell(row, col).code; code != 0 && code != ' ') {
       return false;
     }
   }
@@ -103,10 +114,13 @@ void append_utf8(std::string& out, char32_t g) {
 }
 
 TerminalScreen::TerminalScreen(RenderOptions options)
-    : options_(options), shadow_(static_cast<size_t>(kRows * kCols)) {}
+    : options_(options),
+      shadow_(static_cast<size_t>(kRows * kCols)),
+      graphics_cells_(static_cast<size_t>(kRows * kCols)) {}
 
 void TerminalScreen::invalidate() {
   shadow_valid_ = false;
+  graphics_valid_ = false;
   pen_.known = false;
   cursor_.known = false;
 }
@@ -151,9 +165,15 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
     pen_ = Pen{7, 0, false, false};
     cursor_ = Spot{1, 1, true};
   }
+  if (m.graphics) {
+    update_graphics_cells(m);
+  } else {
+    graphics_valid_ = false;
+  }
   for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
-      const ShownCell cell = canonical(shown_cell(m, row, col, options_.unicode));
+      const ShownCell cell = canonical(m.graphics ? graphics_cell(row, col)
+                                                  : shown_cell(m, row, col, options_.unicode));
       ShownCell& shadow = shadow_[static_cast<size_t>((row - 1) * kCols + col - 1)];
       if (shadow_valid_ && shadow == cell) continue;
       put_cell(body, row, col, cell, size);
@@ -167,18 +187,33 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   if (changed <= 4 && body.size() <= 48) {
     // A few cells, as when typing: hiding the cursor meanwhile would cost more than it shows.
     out += body;
-    move_to(out, cursor_row, m.cursor.col);
+    skip_to(out, cursor_row, m.cursor.col);
     if (!cursor_shown_) out += "\x1b[?25h";
   } else {
     if (options_.synchronized) out += "\x1b[?2026h";
     out += "\x1b[?25l";
     out += body;
-    move_to(out, cursor_row, m.cursor.col);
+    skip_to(out, cursor_row, m.cursor.col);
     out += "\x1b[?25h";
     if (options_.synchronized) out += "\x1b[?2026l";
   }
   cursor_shown_ = true;
   return out;
+}
+
+void TerminalScreen::update_graphics_cells(const Machine& m) {
+  const std::vector<uint8_t>& px = m.bitmap.px;
+  const bool all = !graphics_valid_ || graphics_pixels_.size() != px.size();
+  if (!all && std::memcmp(px.data(), graphics_pixels_.data(), px.size()) == 0) return;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      if (!all && !cell_differs(graphics_pixels_, px, row, col)) continue;
+      graphics_cells_[static_cast<size_t>((row - 1) * kCols + col - 1)] =
+          shown_cell(m, row, col, options_.unicode);
+    }
+  }
+  graphics_pixels_ = px;
+  graphics_valid_ = true;
 }
 
 ShownCell TerminalScreen::canonical(ShownCell cell) const {

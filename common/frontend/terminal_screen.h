@@ -98,6 +98,10 @@ class TerminalScreen {
   void set_pen(std::string& out, const ShownCell& cell);
   void put_cell(std::string& out, int row, int col, const ShownCell& cell, TermSize size);
   int last_used_row(int rows) const;
+  void update_graphics_cells(const Machine& m);
+  const ShownCell& graphics_cell(int row, int col) const {
+    return graphics_cells_[static_cast<size_t>((row - 1) * kCols + col - 1)];
+  }
 
   RenderOptions options_;
   std::vector<ShownCell> shadow_;  // what the terminal shows in rows 1..25, columns 1..80
@@ -108,6 +112,12 @@ class TerminalScreen {
   TermSize size_{0, 0};  // the size the shadow belongs to
   Pen pen_;
   Spot cursor_;
+  // What each graphics cell shows, worked out anew only for cells whose pixels changed since the
+  // frame before: character recognition and braille cost 64 pixel reads a cell, too much to
+  // repeat for all 2000 cells at every key when the chart stands still.
+  std::vector<ShownCell> graphics_cells_;
+  std::vector<uint8_t> graphics_pixels_;  // the bitmap those cells were worked out from
+  bool graphics_valid_ = false;
 };
 
 }  // namespace basrt

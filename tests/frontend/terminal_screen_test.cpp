@@ -287,6 +287,82 @@ TEST(TerminalScreen, GraphicsCellsShowTheirCharacterABlankOrBraille) {
   EXPECT_EQ(t.at(3, 80).glyph, U'.');
 }
 
+// A blank typed onto a blank moves the cursor on by writing the blank again (one byte), never
+// with a blank of the wrong background.
+TEST(TerminalScreen, ABlankTypedOntoABlankCostsOneByte) {
+  Fixture f;
+  write_text(f.m, 1, 1, "NAME? ");
+  f.m.cursor = {1, 7, false};
+  f.draw();
+  f.m.cursor = {1, 8, false};  // the blank at column 7 stays a blank
+  f.draw();
+  EXPECT_EQ(f.last, " ");
+  expect_shows(f.term, f.m, 25);
+  // A blank of another background is moved over, not written with the pen's.
+  f.m.bg = 4;
+  basrt::write_cell(f.m, 1, 8, ' ');
+  f.m.bg = 0;
+  write_text(f.m, 1, 10, "X");
+  f.m.cursor = {1, 9, false};
+  f.draw();
+  expect_shows(f.term, f.m, 25);
+  f.m.cursor = {1, 7, false};
+  f.draw();
+  f.m.cursor = {1, 9, false};
+  f.draw();
+  expect_shows(f.term, f.m, 25);
+}
+
+// The shown graphics cells are worked out again only where pixels changed: after every change of
+// a few pixels, a glyph drawn or wiped, or a switch to text and back, the terminal must show what a
+// renderer drawing the whole screen afresh shows.
+TEST(TerminalScreen, GraphicsFramesAfterSmallChangesEqualAFullRedraw) {
+  std::mt19937 rng(2026);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  Fixture f;
+  f.m.graphics = true;
+  for (int i = 0; i < 400; ++i) f.m.bitmap.set(pick(basrt::kWidth), pick(basrt::kHeight), 1);
+  basrt::draw_glyph(f.m.bitmap, 3, 5, 'Z');
+  f.draw();
+  for (int step = 0; step < 150; ++step) {
+    const int row = 1 + pick(basrt::kRows);
+    const int col = 1 + pick(basrt::kCols);
+    const int what = pick(10);
+    if (what < 6) {
+      for (int i = 1 + pick(3); i > 0; --i) {
+        const int x = (col - 1) * 8 + pick(8);
+        const int y = (row - 1) * 8 + pick(8);
+        f.m.bitmap.set(x, y, static_cast<uint8_t>(f.m.bitmap.at(x, y) ^ 1));
+      }
+    } else if (what < 8) {
+      basrt::draw_glyph(f.m.bitmap, row, col, pick(2) == 0 ? 0 : 'A' + pick(26));
+    } else if (what == 8) {
+      f.m.graphics = false;  // the text screen for a frame, then the chart again
+      write_text(f.m, row, col, "T");
+      f.draw();
+      f.m.graphics = true;
+    } else {
+      f.screen.invalidate();
+    }
+    f.m.cursor = {1 + pick(24), 1 + pick(80), false};
+    f.draw();
+    TerminalScreen fresh;
+    vt::Model whole(25, 80);
+    whole.feed(fresh.frame(f.m, {}));
+    ASSERT_EQ(f.term.errors(), std::vector<std::string>{});
+    for (int r = 1; r <= basrt::kRows; ++r) {
+      for (int c = 1; c <= basrt::kCols; ++c) {
+        ASSERT_EQ(f.term.at(r, c).glyph, whole.at(r, c).glyph)
+            << "step " << step << " row " << r << " col " << c;
+        ASSERT_EQ(f.term.at(r, c).glyph, basrt::shown_cell(f.m, r, c, true).glyph);
+      }
+    }
+    EXPECT_EQ(f.term.cursor_col(), f.m.cursor.col);
+  }
+  // Nothing changed: nothing sent.
+  EXPECT_EQ(f.screen.frame(f.m, {}), "");
+}
+
 TEST(TerminalScreen, AGraphicsRowTwentyFiveWithPixelsNeedsTwentyFiveRows) {
   Machine m;
   m.graphics = true;
