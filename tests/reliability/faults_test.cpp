@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -187,10 +188,13 @@ struct LateEnd {
 // Runs a program with `keys` on a pipe that is closed only `delay` later, so that the program is
 // blocked in its wait when its input ends. Output goes to files; a run that does not end within
 // ten seconds is killed and reported as status -1.
+// `between` runs after the keys are written, before the input closes.
 LateEnd run_closing_late(std::vector<std::string> argv, const std::string& keys,
-                         std::chrono::milliseconds delay) {
+                         std::chrono::milliseconds delay, std::string printer = "",
+                         const std::function<void(int)>& between = {}) {
   const std::string dir = subprocess::make_temp_dir();
-  argv.insert(argv.begin() + 1, {"--printer", dir + "/printer.prn"});
+  if (printer.empty()) printer = dir + "/printer.prn";
+  argv.insert(argv.begin() + 1, {"--printer", printer});
   int in[2];
   EXPECT_EQ(::pipe(in), 0);
   const pid_t pid = ::fork();
@@ -210,6 +214,7 @@ LateEnd run_closing_late(std::vector<std::string> argv, const std::string& keys,
   }
   ::close(in[0]);
   EXPECT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  if (between) between(in[1]);
   std::this_thread::sleep_for(delay);
   ::close(in[1]);
   LateEnd result;
@@ -226,7 +231,8 @@ LateEnd run_closing_late(std::vector<std::string> argv, const std::string& keys,
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = subprocess::read_file(dir + "/out");
   result.err = subprocess::read_file(dir + "/err");
-  result.printed = subprocess::read_file(dir + "/printer.prn");
+  // A FIFO as printer is the caller's to read: opening it here would wait for a writer.
+  if (printer == dir + "/printer.prn") result.printed = subprocess::read_file(printer);
   return result;
 }
 
@@ -264,6 +270,33 @@ TEST(InputEnds, InAPause) {
   EXPECT_EQ(run.status, 3) << run.out << run.err;
   EXPECT_EQ(run.err, "zdesign: input ended\n");
   EXPECT_NE(run.out.find("CHOOSE TYPE OF MATCHING SECTION"), std::string::npos) << run.out;
+}
+
+// The printer's reader takes the first report and goes away while the program waits; the second
+// report meets no reader (EPIPE): the program reports the fault instead of dying of SIGPIPE.
+TEST(PrinterFaults, AReaderThatLeavesIsAFaultNotASilentEnd) {
+  const std::string fifo = make_fifo(subprocess::make_temp_dir());
+  // Not inherited: the program must not hold a reader of its own printer.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string first = printed_by(Program::kRangecalc, kRangecalcPrints);
+  std::string received;
+  const auto run = run_closing_late(
+      {RANGECALC_PROGRAM}, kRangecalcPrints, kLate, fifo, [&](int keys_fd) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (received.size() < first.size() && std::chrono::steady_clock::now() < deadline) {
+          char buf[4096];
+          const ssize_t n = ::read(reader, buf, sizeof buf);
+          if (n > 0) received.append(buf, static_cast<size_t>(n));
+          if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::close(reader);
+        const std::string more = "P\nQ\n";
+        EXPECT_EQ(::write(keys_fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+      });
+  EXPECT_EQ(received, first);
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find(report(57)), std::string::npos) << run.out;
 }
 
 }  // namespace
