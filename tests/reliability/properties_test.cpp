@@ -235,29 +235,51 @@ int session_count(int normal) {
   return n > 0 ? static_cast<int>(n) : normal;
 }
 
-void run_random_sessions(Program program, const std::vector<std::string>& words, uint32_t seed_base,
-                         int normal_count) {
+struct Reached {
+  size_t print_choices = 0;
+  size_t keeps = 0;
+  size_t normal_ends = 0;
+};
+
+Reached run_random_sessions(Program program, const std::vector<std::string>& words,
+                            uint32_t seed_base, int normal_count) {
+  Reached reached;
   const int count = session_count(normal_count);
   for (int s = 0; s < count; ++s) {
     std::mt19937 rng(seed_base + static_cast<uint32_t>(s));
     const std::string keys = random_keys(rng, words, 40 + static_cast<size_t>(s % 5) * 60);
     const auto out = run_checked_session(program, keys);
-    ASSERT_EQ(out.failure, "") << "seed " << seed_base + s << "\n" << out.last_screen;
-    ASSERT_TRUE(out.status == 0 || out.status == 3) << "seed " << seed_base + s;
+    EXPECT_EQ(out.failure, "") << "seed " << seed_base + s << "\n" << out.last_screen;
+    EXPECT_TRUE(out.status == 0 || out.status == 3) << "seed " << seed_base + s;
+    if (!out.failure.empty()) break;
+    reached.print_choices += out.print_choices;
+    reached.keeps += out.keeps;
+    reached.normal_ends += out.status == 0;
   }
+  return reached;
 }
 
 TEST(RandomSessions, ZdesignKeepsEveryProperty) {
   // Leading answers put most sessions past the start-up into the sections.
-  run_random_sessions(Program::kZdesign,
-                      {"1", "2", "D", "S", "Y", "N", "y", "O", "S", "U", "D", "YES", "x"}, 1000, 60);
+  const Reached r = run_random_sessions(
+      Program::kZdesign, {"1", "2", "D", "S", "Y", "N", "y", "O", "S", "U", "D", "YES", "x"}, 1000,
+      60);
+  // The sessions get past the start-up into the sections, the prints and the keeps.
+  if (session_count(60) >= 60) {
+    EXPECT_GT(r.print_choices, 0u);
+    EXPECT_GT(r.keeps, 0u);
+  }
 }
 
 TEST(RandomSessions, RangecalcKeepsEveryProperty) {
-  run_random_sessions(Program::kRangecalc,
+  const Reached r = run_random_sessions(Program::kRangecalc,
                       {"V", "U", "L", "v", "P", "p", "G", "H", "X", "F", "R", "Q", "Y", "N", "L",
                        "B", "TITLE"},
                       5000, 80);
+  if (session_count(80) >= 80) {
+    EXPECT_GT(r.print_choices, 0u);
+    EXPECT_GT(r.normal_ends, 0u);
+  }
 }
 
 }  // namespace
