@@ -205,14 +205,21 @@ void TerminalScreen::update_graphics_cells(const Machine& m) {
   const std::vector<uint8_t>& px = m.bitmap.px;
   const bool all = !graphics_valid_ || graphics_pixels_.size() != px.size();
   if (!all && std::memcmp(px.data(), graphics_pixels_.data(), px.size()) == 0) return;
+  if (all) graphics_pixels_ = px;
+  constexpr size_t kRowBytes = 8 * kWidth;  // the pixels of one text row
   for (int row = 1; row <= kRows; ++row) {
+    const size_t first = static_cast<size_t>(row - 1) * kRowBytes;
+    // A whole text row at a time first: a key echoed under the chart changes one row.
+    if (!all && std::memcmp(px.data() + first, graphics_pixels_.data() + first, kRowBytes) == 0) {
+      continue;
+    }
     for (int col = 1; col <= kCols; ++col) {
       if (!all && !cell_differs(graphics_pixels_, px, row, col)) continue;
       graphics_cells_[static_cast<size_t>((row - 1) * kCols + col - 1)] =
           shown_cell(m, row, col, options_.unicode);
     }
+    std::memcpy(graphics_pixels_.data() + first, px.data() + first, kRowBytes);
   }
-  graphics_pixels_ = px;
   graphics_valid_ = true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "font.h"
 #include "machine.h"
@@ -320,6 +322,23 @@ TEST(TerminalScreen, GraphicsFramesAfterSmallChangesEqualAFullRedraw) {
   std::mt19937 rng(2026);
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   Fixture f;
+  const auto expect_as_fresh = [&f](int step) {
+    TerminalScreen fresh;
+    vt::Model whole(25, 80);
+    whole.feed(fresh.frame(f.m, {}));
+    ASSERT_EQ(f.term.errors(), std::vector<std::string>{});
+    for (int r = 1; r <= basrt::kRows; ++r) {
+      for (int c = 1; c <= basrt::kCols; ++c) {
+        ASSERT_EQ(f.term.at(r, c).glyph, whole.at(r, c).glyph)
+            << "step " << step << " row " << r << " col " << c;
+        ASSERT_EQ(f.term.at(r, c).glyph, basrt::shown_cell(f.m, r, c, true).glyph);
+      }
+    }
+    EXPECT_EQ(f.term.cursor_col(), f.m.cursor.col);
+  };
+  const auto flip = [&f](int x, int y) {
+    f.m.bitmap.set(x, y, static_cast<uint8_t>(f.m.bitmap.at(x, y) ^ 1));
+  };
   f.m.graphics = true;
   for (int i = 0; i < 400; ++i) f.m.bitmap.set(pick(basrt::kWidth), pick(basrt::kHeight), 1);
   basrt::draw_glyph(f.m.bitmap, 3, 5, 'Z');
@@ -328,11 +347,11 @@ TEST(TerminalScreen, GraphicsFramesAfterSmallChangesEqualAFullRedraw) {
     const int row = 1 + pick(basrt::kRows);
     const int col = 1 + pick(basrt::kCols);
     const int what = pick(10);
+    std::vector<std::pair<int, int>> flipped;
     if (what < 6) {
       for (int i = 1 + pick(3); i > 0; --i) {
-        const int x = (col - 1) * 8 + pick(8);
-        const int y = (row - 1) * 8 + pick(8);
-        f.m.bitmap.set(x, y, static_cast<uint8_t>(f.m.bitmap.at(x, y) ^ 1));
+        flipped.emplace_back((col - 1) * 8 + pick(8), (row - 1) * 8 + pick(8));
+        flip(flipped.back().first, flipped.back().second);
       }
     } else if (what < 8) {
       basrt::draw_glyph(f.m.bitmap, row, col, pick(2) == 0 ? 0 : 'A' + pick(26));
@@ -346,18 +365,13 @@ TEST(TerminalScreen, GraphicsFramesAfterSmallChangesEqualAFullRedraw) {
     }
     f.m.cursor = {1 + pick(24), 1 + pick(80), false};
     f.draw();
-    TerminalScreen fresh;
-    vt::Model whole(25, 80);
-    whole.feed(fresh.frame(f.m, {}));
-    ASSERT_EQ(f.term.errors(), std::vector<std::string>{});
-    for (int r = 1; r <= basrt::kRows; ++r) {
-      for (int c = 1; c <= basrt::kCols; ++c) {
-        ASSERT_EQ(f.term.at(r, c).glyph, whole.at(r, c).glyph)
-            << "step " << step << " row " << r << " col " << c;
-        ASSERT_EQ(f.term.at(r, c).glyph, basrt::shown_cell(f.m, r, c, true).glyph);
-      }
+    ASSERT_NO_FATAL_FAILURE(expect_as_fresh(step));
+    if (!flipped.empty() && pick(2) == 0) {
+      // The change undone at the next frame: the cell must show again what it showed before.
+      for (const auto& [x, y] : flipped) flip(x, y);
+      f.draw();
+      ASSERT_NO_FATAL_FAILURE(expect_as_fresh(step));
     }
-    EXPECT_EQ(f.term.cursor_col(), f.m.cursor.col);
   }
   // Nothing changed: nothing sent.
   EXPECT_EQ(f.screen.frame(f.m, {}), "");
