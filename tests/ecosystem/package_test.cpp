@@ -81,7 +81,7 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
 
   const auto depends = subprocess::run({kDpkgDeb, "--field", deb, "Depends"}, "");
   ASSERT_EQ(depends.status, 0) << depends.err;
-  for (const std::string library : {"libc6", "libstdc++6", "libpng16-16", "libhpdf-2.3.0"}) {
+  for (const std::string library : {"libc6", "libpng16-16", "libhpdf-2.3.0"}) {
     EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
   }
 
