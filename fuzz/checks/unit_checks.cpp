@@ -348,6 +348,40 @@ std::string show_keys(const std::vector<int>& keys) {
   return out;
 }
 
+// Terminal input the decoder must swallow whole or turn into special keys only, built from
+// `data`: CSI and SS3 sequences, UTF-8 characters beyond ASCII and Alt with a character.
+std::string swallowed_input(const uint8_t* data, size_t size) {
+  std::string out;
+  size_t i = 0;
+  auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+  while (i < size) {
+    const uint8_t kind = next() % 4;
+    const uint8_t n = static_cast<uint8_t>(next() % 40);
+    if (kind == 0) {  // ESC [ parameters intermediates final
+      out += "\x1b[";
+      for (uint8_t k = 0; k < n; ++k) out.push_back(static_cast<char>(0x30 + next() % 16));
+      if (next() % 4 == 0) out.push_back(static_cast<char>(0x20 + next() % 16));
+      out.push_back(static_cast<char>(0x40 + next() % 63));
+    } else if (kind == 1) {  // ESC O and a cursor, function or Enter key's letter
+      static constexpr char kFinals[] = "ABCDHFPQRSM";
+      out += "\x1bO";
+      out.push_back(kFinals[n % 11]);
+    } else if (kind == 2) {  // one UTF-8 character of two, three or four bytes
+      const int length = 2 + n % 3;
+      const uint8_t lead = length == 2 ? 0xc2 + next() % 30 : length == 3 ? 0xe0 + next() % 16
+                                                                          : 0xf0 + next() % 5;
+      out.push_back(static_cast<char>(lead));
+      for (int k = 1; k < length; ++k) out.push_back(static_cast<char>(0x80 + next() % 64));
+    } else {  // Alt with a printable character
+      char c = static_cast<char>(0x20 + n % 95);
+      if (c == '[' || c == 'O') c = 'a';
+      out += "\x1b";
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string check_line_items(const uint8_t* data, size_t size) {
@@ -422,6 +456,17 @@ std::string check_key_decoder(const uint8_t* data, size_t size) {
     i += n;
   }
   if (keys > bytes.size()) return "more keys than bytes with the Esc wait";
+
+  // Sequences, Alt combinations and UTF-8 never type a character of their own.
+  const std::string hidden = swallowed_input(data, size);
+  basrt::KeyDecoder quiet;
+  std::vector<int> got = quiet.feed(hidden);
+  append(got, quiet.expire());
+  for (const int key : got) {
+    if (key >= 32 && key <= 126) {
+      return "a sequence typed '" + std::string(1, static_cast<char>(key)) + "': " + show(hidden);
+    }
+  }
   return "";
 }
 

@@ -24,7 +24,8 @@ std::string check_number_format(const uint8_t* data, size_t size);
 
 // Key decoder: the keys do not depend on how the bytes are split into reads; every key is a byte
 // or a known special key; there are never more keys than bytes (and one Esc); plain ASCII comes
-// through as itself; nothing is left pending after expire().
+// through as itself; nothing is left pending after expire(); escape sequences, Alt combinations
+// and UTF-8 characters built from the same bytes never type a printable character.
 std::string check_key_decoder(const uint8_t* data, size_t size);
 
 }  // namespace reliability
