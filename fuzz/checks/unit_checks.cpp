@@ -368,8 +368,8 @@ std::string swallowed_input(const uint8_t* data, size_t size) {
       out.push_back(kFinals[n % 11]);
     } else if (kind == 2) {  // one UTF-8 character of two, three or four bytes
       const int length = 2 + n % 3;
-      const uint8_t lead = length == 2 ? 0xc2 + next() % 30 : length == 3 ? 0xe0 + next() % 16
-                                                                          : 0xf0 + next() % 5;
+      const int lead = length == 2 ? 0xc2 + next() % 30 : length == 3 ? 0xe0 + next() % 16
+                                                                      : 0xf0 + next() % 5;
       out.push_back(static_cast<char>(lead));
       for (int k = 1; k < length; ++k) out.push_back(static_cast<char>(0x80 + next() % 64));
     } else {  // Alt with a printable character
