@@ -49,18 +49,18 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-std::vector<bench::SessionSpec> sessions(const Options& o) {
-  std::vector<bench::SessionSpec> specs = bench::standard_sessions(o.programs);
+std::vector<bench::SessionPlan> sessions(const Options& o) {
+  std::vector<bench::SessionPlan> plans = bench::standard_sessions(o.programs);
   if (o.quick) {
-    specs[0].keys = bench::echo_keys(100);
-    specs[2].keys = bench::terminal_keys(bench::zdesign_text_steps(10));
-    specs[3].keys = bench::terminal_keys(bench::zdesign_chart_steps(3));
-    specs[4].keys = bench::terminal_keys(bench::rangecalc_steps(3));
-    for (bench::SessionSpec& s : specs) s.idle_before_key = -1;
+    plans[0].keys = bench::echo_keys(100);
+    plans[2].keys = bench::terminal_keys(bench::zdesign_text_steps(10));
+    plans[3].keys = bench::terminal_keys(bench::zdesign_chart_steps(3));
+    plans[4].keys = bench::terminal_keys(bench::rangecalc_steps(3));
+    for (bench::SessionPlan& s : plans) s.idle_before_key = -1;
   }
   // Without the test suite there is no demo program.
-  std::erase_if(specs, [](const bench::SessionSpec& s) { return s.argv[0].empty(); });
-  return specs;
+  std::erase_if(plans, [](const bench::SessionPlan& s) { return s.argv[0].empty(); });
+  return plans;
 }
 
 std::string visible(const std::string& bytes) {
@@ -177,9 +177,9 @@ std::vector<Start> starts(const Options& o) {
     std::vector<double> cpu;
     size_t bytes = 0;
     for (int i = 0; i < runs; ++i) {
-      bench::SessionSpec spec;  // no keys: the program is ended at its first wait
-      spec.argv = {path};
-      const bench::SessionResult r = bench::run_session(spec);
+      bench::SessionPlan plan;  // no keys: the program is ended at its first wait
+      plan.argv = {path};
+      const bench::SessionResult r = bench::run_session(plan);
       ms.push_back(r.first_frame_us / 1000);
       cpu.push_back(r.first_frame_cpu_us / 1000);
       bytes = r.first_frame.size();
@@ -261,12 +261,12 @@ int main(int argc, char** argv) {
   }
   std::vector<SessionSummary> summaries;
   bool failed = false;
-  for (const bench::SessionSpec& spec : sessions(options)) {
-    std::fprintf(stderr, "running %s (%zu keys)...\n", spec.name.c_str(), spec.keys.size());
-    const bench::SessionResult result = bench::run_session(spec);
+  for (const bench::SessionPlan& plan : sessions(options)) {
+    std::fprintf(stderr, "running %s (%zu keys)...\n", plan.name.c_str(), plan.keys.size());
+    const bench::SessionResult result = bench::run_session(plan);
     if (options.trace) trace(result);
     summaries.push_back(bench::summarise(result));
-    failed = failed || !result.error.empty() || result.exit_status != spec.expected_status;
+    failed = failed || !result.error.empty() || result.exit_status != plan.expected_status;
   }
   const std::vector<Start> start = starts(options);
   const std::vector<Scripted> runs = scripted_runs(options);

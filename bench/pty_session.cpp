@@ -165,8 +165,8 @@ std::vector<std::string> absolute_argv(std::vector<std::string> argv) {
 // One program in its pseudo-terminal, and what has been read from it so far.
 class PtyProgram {
  public:
-  PtyProgram(const SessionSpec& spec, const std::string& dir) {
-    const std::vector<std::string> argv = absolute_argv(spec.argv);
+  PtyProgram(const SessionPlan& plan, const std::string& dir) {
+    const std::vector<std::string> argv = absolute_argv(plan.argv);
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -304,10 +304,10 @@ void note_peak(SessionResult& result, pid_t pid) {
   result.peak_rss_kib = std::max(result.peak_rss_kib, read_peak_rss_kib(pid));
 }
 
-void measure_idle(PtyProgram& program, const SessionSpec& spec, SessionResult& result) {
+void measure_idle(PtyProgram& program, const SessionPlan& plan, SessionResult& result) {
   const SchedStat before = read_schedstat(program.pid());
   PtyProgram::Reading stray;
-  const auto end = Clock::now() + std::chrono::milliseconds(spec.idle_ms);
+  const auto end = Clock::now() + std::chrono::milliseconds(plan.idle_ms);
   while (Clock::now() < end && !program.ended()) {
     program.wait_readable(10);
     program.drain(stray);
@@ -332,18 +332,18 @@ void type_line(std::vector<Key>& keys, const std::string& line) {
   keys.push_back(Key{"\r", KeyKind::kEnter});
 }
 
-SessionResult run_session(const SessionSpec& spec) {
+SessionResult run_session(const SessionPlan& plan) {
   SessionResult result;
-  result.name = spec.name;
+  result.name = plan.name;
   TempDir dir;
-  PtyProgram program(spec, dir.path());
+  PtyProgram program(plan, dir.path());
   if (!program.ok()) {
     result.error = "forkpty failed";
     return result;
   }
 
   PtyProgram::Reading first;
-  if (!program.collect(0, true, spec.answer_timeout_s, first)) {
+  if (!program.collect(0, true, plan.answer_timeout_s, first)) {
     result.error = "no first frame";
     return result;
   }
@@ -360,9 +360,9 @@ SessionResult run_session(const SessionSpec& spec) {
   result.first_cost = frame_cost(blank, result.screen);
   note_peak(result, program.pid());
 
-  for (size_t i = 0; i < spec.keys.size() && !program.ended(); ++i) {
-    if (static_cast<int>(i) == spec.idle_before_key) measure_idle(program, spec, result);
-    const Key& key = spec.keys[i];
+  for (size_t i = 0; i < plan.keys.size() && !program.ended(); ++i) {
+    if (static_cast<int>(i) == plan.idle_before_key) measure_idle(program, plan, result);
+    const Key& key = plan.keys[i];
     const IoCounters io = read_io(program.pid());
     const SchedStat cpu = read_schedstat(program.pid());
     PtyProgram::Reading r;
@@ -371,7 +371,7 @@ SessionResult run_session(const SessionSpec& spec) {
       result.error = "the terminal closed before key " + std::to_string(i);
       break;
     }
-    if (!program.collect(io.rchar + key.bytes.size(), false, spec.answer_timeout_s, r)) {
+    if (!program.collect(io.rchar + key.bytes.size(), false, plan.answer_timeout_s, r)) {
       result.error = "no answer to key " + std::to_string(i);
       break;
     }
@@ -393,7 +393,7 @@ SessionResult run_session(const SessionSpec& spec) {
     // The script is over: the program should now end by itself.
     PtyProgram::Reading tail;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(spec.answer_timeout_s));
+                                             std::chrono::duration<double>(plan.answer_timeout_s));
     while (!program.ended() && Clock::now() < deadline) {
       if (read_activity(program.pid()) == Activity::kWaitingInput) {
         program.drain(tail);

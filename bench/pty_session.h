@@ -33,7 +33,7 @@ struct Key {
 // Keys of a typed line: its characters, then Enter (CR, as a terminal in raw mode sends it).
 void type_line(std::vector<Key>& keys, const std::string& line);
 
-struct SessionSpec {
+struct SessionPlan {
   std::string name;
   std::vector<std::string> argv;  // the program and its arguments
   std::vector<Key> keys;
@@ -70,7 +70,7 @@ struct SessionResult {
   std::string error;           // empty when the session ran to its end
 };
 
-SessionResult run_session(const SessionSpec& spec);
+SessionResult run_session(const SessionPlan& plan);
 
 // Whether this system shows the counters the harness reads (/proc/PID/syscall, io, schedstat).
 bool proc_counters_available();

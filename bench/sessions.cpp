@@ -103,19 +103,19 @@ std::vector<Key> echo_keys(int count) {
   return keys;
 }
 
-std::vector<SessionSpec> standard_sessions(const Programs& p) {
-  std::vector<SessionSpec> specs;
-  specs.push_back(SessionSpec{"floor (echo)", {p.echo}, echo_keys(1000), 10, 2000, 20, 5});
+std::vector<SessionPlan> standard_sessions(const Programs& p) {
+  std::vector<SessionPlan> plans;
+  plans.push_back(SessionPlan{"floor (echo)", {p.echo}, echo_keys(1000), 10, 2000, 20, 5});
   // The idle wait comes before the key that ends a wait: the demo's key wait (the key after
   // "WORLD" and Enter), a line input in the others.
-  specs.push_back(SessionSpec{"demo", {p.demo}, terminal_keys(demo_steps()), 6, 2000, 20});
-  specs.push_back(
-      SessionSpec{"zdesign text", {p.zdesign}, terminal_keys(zdesign_text_steps(130)), 4, 2000, 20});
-  specs.push_back(
-      SessionSpec{"zdesign chart", {p.zdesign}, terminal_keys(zdesign_chart_steps(130)), 4, 2000, 20});
-  specs.push_back(
-      SessionSpec{"rangecalc", {p.rangecalc}, terminal_keys(rangecalc_steps(40)), 8, 2000, 20});
-  return specs;
+  plans.push_back(SessionPlan{"demo", {p.demo}, terminal_keys(demo_steps()), 6, 2000, 20});
+  plans.push_back(
+      SessionPlan{"zdesign text", {p.zdesign}, terminal_keys(zdesign_text_steps(130)), 4, 2000, 20});
+  plans.push_back(
+      SessionPlan{"zdesign chart", {p.zdesign}, terminal_keys(zdesign_chart_steps(130)), 4, 2000, 20});
+  plans.push_back(
+      SessionPlan{"rangecalc", {p.rangecalc}, terminal_keys(rangecalc_steps(40)), 8, 2000, 20});
+  return plans;
 }
 
 }  // namespace bench

@@ -51,6 +51,6 @@ Steps rangecalc_steps(int cycles);
 std::vector<Key> echo_keys(int count);
 
 // The sessions of the table, with the idle wait at a line input (a key wait for the demo).
-std::vector<SessionSpec> standard_sessions(const Programs& programs);
+std::vector<SessionPlan> standard_sessions(const Programs& programs);
 
 }  // namespace bench

@@ -14,21 +14,21 @@ namespace {
 using bench::Key;
 using bench::KeyKind;
 
-bench::SessionSpec echo_spec() {
-  bench::SessionSpec spec;
-  spec.name = "echo";
-  spec.argv = {ECHO_CHILD};
-  spec.keys = {Key{"a", KeyKind::kTyped}, Key{"b", KeyKind::kTyped}, Key{"\r", KeyKind::kEnter},
+bench::SessionPlan echo_plan() {
+  bench::SessionPlan plan;
+  plan.name = "echo";
+  plan.argv = {ECHO_CHILD};
+  plan.keys = {Key{"a", KeyKind::kTyped}, Key{"b", KeyKind::kTyped}, Key{"\r", KeyKind::kEnter},
                Key{"s", KeyKind::kOther}, Key{"p", KeyKind::kOther}, Key{"q", KeyKind::kOther}};
-  spec.idle_before_key = 1;
-  spec.idle_ms = 20;
-  return spec;
+  plan.idle_before_key = 1;
+  plan.idle_ms = 20;
+  return plan;
 }
 
 constexpr size_t kFullScreenBytes = 3 + 24 * 80 + 23 * 2;
 
 TEST(PtySession, GivesEveryKeyExactlyItsOwnAnswer) {
-  const bench::SessionResult r = bench::run_session(echo_spec());
+  const bench::SessionResult r = bench::run_session(echo_plan());
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.first_frame, "READY");
   ASSERT_EQ(r.answers.size(), 6u);
@@ -45,7 +45,7 @@ TEST(PtySession, GivesEveryKeyExactlyItsOwnAnswer) {
 }
 
 TEST(PtySession, MarksOnlyTheAnswerWithATimedWait) {
-  const bench::SessionResult r = bench::run_session(echo_spec());
+  const bench::SessionResult r = bench::run_session(echo_plan());
   ASSERT_EQ(r.answers.size(), 6u);
   for (size_t i = 0; i < r.answers.size(); ++i) {
     EXPECT_EQ(r.answers[i].paused, i == 4) << i;
@@ -53,7 +53,7 @@ TEST(PtySession, MarksOnlyTheAnswerWithATimedWait) {
 }
 
 TEST(PtySession, CountsWhatEachAnswerChangedOnTheScreen) {
-  const bench::SessionResult r = bench::run_session(echo_spec());
+  const bench::SessionResult r = bench::run_session(echo_plan());
   ASSERT_EQ(r.answers.size(), 6u);
   EXPECT_EQ(r.first_cost.changed_cells, 5);
   EXPECT_EQ(r.answers[0].cost.changed_cells, 1);
@@ -72,7 +72,7 @@ TEST(PtySession, CountsWhatEachAnswerChangedOnTheScreen) {
 }
 
 TEST(PtySession, SummarisesTypedCharactersAndFullScreenChanges) {
-  const bench::SessionResult r = bench::run_session(echo_spec());
+  const bench::SessionResult r = bench::run_session(echo_plan());
   const bench::SessionSummary s = bench::summarise(r);
   EXPECT_EQ(s.keys, 6u);
   EXPECT_EQ(s.timed, 5u);
@@ -87,10 +87,10 @@ TEST(PtySession, SummarisesTypedCharactersAndFullScreenChanges) {
 }
 
 TEST(PtySession, ReportsAProgramThatKeepsWaitingAfterTheScript) {
-  bench::SessionSpec spec = echo_spec();
-  spec.keys.pop_back();  // no 'q'
-  spec.idle_before_key = -1;
-  const bench::SessionResult r = bench::run_session(spec);
+  bench::SessionPlan plan = echo_plan();
+  plan.keys.pop_back();  // no 'q'
+  plan.idle_before_key = -1;
+  const bench::SessionResult r = bench::run_session(plan);
   EXPECT_EQ(r.answers.size(), 5u);
   EXPECT_EQ(r.error, "still waiting for a key after the last one");
   EXPECT_EQ(r.exit_status, 128 + 9);  // ended by the harness
