@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "chart/chart.h"
-#include "console.h"
-#include "design.h"
-#include "font.h"
-#include "frontend/terminal_screen.h"
-#include "line_items.h"
-#include "machine.h"
-#include "number_format.h"
-#include "printer.h"
-#include "sections.h"
-#include "startup.h"
+#include "zdesign/chart/chart.h"
+#include "common/console.h"
+#include "zdesign/design.h"
+#include "common/model/font.h"
+#include "common/frontend/terminal_screen.h"
+#include "common/line_items.h"
+#include "common/model/machine.h"
+#include "common/number_format.h"
+#include "common/printer.h"
+#include "zdesign/sections.h"
+#include "zdesign/startup.h"
 
 namespace {
 

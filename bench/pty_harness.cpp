@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "pty_session.h"
-#include "sessions.h"
-#include "summary.h"
+#include "bench/pty_session.h"
+#include "bench/sessions.h"
+#include "bench/summary.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The pseudo-terminal side of the harness: forkpty, the loop that writes one key and reads its
 // answer, and the readings of the program's counters in /proc (bytes read and written, its
 // current system call, its processor time, its peak resident size).
-#include "pty_session.h"
+#include "bench/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "vt_grid.h"
+#include "bench/vt_grid.h"
 
 namespace bench {
 

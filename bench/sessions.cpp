@@ -1,6 +1,6 @@
 // The answers of the harness's sessions. The values change from round to round, so that every
 // table and result screen shows new digits, as in real use.
-#include "sessions.h"
+#include "bench/sessions.h"
 
 namespace bench {
 

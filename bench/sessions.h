@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pty_session.h"
+#include "bench/pty_session.h"
 
 namespace bench {
 

@@ -1,5 +1,5 @@
 // Sums and percentiles over a session's answers.
-#include "summary.h"
+#include "bench/summary.h"
 
 #include <algorithm>
 #include <cmath>

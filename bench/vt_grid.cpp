@@ -1,6 +1,6 @@
 // The terminal model's parser: ground state with UTF-8, ESC, and CSI with its parameters. Private
 // sequences (CSI ? ...) change no cell and are skipped; so is any sequence not listed here.
-#include "vt_grid.h"
+#include "bench/vt_grid.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,11 +1,11 @@
 // The console services over the machine model. The cursor rules (pending wrap at column 80,
 // scrolling of rows 1..24) and the line input's echo live here; the printer's column rules too.
-#include "console.h"
+#include "common/console.h"
 
 #include <algorithm>
 
-#include "line_items.h"
-#include "number_format.h"
+#include "common/line_items.h"
+#include "common/number_format.h"
 
 namespace basrt {
 

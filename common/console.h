@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend.h"
-#include "machine.h"
-#include "printer.h"
+#include "common/frontend/frontend.h"
+#include "common/model/machine.h"
+#include "common/printer.h"
 
 namespace basrt {
 

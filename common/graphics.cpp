@@ -11,7 +11,7 @@
 // therefore a part of the full ellipse's pixels, and the outline is closed: neighbouring columns
 // of a quarter always share one row. The quarter is walked column by column: column u holds the
 // rows that the curve passes through while its horizontal offset lies within u +- 1/2.
-#include "graphics.h"
+#include "common/graphics.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine.h"
+#include "common/model/machine.h"
 
 namespace basrt {
 

@@ -1,7 +1,7 @@
 // The items of a typed line. A number item is read by its longest numeric prefix and converted
 // straight from its decimal digits to the nearest single (never through double, which would round
 // twice); a text item is read up to the next comma or between double quotes.
-#include "line_items.h"
+#include "common/line_items.h"
 
 #include <cfloat>
 #include <cmath>

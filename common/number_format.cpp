@@ -2,7 +2,7 @@
 // exactly to double and from its 16-significant-digit decimal text, correctly rounded (glibc's
 // printf converts exactly; a tie at the 17th digit goes to the even digit). The pattern format
 // rounds that text, never the binary value, so what it shows agrees with the free format digits.
-#include "number_format.h"
+#include "common/number_format.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The checked store of extended results into singles.
-#include "numeric.h"
+#include "common/numeric.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The printer's file sink: opened on the first byte, appended to, every line written out at once
 // so that nothing printed before a fault or a crash is lost.
-#include "printer.h"
+#include "common/printer.h"
 
 #include <fcntl.h>
 #include <poll.h>

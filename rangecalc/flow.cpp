@@ -1,13 +1,13 @@
 // The dialog of rangecalc, one strictly sequential run: title screen and colours, introduction,
 // then calculations, each followed by the result screen and its option menu. Letter answers must
 // be the whole answer, in either case.
-#include "flow.h"
+#include "rangecalc/flow.h"
 
 #include <string>
 
-#include "params.h"
-#include "report.h"
-#include "tables.h"
+#include "rangecalc/params.h"
+#include "rangecalc/report.h"
+#include "rangecalc/tables.h"
 
 namespace rangecalc {
 

@@ -2,7 +2,7 @@
 // with the units question, each new calculation and the option menu under the result screen.
 #pragma once
 
-#include "state.h"
+#include "rangecalc/state.h"
 
 namespace rangecalc {
 

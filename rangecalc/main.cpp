@@ -1,5 +1,5 @@
-#include "app.h"
-#include "program.h"
+#include "common/app/app.h"
+#include "rangecalc/program.h"
 
 int main(int argc, char** argv) {
   const basrt::ProgramInfo info{"rangecalc", RADIOCALC_VERSION, "Estimates the range of a VHF, UHF or L-band radio link."};

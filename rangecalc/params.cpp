@@ -2,12 +2,12 @@
 // precision and stored as singles at each step. An entry whose derived value cannot be formed (a
 // watts or microvolt figure of zero or less, a power too large for the machine) is asked again
 // without a message, as an out-of-range answer is.
-#include "params.h"
+#include "rangecalc/params.h"
 
 #include <cmath>
 
-#include "numeric.h"
-#include "tables.h"
+#include "common/numeric.h"
+#include "rangecalc/tables.h"
 
 namespace rangecalc {
 

@@ -3,7 +3,7 @@
 // gains with the coaxial line losses, and the two antenna heights from the height menu.
 #pragma once
 
-#include "state.h"
+#include "rangecalc/state.h"
 
 namespace rangecalc {
 

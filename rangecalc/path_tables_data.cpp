@@ -5,7 +5,7 @@
 //
 // The path-loss records of the three bands, one per height pair with lower <= upper, in
 // rows by upper height: loss 1, range 1, ..., loss 5, range 5 (dB, nautical miles).
-#include "path_tables.h"
+#include "rangecalc/path_tables.h"
 
 namespace rangecalc {
 namespace {

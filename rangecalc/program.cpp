@@ -1,8 +1,8 @@
 // The entry of rangecalc: one fresh state per run, so a process can run the dialog many times.
-#include "program.h"
+#include "rangecalc/program.h"
 
-#include "flow.h"
-#include "state.h"
+#include "rangecalc/flow.h"
+#include "rangecalc/state.h"
 
 namespace rangecalc {
 

@@ -1,7 +1,7 @@
 // The rangecalc dialog, run on a console: the entry that main() and the tests use.
 #pragma once
 
-#include "console.h"
+#include "common/console.h"
 
 namespace rangecalc {
 

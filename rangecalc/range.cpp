@@ -1,11 +1,11 @@
 // The range computation. Each numbered step is evaluated in extended precision and stored as a
 // single before the next one uses it; the first step whose result cannot be stored stops the
 // computation, and the report shows the failure in place of the results from that step on.
-#include "range.h"
+#include "rangecalc/range.h"
 
 #include <cmath>
 
-#include "numeric.h"
+#include "common/numeric.h"
 
 namespace rangecalc {
 

@@ -2,7 +2,7 @@
 // band's reference frequency, and the range read off the selected path-loss curve.
 #pragma once
 
-#include "state.h"
+#include "rangecalc/state.h"
 
 namespace rangecalc {
 

@@ -2,11 +2,11 @@
 // of the watts and microvolt fields stand under that of the dBm fields (screen column 27, printer
 // column 34), the nautical-mile digits under the statute-mile digits. A failed computation shows
 // its message on the line of the first result it could not give, and nothing after it.
-#include "report.h"
+#include "rangecalc/report.h"
 
 #include <string>
 
-#include "range.h"
+#include "rangecalc/range.h"
 
 namespace rangecalc {
 

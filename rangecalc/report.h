@@ -3,7 +3,7 @@
 // of the paper, the 7-blank margin included.
 #pragma once
 
-#include "state.h"
+#include "rangecalc/state.h"
 
 namespace rangecalc {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "console.h"
-#include "numeric.h"
+#include "common/console.h"
+#include "common/numeric.h"
 
 namespace rangecalc {
 

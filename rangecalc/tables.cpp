@@ -1,11 +1,11 @@
 // The height menu, the band definitions and the decoding of path-loss records. The records
 // themselves live in path_tables_data.cpp; a band's 120 are copied into the state when it loads.
-#include "tables.h"
+#include "rangecalc/tables.h"
 
 #include <cmath>
 
-#include "numeric.h"
-#include "path_tables.h"
+#include "common/numeric.h"
+#include "rangecalc/path_tables.h"
 
 namespace rangecalc {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "state.h"
+#include "rangecalc/state.h"
 
 namespace rangecalc {
 

@@ -1,11 +1,11 @@
 // Calculate mode. The sub-mode question stands on row 5; the values are asked from row 9. Every
 // result is stored through the checked store, so a zero frequency (or a result too large for a
 // single) replaces the result lines with the failure's name instead of showing a value.
-#include "calculate.h"
+#include "zdesign/calculate.h"
 
 #include <cmath>
 
-#include "numeric.h"
+#include "common/numeric.h"
 
 namespace zdesign {
 

@@ -2,7 +2,7 @@
 // electrical length into a physical line length. Leaves the design untouched.
 #pragma once
 
-#include "design.h"
+#include "zdesign/design.h"
 
 namespace zdesign {
 

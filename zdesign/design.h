@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "console.h"
-#include "graphics.h"
+#include "common/console.h"
+#include "common/graphics.h"
 
 namespace zdesign {
 

@@ -3,16 +3,16 @@
 //
 // Screen rows during a section: 1 to 5 title and answers, 6 heading, 8 to freq_count + 7 the
 // table, 18 to 23 the iteration menu (18 to 20 with text-only hardware).
-#include "flow.h"
+#include "zdesign/flow.h"
 
 #include <cmath>
 #include <string>
 
-#include "calculate.h"
-#include "iteration.h"
-#include "loads.h"
-#include "numeric.h"
-#include "startup.h"
+#include "zdesign/calculate.h"
+#include "zdesign/iteration.h"
+#include "zdesign/loads.h"
+#include "common/numeric.h"
+#include "zdesign/startup.h"
 
 namespace zdesign {
 

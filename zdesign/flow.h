@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "chart/chart.h"
-#include "design.h"
-#include "sections.h"
+#include "zdesign/chart/chart.h"
+#include "zdesign/design.h"
+#include "zdesign/sections.h"
 
 namespace zdesign {
 

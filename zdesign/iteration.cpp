@@ -1,7 +1,7 @@
 // The iteration table on rows 6 to freq_count + 7; the menu below it belongs to the flow.
-#include "iteration.h"
+#include "zdesign/iteration.h"
 
-#include "loads.h"
+#include "zdesign/loads.h"
 
 namespace zdesign {
 

@@ -2,7 +2,7 @@
 // section's title and answers.
 #pragma once
 
-#include "design.h"
+#include "zdesign/design.h"
 
 namespace zdesign {
 

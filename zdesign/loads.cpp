@@ -1,6 +1,6 @@
 // Load entry and review. Frequencies count from 1; every loop runs i = 1, 2, ... while
 // i <= freq_count, so a fractional count acts as its whole part.
-#include "loads.h"
+#include "zdesign/loads.h"
 
 namespace zdesign {
 

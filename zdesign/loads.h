@@ -2,7 +2,7 @@
 // load impedance at each, and the load review table.
 #pragma once
 
-#include "design.h"
+#include "zdesign/design.h"
 
 namespace zdesign {
 

@@ -1,7 +1,7 @@
 // The zdesign program: its program-wide state on the given console, and the dialog over it.
-#include "program.h"
+#include "zdesign/program.h"
 
-#include "flow.h"
+#include "zdesign/flow.h"
 
 namespace zdesign {
 

@@ -1,7 +1,7 @@
 // The zdesign dialog, run on a console.
 #pragma once
 
-#include "console.h"
+#include "common/console.h"
 
 namespace zdesign {
 

@@ -7,14 +7,14 @@
 // Units: MHz, pF, uH, inches, ohms, degrees. Each formula is evaluated in long double, in the
 // order of its parentheses, and every named quantity is stored as a single (store_single) before
 // the next step uses it; the rounding at each store is part of the result.
-#include "sections.h"
+#include "zdesign/sections.h"
 
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
 
-#include "numeric.h"
+#include "common/numeric.h"
 
 namespace zdesign {
 

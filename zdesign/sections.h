@@ -5,7 +5,7 @@
 // with r_cur, x_cur untouched and r_new, x_new possibly part-written.
 #pragma once
 
-#include "design.h"
+#include "zdesign/design.h"
 
 namespace zdesign {
 

@@ -1,6 +1,6 @@
 // Start-up of zdesign up to the hardware question: constants, title screen, hardware menu.
 // The title lines stand on rows 2, 4, 6, 8 and 10, each with a blank row above it.
-#include "startup.h"
+#include "zdesign/startup.h"
 
 namespace zdesign {
 

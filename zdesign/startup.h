@@ -2,7 +2,7 @@
 // hardware question. The chart (graphics hardware only) is drawn by the caller afterwards.
 #pragma once
 
-#include "design.h"
+#include "zdesign/design.h"
 
 namespace zdesign {
 

@@ -1,6 +1,6 @@
 // Replayed, logged and print-screen keys. The decorators look only at the keys that the wrapped
 // front-end has just put into the queue, so keys typed ahead and already queued stay untouched.
-#include "keys_file.h"
+#include "common/frontend/keys_file.h"
 
 #include <unistd.h>
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../frontend.h"
+#include "common/frontend/frontend.h"
 
 namespace basrt {
 

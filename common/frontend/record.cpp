@@ -1,11 +1,11 @@
 // Writing recorded screens: each file under a temporary name first, then renamed into place.
-#include "record.h"
+#include "common/frontend/record.h"
 
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
-#include "../screen_text.h"
+#include "common/devices/screen_text.h"
 
 namespace basrt {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../frontend.h"
+#include "common/frontend/frontend.h"
 
 namespace basrt {
 

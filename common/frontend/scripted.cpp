@@ -1,5 +1,5 @@
 // The scripted keyboard: bytes become keys one by one, LF and CR LF (and a lone CR) as Enter.
-#include "scripted.h"
+#include "common/frontend/scripted.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <ostream>
 #include <thread>
 
-#include "../screen_text.h"
+#include "common/devices/screen_text.h"
 
 namespace basrt {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "../frontend.h"
+#include "common/frontend/frontend.h"
 
 namespace basrt {
 

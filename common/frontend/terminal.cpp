@@ -6,7 +6,7 @@
 // raised for Ctrl-C, SIGINT, SIGTERM and SIGHUP go through finish(); an exception that escapes
 // goes through the destructor; exit() and the fatal signals through a last-resort hook that only
 // uses async-signal-safe calls.
-#include "terminal.h"
+#include "common/frontend/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,9 +25,9 @@
 #include <ostream>
 #include <string>
 
-#include "../screen_text.h"
-#include "key_decoder.h"
-#include "terminal_screen.h"
+#include "common/devices/screen_text.h"
+#include "common/frontend/key_decoder.h"
+#include "common/frontend/terminal_screen.h"
 
 namespace basrt {
 

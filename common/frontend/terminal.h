@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <memory>
 
-#include "../frontend.h"
+#include "common/frontend/frontend.h"
 
 namespace basrt {
 

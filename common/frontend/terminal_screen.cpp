@@ -2,13 +2,13 @@
 // shows, and the escape sequences that change only what differs. Machine colours follow the
 // machine's order (black, blue, green, cyan, red, magenta, brown, white); the terminal's follow
 // the ANSI order, hence the table below.
-#include "terminal_screen.h"
+#include "common/frontend/terminal_screen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "../font.h"
-#include "braille.h"
+#include "common/model/font.h"
+#include "common/frontend/braille.h"
 
 namespace basrt {
 

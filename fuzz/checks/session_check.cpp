@@ -1,6 +1,6 @@
 // The checked session: a keyboard tap that follows each typed line as the line input edits it, an
 // observer that checks every wait, and a printer that checks every write against the last answer.
-#include "session_check.h"
+#include "fuzz/checks/session_check.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app.h"
-#include "console.h"
-#include "frontend/scripted.h"
-#include "line_items.h"
-#include "machine.h"
+#include "common/app/app.h"
+#include "common/console.h"
+#include "common/frontend/scripted.h"
+#include "common/line_items.h"
+#include "common/model/machine.h"
 #include "rangecalc/program.h"
-#include "screen_text.h"
-#include "text_checks.h"
+#include "common/devices/screen_text.h"
+#include "fuzz/checks/text_checks.h"
 #include "zdesign/design.h"
 #include "zdesign/flow.h"
 

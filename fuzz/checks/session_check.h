@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
-#include "printer.h"
+#include "common/app/app.h"
+#include "common/printer.h"
 #include "zdesign/flow.h"
 
 namespace reliability {

@@ -1,5 +1,5 @@
 // Spotting non-finite values in shown text, and keeping typed text from imitating them.
-#include "text_checks.h"
+#include "fuzz/checks/text_checks.h"
 
 #include <array>
 #include <cctype>

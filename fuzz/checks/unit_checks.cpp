@@ -1,7 +1,7 @@
 // The byte-level property checks. Expected values are worked out here on their own terms (the
 // C library's correctly rounded conversions, long double arithmetic), not by calling the code under
 // test a second way.
-#include "unit_checks.h"
+#include "fuzz/checks/unit_checks.h"
 
 #include <cfloat>
 #include <cmath>
@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "frontend/key_decoder.h"
-#include "frontend/scripted.h"
-#include "line_items.h"
-#include "machine.h"
-#include "number_format.h"
-#include "printer.h"
+#include "common/console.h"
+#include "common/frontend/key_decoder.h"
+#include "common/frontend/scripted.h"
+#include "common/line_items.h"
+#include "common/model/machine.h"
+#include "common/number_format.h"
+#include "common/printer.h"
 
 namespace reliability {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "pty_session.h"
-#include "summary.h"
+#include "bench/pty_session.h"
+#include "bench/summary.h"
 
 namespace {
 

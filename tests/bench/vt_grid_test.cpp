@@ -1,12 +1,12 @@
 // The terminal model the harness counts with: what lands in which cell, and the cost of a frame
 // (changed cells, their runs, and the least bytes to draw them), worked by hand.
-#include "vt_grid.h"
+#include "bench/vt_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "summary.h"
+#include "bench/summary.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The text screen and keyboard services: cursor rules, scrolling, zones, line input and keys.
-#include "console.h"
+#include "common/console.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "frontend/scripted.h"
-#include "graphics.h"
-#include "session.h"
+#include "common/frontend/scripted.h"
+#include "common/graphics.h"
+#include "tests/support/session.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The character set of the graphics screen: every glyph distinct and recognised in every cell,
 // nothing recognised in an empty or a mixed cell, and the chart's infinity sign.
-#include "font.h"
+#include "common/model/font.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "graphics.h"
+#include "common/graphics.h"
 
 namespace {
 

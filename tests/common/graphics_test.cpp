@@ -3,7 +3,7 @@
 // geometric checks for what is free (outlines closed and near the true curve, arcs within the
 // ellipse), clipping at the four edges against shifted copies drawn wholly on the screen, text
 // over graphics, and the recorded PBM files.
-#include "graphics.h"
+#include "common/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,11 @@
 
 #include <unistd.h>
 
-#include "console.h"
-#include "font.h"
-#include "frontend/record.h"
-#include "frontend/scripted.h"
-#include "printer.h"
+#include "common/console.h"
+#include "common/model/font.h"
+#include "common/frontend/record.h"
+#include "common/frontend/scripted.h"
+#include "common/printer.h"
 
 namespace {
 

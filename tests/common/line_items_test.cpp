@@ -1,6 +1,6 @@
 // The items of a typed line: the number prefix and its conversion to a single, number items and
 // text items separated by commas.
-#include "line_items.h"
+#include "common/line_items.h"
 
 #include <gtest/gtest.h>
 

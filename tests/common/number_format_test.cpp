@@ -1,7 +1,7 @@
 // The free and the pattern number formats. Expected texts are the house tables' worked values and
 // digits taken from the exact decimal expansion of each single (worked out independently with
 // Python's Decimal), never output of the code under test.
-#include "number_format.h"
+#include "common/number_format.h"
 
 #include <gtest/gtest.h>
 

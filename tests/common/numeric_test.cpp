@@ -1,6 +1,6 @@
 // The checked store of extended results into singles, the classification of its failures, and
 // rounding to whole numbers with halves to even.
-#include "numeric.h"
+#include "common/numeric.h"
 
 #include <gtest/gtest.h>
 

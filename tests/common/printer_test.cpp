@@ -1,6 +1,6 @@
 // The printer: its own column, CR LF line ends, the column-80 rule, bytes passing unchanged, and
 // the faults of the file printer with what was printed before kept.
-#include "printer.h"
+#include "common/printer.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "console.h"
-#include "session.h"
-#include "subprocess.h"
+#include "common/app/app.h"
+#include "common/console.h"
+#include "tests/support/session.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "console.h"
-#include "frontend/record.h"
-#include "frontend/scripted.h"
-#include "graphics.h"
-#include "screen_text.h"
-#include "subprocess.h"
+#include "common/console.h"
+#include "common/frontend/record.h"
+#include "common/frontend/scripted.h"
+#include "common/graphics.h"
+#include "common/devices/screen_text.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 

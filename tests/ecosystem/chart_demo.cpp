@@ -3,8 +3,8 @@
 // (printer reset, double blanks, a page of lines on request) and ends.
 #include <string>
 
-#include "app.h"
-#include "graphics.h"
+#include "common/app/app.h"
+#include "common/graphics.h"
 
 namespace {
 

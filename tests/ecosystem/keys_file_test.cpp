@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/keys_file.h"
-#include "frontend/scripted.h"
-#include "support.h"
+#include "common/frontend/keys_file.h"
+#include "common/frontend/scripted.h"
+#include "tests/ecosystem/support.h"
 
 namespace {
 

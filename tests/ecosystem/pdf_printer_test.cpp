@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "frontend/scripted.h"
-#include "pdf_printer.h"
-#include "support.h"
+#include "common/console.h"
+#include "common/frontend/scripted.h"
+#include "common/devices/pdf_printer.h"
+#include "tests/ecosystem/support.h"
 
 namespace {
 

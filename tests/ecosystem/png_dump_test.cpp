@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics.h"
-#include "machine.h"
-#include "png_dump.h"
-#include "support.h"
+#include "common/graphics.h"
+#include "common/model/machine.h"
+#include "common/devices/png_dump.h"
+#include "tests/ecosystem/support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support.h"
+#include "tests/ecosystem/support.h"
 
 #include <dirent.h>
 #include <png.h>

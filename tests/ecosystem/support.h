@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.h"
+#include "tests/support/subprocess.h"
 
 namespace eco {
 

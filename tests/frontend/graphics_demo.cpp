@@ -1,7 +1,7 @@
 // A small graphics-mode dialog for the terminal's end-to-end tests: a chart-like drawing with
 // text over it, then a key wait. Drawn cells the character set does not know show as braille.
-#include "app.h"
-#include "graphics.h"
+#include "common/app/app.h"
+#include "common/graphics.h"
 
 int main(int argc, char** argv) {
   const basrt::ProgramInfo info{"graphics-demo", "1.0", "Draws on the graphics screen."};

@@ -1,5 +1,5 @@
 // Pseudo-terminal children for the front-end's tests.
-#include "pty_child.h"
+#include "tests/frontend/pty_child.h"
 
 #include <fcntl.h>
 #include <poll.h>

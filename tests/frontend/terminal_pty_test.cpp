@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "app.h"
-#include "frontend/terminal.h"
-#include "pty_child.h"
-#include "subprocess.h"
-#include "vt_model.h"
+#include "common/app/app.h"
+#include "common/frontend/terminal.h"
+#include "tests/frontend/pty_child.h"
+#include "tests/support/subprocess.h"
+#include "tests/frontend/vt_model.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "subprocess.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 

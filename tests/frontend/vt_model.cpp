@@ -1,6 +1,6 @@
 // The strict terminal model: a grid, a cursor with a pending wrap, a pen, and a parser that
 // accepts only the front-end's own vocabulary.
-#include "vt_model.h"
+#include "tests/frontend/vt_model.h"
 
 #include <algorithm>
 #include <cstdio>

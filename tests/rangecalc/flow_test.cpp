@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "program.h"
-#include "script.h"
+#include "rangecalc/program.h"
+#include "tests/rangecalc/script.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "params.h"
-#include "script.h"
-#include "state.h"
-#include "tables.h"
+#include "rangecalc/params.h"
+#include "tests/rangecalc/script.h"
+#include "rangecalc/state.h"
+#include "rangecalc/tables.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "path_tables.h"
+#include "rangecalc/path_tables.h"
 
 namespace {
 

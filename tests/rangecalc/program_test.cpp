@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "script.h"
-#include "session.h"
-#include "subprocess.h"
+#include "tests/rangecalc/script.h"
+#include "tests/support/session.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "range.h"
-#include "session.h"
-#include "state.h"
-#include "tables.h"
+#include "rangecalc/range.h"
+#include "tests/support/session.h"
+#include "rangecalc/state.h"
+#include "rangecalc/tables.h"
 
 namespace {
 

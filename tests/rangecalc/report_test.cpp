@@ -2,8 +2,8 @@
 // the range computation, row by row on the screen and byte for byte on the paper.
 #include <gtest/gtest.h>
 
-#include "program.h"
-#include "script.h"
+#include "rangecalc/program.h"
+#include "tests/rangecalc/script.h"
 
 namespace {
 

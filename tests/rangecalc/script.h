@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "tests/support/session.h"
 
 namespace rangecalc_test {
 

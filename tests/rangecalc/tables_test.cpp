@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "session.h"
-#include "state.h"
-#include "tables.h"
+#include "tests/support/session.h"
+#include "rangecalc/state.h"
+#include "rangecalc/tables.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "printer.h"
-#include "session_check.h"
-#include "subprocess.h"
+#include "common/printer.h"
+#include "fuzz/checks/session_check.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 

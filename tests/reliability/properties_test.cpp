@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics.h"
-#include "session_check.h"
-#include "text_checks.h"
+#include "common/graphics.h"
+#include "fuzz/checks/session_check.h"
+#include "fuzz/checks/text_checks.h"
 #include "zdesign/design.h"
 #include "zdesign/sections.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 

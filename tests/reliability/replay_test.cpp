@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "session_check.h"
-#include "unit_checks.h"
+#include "fuzz/checks/session_check.h"
+#include "fuzz/checks/unit_checks.h"
 
 namespace {
 

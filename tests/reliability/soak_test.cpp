@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "session_check.h"
+#include "fuzz/checks/session_check.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // through an unexpected fault.
 #include <stdexcept>
 
-#include "app.h"
+#include "common/app/app.h"
 
 int main(int argc, char** argv) {
   const basrt::ProgramInfo info{"demo", "1.0", "A small dialog that exercises the run-time."};

@@ -1,11 +1,11 @@
-#include "session.h"
+#include "tests/support/session.h"
 
 #include <sstream>
 
-#include "console.h"
-#include "frontend/scripted.h"
-#include "printer.h"
-#include "screen_text.h"
+#include "common/console.h"
+#include "common/frontend/scripted.h"
+#include "common/printer.h"
+#include "common/devices/screen_text.h"
 
 namespace session {
 

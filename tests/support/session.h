@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app.h"
-#include "machine.h"
+#include "common/app/app.h"
+#include "common/model/machine.h"
 
 namespace session {
 

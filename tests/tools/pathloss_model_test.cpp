@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "curve.h"
-#include "fit.h"
-#include "propagation.h"
+#include "tools/pathloss/curve.h"
+#include "tools/pathloss/fit.h"
+#include "tools/pathloss/propagation.h"
 
 namespace {
 

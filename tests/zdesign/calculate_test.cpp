@@ -2,14 +2,14 @@
 // length, the re-asked answers, the overflow mark, and a zero frequency that names its failure
 // instead of showing a value. Expected values are worked by hand from X = 2 pi f L,
 // X = 1 / (2 pi f C) and wavelength = 39.37 * 300 / f inches.
-#include "calculate.h"
+#include "zdesign/calculate.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "dialog_fixture.h"
-#include "startup.h"
+#include "tests/zdesign/dialog_fixture.h"
+#include "zdesign/startup.h"
 
 namespace {
 

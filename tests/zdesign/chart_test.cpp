@@ -6,7 +6,7 @@
 // Expected pixels come from the chart geometry: a reflection coefficient G lies at
 // (320 + 217 Re G, 100 - 90 Im G); with z0 = 50 a load of 50 + j50 has G = 0.2 + j0.4, so its
 // marker stands on (363.4, 64) -> (363, 64).
-#include "chart/chart.h"
+#include "zdesign/chart/chart.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +18,15 @@
 #include <utility>
 #include <vector>
 
-#include "console.h"
-#include "dialog_fixture.h"
-#include "frontend/scripted.h"
-#include "graphics.h"
-#include "printer.h"
-#include "screen_text.h"
-#include "session.h"
-#include "startup.h"
-#include "subprocess.h"
+#include "common/console.h"
+#include "tests/zdesign/dialog_fixture.h"
+#include "common/frontend/scripted.h"
+#include "common/graphics.h"
+#include "common/printer.h"
+#include "common/devices/screen_text.h"
+#include "tests/support/session.h"
+#include "zdesign/startup.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The stand-ins and runners of dialog_fixture.h.
-#include "dialog_fixture.h"
+#include "tests/zdesign/dialog_fixture.h"
 
-#include "numeric.h"
-#include "program.h"
+#include "common/numeric.h"
+#include "zdesign/program.h"
 
 namespace dialog {
 

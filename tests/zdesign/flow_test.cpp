@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "dialog_fixture.h"
-#include "iteration.h"
+#include "tests/zdesign/dialog_fixture.h"
+#include "zdesign/iteration.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "session.h"
-#include "subprocess.h"
+#include "tests/support/session.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "chart/chart.h"
-#include "graphics.h"
-#include "session.h"
+#include "zdesign/chart/chart.h"
+#include "common/graphics.h"
+#include "tests/support/session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // (64-bit-significand evaluation, a single-precision store at every named step); cases that run
 // through sine, cosine, tangent or arc tangent allow a few single-precision steps, since the
 // library's trigonometry may differ from the model in the last extended bit.
-#include "sections.h"
+#include "zdesign/sections.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "design.h"
-#include "numeric.h"
-#include "session.h"
+#include "zdesign/design.h"
+#include "common/numeric.h"
+#include "tests/support/session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // free-space and scatter regions need few points. The envelope is the running maximum from 9 nmi
 // outwards: a loss once reached counts as reached at every greater range, which makes the range
 // at a loss well defined.
-#include "curve.h"
+#include "tools/pathloss/curve.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "propagation.h"
+#include "tools/pathloss/propagation.h"
 
 namespace pathloss {
 

@@ -9,7 +9,7 @@
 // record has range bounds (consistency with its neighbours), straying outside them counts before
 // any error. Errors are compared in fixed steps, so that rounding noise of the model cannot
 // reorder candidates and the output stays the same from one machine to the next.
-#include "fit.h"
+#include "tools/pathloss/fit.h"
 
 #include <algorithm>
 #include <cmath>

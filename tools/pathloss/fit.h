@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "curve.h"
+#include "tools/pathloss/curve.h"
 
 namespace pathloss {
 

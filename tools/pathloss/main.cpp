@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "source.h"
-#include "tables.h"
+#include "tools/pathloss/source.h"
+#include "tools/pathloss/tables.h"
 
 namespace {
 

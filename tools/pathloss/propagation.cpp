@@ -2,7 +2,7 @@
 // diffraction and troposcatter, and the way the three regions are joined. Internally the ray
 // geometry works in metres; the diffraction and scatter formulas take their own textbook units
 // (d in km, h in m, f in MHz, earth radius in km) so that their constants stay literal.
-#include "propagation.h"
+#include "tools/pathloss/propagation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Builds every record (the model's fit, or the telling record where the pair has one) and writes
 // them out as the rangecalc source file.
-#include "source.h"
+#include "tools/pathloss/source.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tables.h"
+#include "tools/pathloss/tables.h"
 
 namespace pathloss {
 
@@ -90,7 +90,7 @@ std::string generated_source(const std::vector<RecordEntry>& records) {
            "//\n"
            "// The path-loss records of the three bands, one per height pair with lower <= upper, in\n"
            "// rows by upper height: loss 1, range 1, ..., loss 5, range 5 (dB, nautical miles).\n"
-           "#include \"path_tables.h\"\n"
+           "#include \"rangecalc/path_tables.h\"\n"
            "\n"
            "namespace rangecalc {\n"
            "namespace {\n";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fit.h"
+#include "tools/pathloss/fit.h"
 
 namespace pathloss {
 

@@ -1,5 +1,5 @@
 // The height menu in metres and the telling records of the three bands.
-#include "tables.h"
+#include "tools/pathloss/tables.h"
 
 namespace pathloss {
 namespace {

@@ -5,9 +5,9 @@
 // A reflection coefficient G lies at pixel (320 + 217 Re G, 100 - 90 Im G); the circles and arcs
 // are given by their horizontal radius, the screen's aspect makes the vertical one. The chart
 // area is (80,9)-(560,191), so the waiting notice on row 1 stays out of the saved images.
-#include "chart/chart.h"
+#include "zdesign/chart/chart.h"
 
-#include "graphics.h"
+#include "common/graphics.h"
 
 namespace zdesign {
 

@@ -2,7 +2,7 @@
 // circle and screen copy operations that the matching dialog calls.
 #pragma once
 
-#include "design.h"
+#include "zdesign/design.h"
 
 namespace zdesign {
 

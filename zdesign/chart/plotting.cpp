@@ -2,9 +2,9 @@
 // (any hardware), then the plot and VSWR-circle operations on the Smith chart (graphics only).
 #include <string>
 
-#include "chart/chart.h"
-#include "graphics.h"
-#include "numeric.h"
+#include "zdesign/chart/chart.h"
+#include "common/graphics.h"
+#include "common/numeric.h"
 
 namespace zdesign {
 

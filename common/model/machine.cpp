@@ -1,10 +1,10 @@
 // The text screen model: cells, scrolling and clearing. In graphics mode the same operations work
 // on the bitmap's 8 x 8 cells, so text keeps working over the chart.
-#include "machine.h"
+#include "common/model/machine.h"
 
 #include <algorithm>
 
-#include "font.h"
+#include "common/model/font.h"
 
 namespace basrt {
 

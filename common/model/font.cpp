@@ -7,7 +7,7 @@
 // q, y and of the comma, and the underscore; column 7 stays blank so that neighbouring characters
 // never touch. The lower-case o reaches both column 0 and column 5 on its middle row, so that two of
 // them joined by two points read as the infinity sign of the chart.
-#include "font.h"
+#include "common/model/font.h"
 
 #include <algorithm>
 #include <string_view>

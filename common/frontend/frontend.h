@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "machine.h"
+#include "common/model/machine.h"
 
 namespace basrt {
 

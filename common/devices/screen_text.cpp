@@ -1,5 +1,5 @@
 // Screens as text (25 rows, code 0 read as a blank) and bitmaps as binary PBM.
-#include "screen_text.h"
+#include "common/devices/screen_text.h"
 
 namespace basrt {
 

@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "console.h"
+#include "common/console.h"
 
 namespace basrt {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printer.h"
+#include "common/printer.h"
 
 namespace basrt {
 

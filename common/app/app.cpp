@@ -1,6 +1,6 @@
 // The command line of both programs and the mapping of every way a run can end onto an exit
 // status. The dialog itself takes no arguments; the options only bind the emulated devices.
-#include "app.h"
+#include "common/app/app.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,12 +18,12 @@
 #include <sstream>
 #include <vector>
 
-#include "frontend/keys_file.h"
-#include "frontend/record.h"
-#include "frontend/scripted.h"
-#include "frontend/terminal.h"
-#include "pdf_printer.h"
-#include "png_dump.h"
+#include "common/frontend/keys_file.h"
+#include "common/frontend/record.h"
+#include "common/frontend/scripted.h"
+#include "common/frontend/terminal.h"
+#include "common/devices/pdf_printer.h"
+#include "common/devices/png_dump.h"
 
 namespace basrt {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine.h"
+#include "common/model/machine.h"
 
 namespace basrt {
 

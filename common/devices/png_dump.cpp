@@ -1,6 +1,6 @@
 // Screen dumps as PNG through libpng's simplified interface (no setjmp in our code), and their
 // numbered files in the current directory.
-#include "png_dump.h"
+#include "common/devices/png_dump.h"
 
 #include <fcntl.h>
 #include <png.h>

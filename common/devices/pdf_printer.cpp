@@ -1,5 +1,5 @@
 // The PDF printer: the paper model, the document through libharu, and the file kept whole.
-#include "pdf_printer.h"
+#include "common/devices/pdf_printer.h"
 
 #include <fcntl.h>
 #include <hpdf.h>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "machine.h"
+#include "common/model/machine.h"
 
 namespace basrt {
 
