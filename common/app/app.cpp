@@ -46,6 +46,14 @@ std::string usage_line(const ProgramInfo& info) {
          "[--keys-log FILE] [--dump-key N] [--help] [--version]";
 }
 
+void print_exit_statuses(std::ostream& out) {
+  out << "Exit status:\n";
+  for (const ExitStatusRow& row : kExitStatuses) {
+    const std::string number = std::to_string(row.status);
+    out << std::string(5 - number.size(), ' ') << number << "  " << row.meaning << "\n";
+  }
+}
+
 void print_help(const ProgramInfo& info) {
   std::cout << usage_line(info) << "\n"
             << info.summary << "\n\n"
@@ -68,8 +76,9 @@ void print_help(const ProgramInfo& info) {
             << info.name << "-screen-NNN.png in the current directory; the files written are\n"
             << "named on standard error at the end. With NO_COLOR set the terminal shows no\n"
             << "colours.\n"
-            << "Exit status: 0 normal end, 1 printer fault, 2 bad command line, 3 input ended,\n"
-            << "130 interrupted.\n\n"
+            << "\n";
+  print_exit_statuses(std::cout);
+  std::cout << "\n"
             << "Examples:\n"
             << "  " << info.name << " --printer paper.pdf\n"
             << "  " << info.name << " --keys design.keys --keys-log design.keys\n"

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "common/app/exit_status.h"
 #include "common/console.h"
 
 namespace basrt {
@@ -17,14 +18,6 @@ struct ProgramInfo {
 };
 
 using ProgramBody = std::function<void(Console&)>;
-
-// Exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitPrinterFault = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitInputEnded = 3;
-inline constexpr int kExitInterrupted = 130;
-inline constexpr int kExitInternal = 70;  // a fault of our own; the message names it
 
 // Runs `body` on `console` and turns its ending into an exit status: a normal end 0; a printer
 // fault reports "Error N  at pgm-ctr: L" on a new screen line, 1; the end of input writes

@@ -13,9 +13,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/app/exit_status.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -168,9 +170,22 @@ struct Ending {
   int status;
 };
 
-const Ending kEndings[] = {{"SIGTERM", SIGTERM, 128 + SIGTERM},
-                           {"SIGHUP", SIGHUP, 128 + SIGHUP},
-                           {"Ctrl-C", 0, 130}};
+// Each status the table of exit statuses gives for an ending from outside, with the ways to
+// cause it.
+const Ending kEndings[] = {{"SIGTERM", SIGTERM, basrt::kExitTerminated},
+                           {"SIGHUP", SIGHUP, basrt::kExitHangup},
+                           {"SIGINT", SIGINT, basrt::kExitInterrupted},
+                           {"Ctrl-C", 0, basrt::kExitInterrupted}};
+
+TEST(SignalsOnATerminal, TheEndingsCoverEverySignalStatusOfTheTable) {
+  std::set<int> caused;
+  for (const Ending& e : kEndings) caused.insert(e.status);
+  std::set<int> listed;
+  for (const auto& row : basrt::kExitStatuses) {
+    if (row.status > 128) listed.insert(row.status);
+  }
+  EXPECT_EQ(caused, listed);
+}
 
 TEST(SignalsOnATerminal, EveryEndingInEveryWaitRestoresTheTerminal) {
   for (const Situation& s : kSituations) {
