@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/frontend/frontend.h"
+#include "common/graphics.h"
 #include "common/model/machine.h"
 #include "common/printer.h"
 
@@ -63,6 +64,9 @@ class Console {
   // The code of the character shown at (row, col); 0 for an unrecognised graphics cell.
   int char_at(int row, int column) const;
 
+  // The graphics services on this console's screen (the text services above keep working on it).
+  Graphics& graphics() { return graphics_; }
+
   // --- keyboard and time ----------------------------------------------------------------------
   // Prints `prompt` and "? ", reads one line with echo, Backspace, Esc and the 255-character
   // limit, and ends the line. Raises InputEnded when the keyboard ends first.
@@ -104,6 +108,7 @@ class Console {
   void printer_send(int location);
 
   Machine m_;
+  Graphics graphics_{m_};
   Frontend& frontend_;
   PrinterSink& printer_;
   WaitObserver* observer_;

@@ -60,4 +60,33 @@ Image save_image(const Machine& m, long double x1, long double y1, long double x
 // Writes the image's pixels with its top-left corner at (x, y), clipped.
 void put_image(Machine& m, long double x, long double y, const Image& image);
 
+// The graphics services as a program calls them: the operations above on the screen of one
+// machine, which the Console hands out beside its text services. A program draws through this
+// and never holds the machine itself.
+class Graphics {
+ public:
+  explicit Graphics(Machine& m) : m_(m) {}
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  // Switches the display to the graphics screen, cleared.
+  void enter_mode() { enter_graphics_mode(m_); }
+  void point(long double x, long double y) { draw_point(m_, x, y); }
+  void line(long double x1, long double y1, long double x2, long double y2) {
+    draw_line(m_, x1, y1, x2, y2);
+  }
+  void circle(long double x, long double y, long double r) { draw_circle(m_, x, y, r); }
+  void arc(long double x, long double y, long double r, long double start, long double end) {
+    draw_arc(m_, x, y, r, start, end);
+  }
+  void draw(std::string_view commands) { draw_commands(m_, commands); }
+  Image save(long double x1, long double y1, long double x2, long double y2) const {
+    return save_image(m_, x1, y1, x2, y2);
+  }
+  void put(long double x, long double y, const Image& image) { put_image(m_, x, y, image); }
+
+ private:
+  Machine& m_;
+};
+
 }  // namespace basrt

@@ -23,30 +23,30 @@ void label(Design& d, int row, int col, const char* text) {
 // The outer circle (resistance 0), the real axis, the reactance +1 and -1 arcs and the
 // resistance-1 circle.
 void draw_unit_circles(Design& d, long double pi) {
-  basrt::Machine& m = d.con.machine();
-  basrt::draw_circle(m, 320, 100, 217);
-  basrt::draw_line(m, 103, 100, 537, 100);
-  basrt::draw_arc(m, 537, 10, 217, pi, pi * 1.45);
-  basrt::draw_arc(m, 537, 190, 217, pi * 0.55, pi);
-  basrt::draw_circle(m, 429, 100, 109);
+  basrt::Graphics& g = d.con.graphics();
+  g.circle(320, 100, 217);
+  g.line(103, 100, 537, 100);
+  g.arc(537, 10, 217, pi, pi * 1.45);
+  g.arc(537, 190, 217, pi * 0.55, pi);
+  g.circle(429, 100, 109);
 }
 
 // The short- and open-circuit ends, the +-0.4 labels, the resistance ticks and their scale.
 void draw_scale(Design& d) {
-  basrt::Machine& m = d.con.machine();
+  basrt::Graphics& g = d.con.graphics();
   label(d, 13, 12, "0");
   label(d, 13, 69, "oo");
   // Two points join the letters "oo" into one infinity sign.
-  basrt::draw_point(m, 550, 100);
-  basrt::draw_point(m, 551, 100);
+  g.point(550, 100);
+  g.point(551, 100);
   label(d, 5, 18, ".4");
   label(d, 22, 18, "-.4");
   // Ticks at resistance 0.2, 0.5, 2 and 5 times z0.
   for (int y = 98; y <= 102; ++y) {
-    basrt::draw_point(m, 175, y);
-    basrt::draw_point(m, 248, y);
-    basrt::draw_point(m, 392, y);
-    basrt::draw_point(m, 465, y);
+    g.point(175, y);
+    g.point(248, y);
+    g.point(392, y);
+    g.point(465, y);
   }
   label(d, 14, 22, ".2");
   label(d, 14, 31, ".5");
@@ -57,9 +57,9 @@ void draw_scale(Design& d) {
 
 // The reactance -0.4 and +0.4 arcs, between the resistance-1 circle and the outer circle.
 void draw_reactance_04_arcs(Design& d, long double pi) {
-  basrt::Machine& m = d.con.machine();
-  basrt::draw_arc(m, 537, 325, 544, pi * 0.626, pi * 0.742);
-  basrt::draw_arc(m, 537, -125, 544, pi * 1.258, pi * 1.374);
+  basrt::Graphics& g = d.con.graphics();
+  g.arc(537, 325, 544, pi * 0.626, pi * 0.742);
+  g.arc(537, -125, 544, pi * 1.258, pi * 1.374);
 }
 
 void draw_chart(Design& d) {
@@ -103,13 +103,13 @@ void ask_plot_style(Design& d) {
 }  // namespace
 
 void draw_chart_and_ask_plot_style(Design& d) {
-  basrt::Machine& m = d.con.machine();
-  basrt::enter_graphics_mode(m);
+  basrt::Graphics& g = d.con.graphics();
+  g.enter_mode();
   d.con.print("THANKS FOR WAITING WHILE I DRAW THE CHART.");
   d.con.end_line();
   draw_chart(d);
-  d.clean_chart = basrt::save_image(m, 80, 9, 560, 191);
-  d.last_chart = basrt::save_image(m, 80, 9, 560, 191);
+  d.clean_chart = g.save(80, 9, 560, 191);
+  d.last_chart = g.save(80, 9, 560, 191);
   show_screen_dump_notice(d);
   ask_plot_style(d);
 }

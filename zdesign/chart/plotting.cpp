@@ -61,15 +61,15 @@ long double pixel_y(const Design& d, int i) {
 // A marker at every point that maps; in smooth mode a line from the previous point, when both
 // mapped.
 void plot_points(Design& d) {
-  basrt::Machine& m = d.con.machine();
+  basrt::Graphics& g = d.con.graphics();
   bool previous_mapped = false;
   for (int i = 1; i < static_cast<int>(d.r_new.size()) && in_design(d, i); ++i) {
     const bool mapped = map_point(d, i);
     if (mapped) {
-      basrt::draw_point(m, pixel_x(d, i), pixel_y(d, i));
-      basrt::draw_commands(m, d.marker_shape);
+      g.point(pixel_x(d, i), pixel_y(d, i));
+      g.draw(d.marker_shape);
       if (d.plot_mode == "S" && i > 1 && previous_mapped) {
-        basrt::draw_line(m, pixel_x(d, i - 1), pixel_y(d, i - 1), pixel_x(d, i), pixel_y(d, i));
+        g.line(pixel_x(d, i - 1), pixel_y(d, i - 1), pixel_x(d, i), pixel_y(d, i));
       }
     }
     previous_mapped = mapped;
@@ -79,17 +79,17 @@ void plot_points(Design& d) {
 // Saves the top strip (title and answers of the section, rows 1 to 4 and the upper half of row
 // 5), clears the screen and puts a chart in place.
 void show_chart(Design& d, const basrt::Image& chart) {
-  basrt::Machine& m = d.con.machine();
-  d.top_strip = basrt::save_image(m, 0, 0, 639, 35);
+  basrt::Graphics& g = d.con.graphics();
+  d.top_strip = g.save(0, 0, 639, 35);
   d.con.clear();
-  basrt::put_image(m, 80, 9, chart);
+  g.put(80, 9, chart);
 }
 
 // The prompt, blanked after two seconds so that a screen dump shows the chart alone; then the
 // key, the chart (with what was drawn on it) as the last chart, and the text strip back.
 void leave_chart(Design& d) {
   basrt::Console& con = d.con;
-  basrt::Machine& m = con.machine();
+  basrt::Graphics& g = con.graphics();
   con.print("<PRT SCN> FOR SCREEN DUMP TO PRINTER OR ANY KEY TO CONTINUE");
   con.end_line();
   con.pause(2);
@@ -97,9 +97,9 @@ void leave_chart(Design& d) {
   con.print(std::string(79, ' '));
   con.end_line();
   d.key_text = con.wait_key();
-  d.last_chart = basrt::save_image(m, 80, 9, 560, 191);
+  d.last_chart = g.save(80, 9, 560, 191);
   con.clear();
-  basrt::put_image(m, 0, 0, d.top_strip);
+  g.put(0, 0, d.top_strip);
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ void plot_vswr_circle(Design& d) {
   // the store cannot fail.
   const long double vswr = d.vswr_value;
   d.vswr_radius = basrt::store_single(((vswr - 1) * 217) / (1 + vswr));
-  basrt::draw_circle(con.machine(), 320, 100, d.vswr_radius);
+  con.graphics().circle(320, 100, d.vswr_radius);
   leave_chart(d);
 }
 
