@@ -355,7 +355,7 @@ SessionResult run_session(const SessionPlan& plan) {
   result.first_frame = first.bytes;
   result.first_frame_cpu_us = static_cast<double>(read_schedstat(program.pid()).cpu_ns) / 1000;
   result.first_frame_us = micros(first.last_byte - program.started());
-  VtGrid blank = result.screen;
+  vt::Model blank = result.screen;
   result.screen.feed(first.bytes);
   result.first_cost = frame_cost(blank, result.screen);
   note_peak(result, program.pid());
@@ -381,7 +381,7 @@ SessionResult run_session(const SessionPlan& plan) {
     a.paused = r.paused;
     a.writes = read_io(program.pid()).syscw - io.syscw;
     a.cpu_us = static_cast<double>(read_schedstat(program.pid()).cpu_ns - cpu.cpu_ns) / 1000;
-    const VtGrid before = result.screen;
+    const vt::Model before = result.screen;
     result.screen.feed(r.bytes);
     a.cost = frame_cost(before, result.screen);
     a.bytes = std::move(r.bytes);

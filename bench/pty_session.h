@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/vt_grid.h"
+#include "bench/frame_cost.h"
 
 namespace bench {
 
@@ -66,7 +66,7 @@ struct SessionResult {
   int64_t peak_rss_kib = 0;    // the largest resident size seen (VmHWM)
   int exit_status = -1;        // as the shell shows it: 128 + signal when killed
   std::string tail;            // what the program wrote after the last answer until its end
-  VtGrid screen;               // the terminal as the session left it
+  vt::Model screen;              // the terminal as the session left it
   std::string error;           // empty when the session ran to its end
 };
 

@@ -17,7 +17,7 @@
 #include "common/frontend/terminal.h"
 #include "tests/frontend/pty_child.h"
 #include "tests/support/subprocess.h"
-#include "tests/frontend/vt_model.h"
+#include "tests/support/vt_model.h"
 
 namespace {
 

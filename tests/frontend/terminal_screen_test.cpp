@@ -12,7 +12,7 @@
 
 #include "common/model/font.h"
 #include "common/model/machine.h"
-#include "tests/frontend/vt_model.h"
+#include "tests/support/vt_model.h"
 
 namespace {
 
