@@ -12,7 +12,6 @@ namespace basrt {
 namespace {
 
 constexpr size_t kMaxLine = 255;
-constexpr int kPrinterWidth = 80;
 
 std::string key_text(int key) {
   if (key < 256) return std::string(1, static_cast<char>(key));
@@ -21,13 +20,8 @@ std::string key_text(int key) {
 
 bool is_printable(int key) { return key >= 32 && key <= 126; }
 
-// Control bytes pass to the printer unchanged and take no column; so does the byte after an ESC,
-// which belongs to the printer command (ESC @ is the reset). Updates `escape_pending`.
-bool takes_column(char ch, bool& escape_pending) {
-  const bool command_byte = escape_pending;
-  escape_pending = ch == '\x1B';
-  return static_cast<uint8_t>(ch) >= 32 && !command_byte;
-}
+// A printing statement is known by its line in the program's source, the same from run to run.
+int location_of(const std::source_location& where) { return static_cast<int>(where.line()); }
 
 }  // namespace
 
@@ -223,65 +217,23 @@ void Console::pause(double seconds) { frontend_.pause(m_, std::max(0.0, seconds)
 // --- printer --------------------------------------------------------------------------------
 
 void Console::lprint(std::string_view text, std::source_location where) {
-  printer_put(text, static_cast<int>(where.line()));
+  printer_.put(text, location_of(where));
 }
 
 void Console::lprint_number(float value, std::source_location where) {
-  printer_put(format_free(value), static_cast<int>(where.line()));
+  printer_.put(format_free(value), location_of(where));
 }
 
 void Console::lprint_using(std::string_view pattern, float value, std::source_location where) {
-  printer_put(format_pattern(pattern, value), static_cast<int>(where.line()));
+  printer_.put(format_pattern(pattern, value), location_of(where));
 }
 
-void Console::lprint_end_line(std::source_location where) {
-  const int location = static_cast<int>(where.line());
-  printer_line_ += "\r\n";
-  m_.printer_col = 1;
-  printer_send(location);
-}
+void Console::lprint_end_line(std::source_location where) { printer_.end_line(location_of(where)); }
 
 void Console::lprint_tab(int column, std::source_location where) {
-  column = std::clamp(column, 1, kPrinterWidth);
-  if (m_.printer_col > column) lprint_end_line(where);
-  printer_put(std::string(static_cast<size_t>(column - m_.printer_col), ' '),
-              static_cast<int>(where.line()));
+  printer_.tab(column, location_of(where));
 }
 
-void Console::printer_put(std::string_view text, int location) {
-  last_location_ = location;
-  if (m_.printer_col > 1 && m_.printer_col + printer_width(text) - 1 > kPrinterWidth) {
-    printer_line_ += "\r\n";
-    m_.printer_col = 1;
-    printer_send(location);
-  }
-  for (char ch : text) {
-    if (takes_column(ch, escape_pending_)) {
-      if (m_.printer_col > kPrinterWidth) {
-        printer_line_ += "\r\n";
-        m_.printer_col = 1;
-        printer_send(location);
-      }
-      ++m_.printer_col;
-    }
-    printer_line_ += ch;
-  }
-}
-
-int Console::printer_width(std::string_view text) const {
-  bool escape_pending = escape_pending_;
-  return static_cast<int>(std::count_if(text.begin(), text.end(), [&](char ch) {
-    return takes_column(ch, escape_pending);
-  }));
-}
-
-void Console::printer_send(int location) {
-  if (printer_line_.empty()) return;
-  const std::string line = std::move(printer_line_);
-  printer_line_.clear();
-  if (const int error = printer_.write(line)) throw PrinterFault(error, location);
-}
-
-void Console::flush_printer() { printer_send(last_location_); }
+void Console::flush_printer() { printer_.flush(); }
 
 }  // namespace basrt

@@ -1,6 +1,7 @@
 // The console, keyboard and printer services that both programs call: printing and cursor
 // control on the 80 x 25 text screen, line input and key waits, pauses and the printer. The
-// Console owns the Machine; a Frontend supplies keys and time, a PrinterSink takes printed bytes.
+// Console owns the Machine and the Printer; a Frontend supplies keys and time, a PrinterSink takes
+// the printed bytes.
 //
 // Rows and columns count from 1. All text is bytes; codes 12 and 31 have their screen meanings.
 #pragma once
@@ -103,18 +104,12 @@ class Console {
   void put_char(uint8_t code);
   void wrap_if_pending();
   void cursor_down();
-  void printer_put(std::string_view text, int location);
-  int printer_width(std::string_view text) const;  // the columns `text` takes on the printer
-  void printer_send(int location);
 
   Machine m_;
   Graphics graphics_{m_};
   Frontend& frontend_;
-  PrinterSink& printer_;
+  Printer printer_;
   WaitObserver* observer_;
-  std::string printer_line_;  // bytes of the printer line not yet passed to the sink
-  bool escape_pending_ = false;  // the last printer byte was ESC
-  int last_location_ = 0;     // the last printing statement, for a fault at the final flush
 };
 
 }  // namespace basrt

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -21,6 +22,67 @@ PrinterFault::PrinterFault(int error_number, int location)
 int MemoryPrinterSink::write(std::string_view bytes) {
   bytes_.append(bytes);
   return 0;
+}
+
+// --- the printer port ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kPrinterWidth = 80;
+
+// Control bytes pass to the printer unchanged and take no column; so does the byte after an ESC,
+// which belongs to the printer command (ESC @ is the reset). Updates `escape_pending`.
+bool takes_column(char ch, bool& escape_pending) {
+  const bool command_byte = escape_pending;
+  escape_pending = ch == '\x1B';
+  return static_cast<uint8_t>(ch) >= 32 && !command_byte;
+}
+
+}  // namespace
+
+void Printer::put(std::string_view text, int location) {
+  last_location_ = location;
+  if (column_ > 1 && column_ + width_of(text) - 1 > kPrinterWidth) break_line(location);
+  for (char ch : text) {
+    if (takes_column(ch, escape_pending_)) {
+      if (column_ > kPrinterWidth) break_line(location);
+      ++column_;
+    }
+    line_ += ch;
+  }
+}
+
+void Printer::end_line(int location) {
+  break_line(location);
+}
+
+void Printer::tab(int column, int location) {
+  column = std::clamp(column, 1, kPrinterWidth);
+  if (column_ > column) end_line(location);
+  put(std::string(static_cast<size_t>(column - column_), ' '), location);
+}
+
+void Printer::flush() {
+  send(last_location_);
+}
+
+int Printer::width_of(std::string_view text) const {
+  bool escape_pending = escape_pending_;
+  return static_cast<int>(std::count_if(text.begin(), text.end(),
+                                        [&](char ch) { return takes_column(ch, escape_pending); }));
+}
+
+void Printer::break_line(int location) {
+  line_ += "\r\n";
+  column_ = 1;
+  send(location);
+}
+
+void Printer::send(int location) {
+  if (line_.empty()) return;
+  const std::string line = std::move(line_);
+  line_.clear();
+  if (const int error = sink_.write(line)) throw PrinterFault(error, location);
 }
 
 namespace {

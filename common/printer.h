@@ -1,6 +1,7 @@
-// The printer: a byte stream with its own column. The column rules live here, on the machine's
-// printer column; the bytes go to a PrinterSink (a file, or memory in tests). A fault of the sink
-// surfaces as PrinterFault with the classic error number: 27 out of paper, 24 time-out, 57 other.
+// The printer: a byte stream with its own column. The Printer keeps the column rules, the line
+// being printed and the state of a printer command; the bytes go to a PrinterSink (a file, or
+// memory in tests). A fault of the sink surfaces as PrinterFault with the classic error number:
+// 27 out of paper, 24 time-out, 57 other.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,39 @@ class MemoryPrinterSink : public PrinterSink {
 
  private:
   std::string bytes_;
+};
+
+// The printer port: its own column (1..80; 81 once column 80 is written), the bytes of the line
+// not yet passed on, and whether the last byte was ESC. Every line end passes the line to the
+// sink at once, so that what was printed before a fault or a crash is kept. `location` names the
+// printing statement; a fault of the sink is reported at the statement whose bytes it refused.
+class Printer {
+ public:
+  explicit Printer(PrinterSink& sink) : sink_(sink) {}
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // Text at the printer's column; text that would pass column 80 gets a line end first, and a
+  // text longer than a line breaks after every 80th column.
+  void put(std::string_view text, int location);
+  // Sends 13, 10 and passes the line to the sink.
+  void end_line(int location);
+  // Blanks up to column n (1..80); ends the line first when already past it.
+  void tab(int column, int location);
+  // Passes an unfinished line on (at the end of the program); a fault is reported at the last
+  // statement that printed.
+  void flush();
+
+ private:
+  int width_of(std::string_view text) const;  // the columns `text` takes
+  void break_line(int location);
+  void send(int location);
+
+  PrinterSink& sink_;
+  int column_ = 1;
+  std::string line_;             // bytes of the line not yet passed to the sink
+  bool escape_pending_ = false;  // the last byte was ESC
+  int last_location_ = 0;        // the last printing statement, for a fault at the final flush
 };
 
 // Appends to a file, created with the first byte. A write that cannot complete within

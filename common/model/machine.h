@@ -1,7 +1,8 @@
 // The emulated computer as plain data: the 80 x 25 text cells with their colours, the cursor with
 // its pending wrap, the key-line flag, the 640 x 200 one-bit bitmap and the display mode, the
-// keyboard queue, the printer's column and a clock. Nothing here does I/O or reads a time source;
-// front-ends show this state and feed it keys, the services change it.
+// keyboard queue and a clock. Nothing here does I/O or reads a time source; front-ends show this
+// state and feed it keys, the services change it. The printer, a stream of its own beside the
+// screen, is the Printer's (common/printer.h).
 //
 // Text rows and columns count from 1 (rows 1..25, columns 1..80); pixels count from 0 at the
 // top-left corner, x to the right and y downwards. A text cell is 8 x 8 pixels.
@@ -85,8 +86,6 @@ struct Machine {
 
   std::deque<int> keys;      // keys typed and not yet taken by the program
   bool input_ended = false;  // the keyboard will deliver nothing more
-
-  int printer_col = 1;  // the printer's own column, 1..80; 81 once column 80 is written
 
   uint64_t clock_us = 0;  // machine time; advanced by pauses
   uint64_t scrolls = 0;   // rows scrolled so far, so line input can follow its echo upwards

@@ -274,6 +274,62 @@ TEST(PrinterFault, TheReportStartsANewRowAfterAPendingWrapAndAtTheFinalFlush) {
   }
 }
 
+// The printer port on its own: a refused line is reported at the statement that passed it on,
+// and the final flush at the last statement that printed (a line end prints nothing of its own).
+TEST(PrinterFault, IsLocatedAtTheStatementWhoseLineTheSinkRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(basrt::Printer&)> body;
+    int location;
+  };
+  const Case cases[] = {
+      {"line end",
+       [](basrt::Printer& p) {
+         p.put("A", 10);
+         p.end_line(11);
+       },
+       11},
+      {"text passing column 80",
+       [](basrt::Printer& p) {
+         p.put(std::string(79, 'a'), 20);
+         p.put("bb", 21);
+       },
+       21},
+      {"a text longer than a line", [](basrt::Printer& p) { p.put(std::string(81, 'c'), 30); }, 30},
+      {"tab behind the column",
+       [](basrt::Printer& p) {
+         p.put("ABC", 40);
+         p.tab(2, 41);
+       },
+       41},
+      {"final flush",
+       [](basrt::Printer& p) {
+         p.put("A", 50);
+         p.put("B", 51);
+         p.flush();
+       },
+       51},
+  };
+  for (const Case& c : cases) {
+    FailingSink sink(0, 57);
+    basrt::Printer printer(sink);
+    try {
+      c.body(printer);
+      ADD_FAILURE() << c.name << ": no fault";
+    } catch (const basrt::PrinterFault& f) {
+      EXPECT_EQ(f.error_number(), 57) << c.name;
+      EXPECT_EQ(f.location(), c.location) << c.name;
+    }
+  }
+  // After a line end nothing is left for the final flush: no write, no fault.
+  FailingSink sink(1, 57);
+  basrt::Printer printer(sink);
+  printer.put("DONE", 60);
+  printer.end_line(61);
+  EXPECT_NO_THROW(printer.flush());
+  EXPECT_EQ(sink.bytes_, "DONE\r\n");
+}
+
 TEST(FilePrinter, AppendsAndCreatesOnTheFirstByteOnly) {
   const std::string dir = subprocess::make_temp_dir();
   const std::string path = dir + "/out.prn";
