@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -297,10 +298,31 @@ int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, 
   } catch (const Interrupted& interrupted) {
     salvage_printer(console);
     return interrupted.status();
+  } catch (const std::bad_alloc&) {
+    salvage_printer(console);
+    err << info.name << ": out of memory\n";
+    return kExitOutOfMemory;
   }
 }
 
-int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
+namespace {
+
+// Descriptors 0, 1 and 2 left closed by whoever started us would be taken by the first files
+// opened here (the printer, the keys log, the terminal's self-pipe), and the screen, the messages
+// or the keys would land in them. Each closed one is opened on /dev/null: a closed input reads
+// as ended, a closed output takes everything and keeps nothing.
+void open_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
   // A printer whose reader went away (EPIPE) or a file past its size limit (EFBIG) is a printer
   // fault to report, with the last screen kept; the default action of these signals would end the
   // program on the spot instead.
@@ -357,6 +379,18 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& 
   }
   std::cerr << messages.str();
   return status;
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
+  open_standard_descriptors();
+  try {
+    return run_program(argc, argv, info, body);
+  } catch (const std::bad_alloc&) {  // while the devices were set up or taken down
+    std::cerr << info.name << ": out of memory\n";
+    return kExitOutOfMemory;
+  }
 }
 
 }  // namespace basrt

@@ -18,39 +18,19 @@
 
 #include "common/printer.h"
 #include "fuzz/checks/session_check.h"
+#include "tests/reliability/programs.h"
 #include "tests/support/subprocess.h"
 
 namespace {
 
 using reliability::Program;
 
-struct Printing {
-  Program program;
-  const char* path;
-  std::string keys;  // reaches a print choice
-};
+using reliability::binary;
+using reliability::kRangecalcPrints;
+using reliability::kZdesignPrints;
+using reliability::printed_by;
 
-// zdesign prints its load values, rangecalc its report.
-const std::string kZdesignPrints = "1\n50\n1\n100\n25,10\nY\nY\n";
-const std::string kRangecalcPrints = "\n\nLINK\nV\n150\n40\n-100\n3\n3\n2\n1\n5\nP\n";
-
-const char* binary(Program p) {
-  return p == Program::kZdesign ? ZDESIGN_PROGRAM : RANGECALC_PROGRAM;
-}
-
-// What the same keys print with a printer that takes everything.
-std::string printed_by(Program p, const std::string& keys) {
-  basrt::MemoryPrinterSink memory;
-  reliability::SessionOptions options;
-  options.printer = &memory;
-  const auto out = reliability::run_checked_session(p, keys, options);
-  EXPECT_EQ(out.failure, "");
-  return memory.bytes();
-}
-
-std::string report(int error_number) {
-  return "Error " + std::to_string(error_number) + "  at pgm-ctr: ";
-}
+std::string report(int error_number) { return reliability::fault_report(error_number); }
 
 // --- printer faults through the command line -----------------------------------------------------
 

@@ -212,4 +212,15 @@ TEST(SignalsOnATerminal, EveryEndingInEveryWaitRestoresTheTerminal) {
   }
 }
 
+// Standard input closed while the screen is a terminal: the keyboard is an ended input, not the
+// descriptor that the display's signal pipe would otherwise take over and wait on for ever.
+TEST(SignalsOnATerminal, AClosedInputUnderATerminalScreenIsTheEndOfInput) {
+  for (const char* program : {ZDESIGN_PROGRAM, RANGECALC_PROGRAM}) {
+    Terminal term({"/bin/sh", "-c", "exec \"$0\" <&-", program});
+    ASSERT_TRUE(term.started());
+    EXPECT_EQ(term.wait(), 3) << program << "\n" << term.output();
+    EXPECT_TRUE(term.modes_restored()) << program;
+  }
+}
+
 }  // namespace
