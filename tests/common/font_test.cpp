@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/graphics.h"
+#include "tests/support/printers.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // ellipse), clipping at the four edges against shifted copies drawn wholly on the screen, text
 // over graphics, and the recorded PBM files.
 #include "common/graphics.h"
+#include "tests/support/printers.h"
 
 #include <gtest/gtest.h>
 

@@ -112,61 +112,8 @@ TEST_P(WorkedTable, ResultScreenAndPrintedReport) {
 INSTANTIATE_TEST_SUITE_P(RangeComputation, WorkedTable, testing::ValuesIn(kWorked),
                          [](const testing::TestParamInfo<WorkedCase>& p) { return p.param.name; });
 
-TEST(ResultScreen, WholeScreenOfTheFirstWorkedCase) {
-  const session::Result r = session::run(rangecalc::run_program, start_keys(vhf("40", "-100")) + "Q\n");
-  const auto screens = result_screens(r);
-  ASSERT_EQ(screens.size(), 1u);
-  const std::string expected =
-      "VHF PROPAGATION:  FREQ = 125.000 MHZ\n"
-      "\n"
-      "TRANSMITTER POWER OUT:  40.0 DBM\n" +
-      blanks(19) + "     10.00 WATTS\n" +
-      "\n"
-      "RECEIVER SENSITIVITY: -100.00 DBM\n" +
-      blanks(23) + "  2.20 UV\n" +
-      "\n"
-      "LOWER ANTENNA :   0.00 DBI @ 25 FT\n"
-      "UPPER ANTENNA :   0.00 DBI @ 25 FT\n"
-      "\n"
-      "COAXIAL LINE LOSSES :   0.00 DB\n"
-      "\n"
-      " 140.00 DB PATH\n"
-      "FREE SPACE PATH =     1,130 MILES\n"
-      "\n"
-      "MAXIMUM EXPECTED RANGE:    12 MILES\n" +
-      blanks(24) + "   10 (NAUT MI)\n" +
-      "\n" + kRule + "\n" +
-      "G=MODIFY ANT GAINS            H=MODIFY ANT HEIGHTS\n"
-      "X=MODIFY R/T SENS/PWR         F=NEW FREQ (SAME BAND)\n"
-      "P=PRINTER DUMP                R=RUN AGAIN                Q=QUIT\n"
-      "YOUR CHOICE?\n"
-      "\n";
-  EXPECT_EQ(screens[0], expected);
-}
-
-TEST(PrintedReport, WholeReportBytes) {
-  Calculation k = vhf("40", "-100");
-  k.title = "HILLTOP TO VALLEY";
-  const session::Result r = session::run(rangecalc::run_program, start_keys(k) + "P\nQ\n");
-  const std::string nl = "\r\n";
-  const std::string expected =
-      kMargin + kRule + nl + nl + nl +
-      kMargin + "TITLE:  HILLTOP TO VALLEY" + nl + nl +
-      kMargin + "VHF PROPAGATION:  FREQ = 125.000 MHZ" + nl + nl +
-      kMargin + "TRANSMITTER POWER OUT:  40.0 DBM" + nl +
-      blanks(26) + "     10.00 WATTS" + nl + nl +
-      kMargin + "RECEIVER SENSITIVITY: -100.00 DBM" + nl +
-      blanks(30) + "  2.20 UV" + nl + nl +
-      kMargin + "LOWER ANTENNA :   0.00 DBI @ 25 FT" + nl +
-      kMargin + "UPPER ANTENNA:    0.00 DBI @ 25 FT" + nl + nl +
-      kMargin + "COAXIAL LINE LOSSES:   0.00 DB" + nl + nl +
-      kMargin + " 140.00 DB PATH" + nl + nl +
-      kMargin + "FREE SPACE PATH =     1,130 MILES" + nl + nl +
-      kMargin + "MAXIMUM EXPECTED RANGE:   12 MILES" + nl +
-      blanks(30) + "   10 (NAUT MI)" + nl + nl +
-      kMargin + kRule + nl + nl + nl;
-  EXPECT_EQ(r.printer, expected);
-}
+// The whole result screen and the whole printed report of the first worked case, under a title,
+// are the case tests/rangecalc/cases/hilltop-to-valley.
 
 TEST(PrintedReport, SuccessiveReportsFollowEachOtherAndShowChanges) {
   // Print, change the gains, print again: the second report shows the recomputed result.

@@ -9,6 +9,7 @@
 
 #include "common/app/app.h"
 #include "common/model/machine.h"
+#include "tests/support/printers.h"
 
 namespace session {
 

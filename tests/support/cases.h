@@ -1,0 +1,42 @@
+// Whole sessions as plain-text cases. A case is a keys file and a folder beside it:
+//
+//   tests/<program>/cases/NAME.keys      the keys typed, as standard input takes them
+//   tests/<program>/cases/NAME/          what must come out, any of:
+//     NNNNNN-line.txt, NNNNNN-key.txt    the screen at that wait, as --record writes it
+//     final.txt                          the last screen, as written to standard output at the end
+//     printer.prn                        every byte sent to the printer
+//     status                             the exit status (0 when the file is absent)
+//
+// Only the files present are compared, so a case names the screens that show its point. The
+// expected files are written from the worked values and the screen layouts, never copied from a
+// run of the program under test.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "common/app/app.h"
+
+namespace cases {
+
+struct Case {
+  std::string name;
+  std::string keys_path;
+  std::string expected_dir;
+};
+
+void PrintTo(const Case& c, std::ostream* os);
+
+// Every NAME.keys in `dir` with its folder, sorted by name.
+std::vector<Case> list(const std::string& dir);
+
+// Runs `body` with the case's keys and compares every expected file; the empty text when all
+// agree, else one report per difference with a line diff of the two texts.
+std::string check(const basrt::ProgramBody& body, const Case& c);
+
+// The lines of `expected` and `actual` side by side where they differ: " " kept, "-" expected
+// only, "+" actual only, each with its line number; control bytes shown as \xNN.
+std::string line_diff(const std::string& expected, const std::string& actual);
+
+}  // namespace cases

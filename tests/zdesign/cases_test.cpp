@@ -1,0 +1,26 @@
+// Whole zdesign sessions as plain-text cases (tests/zdesign/cases/): the keys typed, the screens
+// as --record writes them, the printer bytes and the exit status.
+#include <gtest/gtest.h>
+
+#include "zdesign/program.h"
+#include "tests/support/cases.h"
+
+namespace {
+
+class Session : public testing::TestWithParam<cases::Case> {};
+
+TEST_P(Session, ScreensPaperAndStatusAsWritten) {
+  const std::string report = cases::check(zdesign::run_program, GetParam());
+  EXPECT_TRUE(report.empty()) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Session, testing::ValuesIn(cases::list(CASES_DIR)),
+                         [](const testing::TestParamInfo<cases::Case>& p) {
+                           std::string name = p.param.name;
+                           for (char& c : name) {
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
