@@ -27,14 +27,9 @@ namespace {
 class LoopKeys : public basrt::Frontend {
  public:
   explicit LoopKeys(std::string answers) : answers_(std::move(answers)) {}
-  bool await_key(basrt::Machine& m) override {
-    m.keys.push_back(next());
-    return true;
-  }
-  void poll_keys(basrt::Machine& m) override { m.keys.push_back(next()); }
-  void pause(basrt::Machine& m, double seconds) override {
-    m.clock_us += static_cast<uint64_t>(seconds * 1e6);
-  }
+  basrt::Input await_keys(const basrt::Machine&) override { return {{next()}, false}; }
+  basrt::Input poll_keys(const basrt::Machine&) override { return {{next()}, false}; }
+  basrt::Input pause(const basrt::Machine&, uint64_t) override { return {}; }
   void finish(const basrt::Machine&, int) override {}
 
  private:

@@ -127,8 +127,18 @@ int Console::char_at(int row, int column) const {
 
 // --- keyboard and time ----------------------------------------------------------------------
 
+// Keys typed ahead wait on the queue; only an empty queue asks the front-end.
+void Console::take(const Input& input) {
+  m_.keys.insert(m_.keys.end(), input.keys.begin(), input.keys.end());
+  if (input.ended) m_.input_ended = true;
+}
+
 int Console::next_key() {
-  if (m_.keys.empty() && !frontend_.await_key(m_)) throw InputEnded();
+  while (m_.keys.empty()) {
+    const Input input = frontend_.await_keys(m_);
+    take(input);
+    if (m_.keys.empty() && input.ended) throw InputEnded();
+  }
   const int key = m_.keys.front();
   m_.keys.pop_front();
   return key;
@@ -199,7 +209,7 @@ std::vector<float> Console::input_numbers(std::string_view prompt, int count) {
 }
 
 std::string Console::key_poll() {
-  if (m_.keys.empty()) frontend_.poll_keys(m_);
+  if (m_.keys.empty()) take(frontend_.poll_keys(m_));
   if (m_.keys.empty()) return "";
   const int key = m_.keys.front();
   m_.keys.pop_front();
@@ -211,8 +221,15 @@ std::string Console::wait_key() {
   return key_text(next_key());
 }
 
-// A pause of no time, less (or not a number) lets no time pass.
-void Console::pause(double seconds) { frontend_.pause(m_, std::max(0.0, seconds)); }
+// The one clamp of machine time: a pause of no time, less or not a number lets none pass, and no
+// pause is longer than the clock can count in microseconds. The clock moves first, so that the
+// front-end shows the machine as it stands during the pause.
+void Console::pause(double seconds) {
+  const double us = seconds > 0 ? std::min(seconds * 1e6, 1.8e19) : 0.0;
+  const auto step = static_cast<uint64_t>(us);
+  m_.clock_us += step;
+  take(frontend_.pause(m_, step));
+}
 
 // --- printer --------------------------------------------------------------------------------
 

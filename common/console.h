@@ -1,7 +1,7 @@
 // The console, keyboard and printer services that both programs call: printing and cursor
 // control on the 80 x 25 text screen, line input and key waits, pauses and the printer. The
-// Console owns the Machine and the Printer; a Frontend supplies keys and time, a PrinterSink takes
-// the printed bytes.
+// Console owns the Machine (its key queue and its clock included) and the Printer; a Frontend
+// shows the machine and reports the keys typed, a PrinterSink takes the printed bytes.
 //
 // Rows and columns count from 1. All text is bytes; codes 12 and 31 have their screen meanings.
 #pragma once
@@ -100,7 +100,8 @@ class Console {
   void flush_printer();
 
  private:
-  int next_key();  // waits for and takes one key; raises InputEnded
+  void take(const Input& input);  // what the front-end reported joins the queue
+  int next_key();                 // waits for and takes one key; raises InputEnded
   void put_char(uint8_t code);
   void wrap_if_pending();
   void cursor_down();

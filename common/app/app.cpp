@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/frontend/key_chain.h"
 #include "common/frontend/keys_file.h"
 #include "common/frontend/record.h"
 #include "common/frontend/scripted.h"
@@ -227,41 +228,12 @@ Devices open_devices(const Options& options) {
   return d;
 }
 
-// The keyboard as the program sees it: the print-screen keys taken out nearest the device (they
-// are neither logged nor passed on), then the log of what the user types, then the replayed keys
-// in front of everything.
-class KeyboardChain {
- public:
-  KeyboardChain(Frontend& device, const Options& options, std::optional<std::vector<int>> replayed,
-                int log_fd, ScreenDumper& dumper)
-      : print_screen_(device, print_keys(options),
-                      [&dumper](const Machine& m) { dumper.dump(m.bitmap); }),
-        top_(&print_screen_) {
-    if (log_fd >= 0) {
-      log_ = std::make_unique<KeyLogFrontend>(*top_, log_fd, *options.keys_log_path);
-      top_ = log_.get();
-    }
-    if (replayed) {
-      replay_ = std::make_unique<KeyReplayFrontend>(*top_, std::move(*replayed));
-      top_ = replay_.get();
-    }
-  }
-
-  Frontend& top() { return *top_; }
-  std::string log_failure() const { return log_ ? log_->failure() : ""; }
-
- private:
-  static std::vector<int> print_keys(const Options& options) {
-    std::vector<int> keys{kKeyF12};
-    if (options.dump_key) keys.push_back(*options.dump_key);
-    return keys;
-  }
-
-  PrintScreenFrontend print_screen_;
-  std::unique_ptr<KeyLogFrontend> log_;
-  std::unique_ptr<KeyReplayFrontend> replay_;
-  Frontend* top_;
-};
+// F12 always, and the --dump-key byte when one is named.
+std::vector<int> print_keys(const Options& options) {
+  std::vector<int> keys{kKeyF12};
+  if (options.dump_key) keys.push_back(*options.dump_key);
+  return keys;
+}
 
 void report_printer_fault(Console& console, const PrinterFault& fault) {
   const Cursor& c = console.machine().cursor;
@@ -354,7 +326,13 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBod
 
   Devices devices = open_devices(*options);
   ScreenDumper dumper(".", info.name);
-  KeyboardChain keyboard(*devices.frontend, *options, std::move(replayed_keys), keys_log_fd, dumper);
+  KeyChainSettings keys;
+  keys.print_keys = print_keys(*options);
+  keys.on_print_screen = [&dumper](const Machine& m) { dumper.dump(m.bitmap); };
+  keys.log_fd = keys_log_fd;
+  keys.log_path = options->keys_log_path.value_or("");
+  keys.replayed = std::move(replayed_keys);
+  KeyChain keyboard(*devices.frontend, std::move(keys));
 
   auto printer = is_pdf_path(options->printer_path) ? make_pdf_printer(options->printer_path)
                                                     : make_file_printer(options->printer_path);

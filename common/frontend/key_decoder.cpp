@@ -119,12 +119,11 @@ void KeyDecoder::reset() {
 }
 
 void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
-  const bool after_cr = after_cr_;
-  after_cr_ = false;
+  // A terminal that sends CR LF for Enter gives one Enter (a CR as Enter leaves the ground state
+  // as it is, so the LF that completes it always arrives here).
+  if (line_ends_.completes_enter(byte)) return;
   switch (state_) {
     case State::kGround:
-      // A terminal that sends CR LF for Enter gives one Enter, as the scripted keyboard does.
-      if (byte == '\n' && after_cr) return;
       take_ground(byte, keys);
       return;
     case State::kEsc:
@@ -208,8 +207,8 @@ void KeyDecoder::take_ground(uint8_t byte, std::vector<int>& keys) {
   if (byte == kEsc) {
     state_ = State::kEsc;
     held_.assign(1, static_cast<char>(kEsc));
-  } else if (byte == '\r' || byte == '\n') {
-    after_cr_ = byte == '\r';
+  } else if (LineEnds::is_line_end(byte)) {
+    line_ends_.took_enter(byte);
     keys.push_back(kKeyEnter);
   } else if (byte < 0x80) {
     keys.push_back(byte);

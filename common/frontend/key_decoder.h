@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/frontend/line_ends.h"
+
 namespace basrt {
 
 class KeyDecoder {
@@ -44,7 +46,7 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string held_;       // bytes of the unfinished sequence
   int utf8_left_ = 0;      // continuation bytes still expected
-  bool after_cr_ = false;  // the last byte was a CR (a LF right after it is the same Enter)
+  LineEnds line_ends_;     // a LF right after a CR is that CR's Enter
 };
 
 // One key as a readable name, for messages and tests ("a", "Enter", "Up", "F5", "0x03").

@@ -1,4 +1,4 @@
-// The scripted keyboard: bytes become keys one by one, LF and CR LF (and a lone CR) as Enter.
+// The scripted keyboard: bytes become keys one by one, line ends as Enter.
 #include "common/frontend/scripted.h"
 
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <ostream>
 #include <thread>
 
-#include "common/devices/screen_text.h"
+#include "common/frontend/final_screen.h"
 
 namespace basrt {
 
@@ -79,57 +79,38 @@ bool ScriptedFrontend::fill() {
   return true;
 }
 
-bool ScriptedFrontend::take_key(Machine& m) {
-  if (pos_ >= buffer_.size()) return false;
-  const auto byte = static_cast<uint8_t>(buffer_[pos_]);
-  if (byte == '\r') {
-    // A CR may be the first half of CR LF: look at the next byte before deciding.
-    if (pos_ + 1 >= buffer_.size() && !fill()) {
-      ++pos_;
-      m.keys.push_back(kKeyEnter);
-      return true;
-    }
-    pos_ += (buffer_[pos_ + 1] == '\n') ? 2 : 1;
-    m.keys.push_back(kKeyEnter);
-    return true;
+std::optional<int> ScriptedFrontend::take_key() {
+  while (pos_ < buffer_.size()) {
+    if (const auto key = line_ends_.key(static_cast<uint8_t>(buffer_[pos_++]))) return key;
   }
-  ++pos_;
-  m.keys.push_back(byte == '\n' ? int{kKeyEnter} : int{byte});
-  return true;
+  return std::nullopt;
 }
 
-bool ScriptedFrontend::await_key(Machine& m) {
+Input ScriptedFrontend::await_keys(const Machine& m) {
   if (options_.display) options_.display->show(m);
-  while (!take_key(m)) {
-    if (!fill()) {
-      m.input_ended = true;
-      return false;
-    }
+  for (;;) {
+    if (const auto key = take_key()) return Input{{*key}, false};
+    if (!fill()) return Input{{}, true};
   }
-  return true;
 }
 
-void ScriptedFrontend::poll_keys(Machine& m) {
-  // The whole script counts as typed ahead: a poll takes the next key if there is one.
-  if (!take_key(m) && fill()) take_key(m);
+Input ScriptedFrontend::poll_keys(const Machine& /*m*/) {
+  auto key = take_key();
+  if (!key && fill()) key = take_key();
+  return key ? Input{{*key}, false} : Input{};
 }
 
-void ScriptedFrontend::pause(Machine& m, double seconds) {
-  // Only whole microseconds the clock can hold: nothing for a negative or NaN length.
-  const double us = seconds > 0 ? std::min(seconds * 1e6, 1.8e19) : 0.0;
-  m.clock_us += static_cast<uint64_t>(us);
+Input ScriptedFrontend::pause(const Machine& m, uint64_t us) {
   if (options_.display) options_.display->show(m);
-  if (options_.realtime && us > 0) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(us / 1e6));
-  }
+  if (options_.realtime && us > 0) std::this_thread::sleep_for(real_pause(us));
+  return Input{};
 }
 
 void ScriptedFrontend::finish(const Machine& m, int /*status*/) {
   if (options_.display) {
     options_.display->close(m);
   } else if (options_.final_screen) {
-    *options_.final_screen << screen_text(m);
-    options_.final_screen->flush();
+    write_final_screen(*options_.final_screen, m);
   }
 }
 

@@ -1,15 +1,18 @@
 // The scripted front-end: the keyboard is a byte stream (standard input, or a string in tests),
-// the display is optional. A line ends at LF; a CR before the LF is dropped (CR LF is one key).
-// Pauses take no time unless real time is asked for. With no display, the last screen is
-// written as text when the program ends.
+// the display is optional. Each byte is a key, line ends are Enter by the one rule of
+// line_ends.h. The whole stream counts as typed ahead: each wait or poll returns the next key.
+// Pauses take no real time unless asked for. With no display, the last screen is written as text
+// when the program ends.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/frontend/frontend.h"
+#include "common/frontend/line_ends.h"
 
 namespace basrt {
 
@@ -36,20 +39,21 @@ class ScriptedFrontend : public Frontend {
  public:
   ScriptedFrontend(ByteSource& source, ScriptedOptions options);
 
-  bool await_key(Machine& m) override;
-  void poll_keys(Machine& m) override;
-  void pause(Machine& m, double seconds) override;
+  Input await_keys(const Machine& m) override;
+  Input poll_keys(const Machine& m) override;
+  Input pause(const Machine& m, uint64_t us) override;
   void finish(const Machine& m, int status) override;
 
  private:
-  bool fill();                 // reads more bytes; false at the end
-  bool take_key(Machine& m);   // moves one key from the buffer into the queue
+  bool fill();                    // reads more bytes; false at the end
+  std::optional<int> take_key();  // the next key of the bytes read so far
 
   ByteSource& source_;
   ScriptedOptions options_;
   std::string buffer_;
   size_t pos_ = 0;
   bool ended_ = false;
+  LineEnds line_ends_;
 };
 
 }  // namespace basrt

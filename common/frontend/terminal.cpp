@@ -2,6 +2,10 @@
 // terminal's size, the wait for keys in poll(), one write per frame, and the signals. What is
 // drawn comes from TerminalScreen, what a byte means from KeyDecoder.
 //
+// A typed key: poll() wakes in Terminal::wait, read_keys reads the bytes, the KeyDecoder makes
+// keys of them, deliver keeps them (Ctrl-C and Ctrl-Z act here and go no further), and
+// TerminalFrontend returns them from its wait to the Console, which owns the key queue.
+//
 // Every way out gives the terminal back as it was found: the normal end and the Interrupted
 // raised for Ctrl-C, SIGINT, SIGTERM and SIGHUP go through finish(); an exception that escapes
 // goes through the destructor; exit() and the fatal signals through a last-resort hook that only
@@ -24,8 +28,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "common/devices/screen_text.h"
+#include "common/frontend/final_screen.h"
 #include "common/frontend/key_decoder.h"
 #include "common/frontend/terminal_screen.h"
 
@@ -253,9 +259,9 @@ class Terminal {
     keep_leave_bytes(screen_.leave_bytes(size));
   }
 
-  // Waits up to `timeout_ms` (-1: without end) for keys or a signal and handles what came:
-  // keys go into m.keys, Ctrl-C and the ending signals raise Interrupted, a resize redraws.
-  void wait(Machine& m, int timeout_ms) {
+  // Waits up to `timeout_ms` (-1: without end) for keys or a signal and handles what came: keys
+  // are kept for take_keys(), Ctrl-C and the ending signals raise Interrupted, a resize redraws.
+  void wait(const Machine& m, int timeout_ms) {
     take_signals(m);
     int timeout = timeout_ms;
     if (decoder_.pending()) {
@@ -276,6 +282,13 @@ class Terminal {
     }
   }
 
+  // The keys typed since the last call, and whether the keyboard has ended.
+  Input take_keys() {
+    Input input{std::move(typed_), input_ended_};
+    typed_.clear();
+    return input;
+  }
+  bool has_keys() const { return !typed_.empty(); }
   bool input_ended() const { return input_ended_; }
 
   // The program has ended: the last screen stays, the prompt comes below it, modes as before.
@@ -311,7 +324,7 @@ class Terminal {
     }
   }
 
-  void read_keys(Machine& m) {
+  void read_keys(const Machine& m) {
     char buffer[512];
     const ssize_t n = ::read(options_.input_fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -324,18 +337,18 @@ class Terminal {
     deliver(keys, m);
   }
 
-  void deliver(const std::vector<int>& keys, Machine& m) {
+  void deliver(const std::vector<int>& keys, const Machine& m) {
     for (const int key : keys) {
       if (key == kCtrlC) throw Interrupted(130);
       if (key == kCtrlZ) {
         suspend(m);
         continue;
       }
-      m.keys.push_back(key);
+      typed_.push_back(key);
     }
   }
 
-  void take_signals(Machine& m) {
+  void take_signals(const Machine& m) {
     unsigned char signos[16];
     for (;;) {
       const ssize_t n = ::read(wake_read_, signos, sizeof signos);
@@ -344,7 +357,7 @@ class Terminal {
     }
   }
 
-  void on_signal(int signo, Machine& m) {
+  void on_signal(int signo, const Machine& m) {
     switch (signo) {
       case SIGWINCH:
         show(m);  // the screen measures the terminal anew and redraws at a new size
@@ -361,7 +374,7 @@ class Terminal {
   }
 
   // Gives the terminal back to the shell while the program is stopped.
-  void suspend(Machine& m) {
+  void suspend(const Machine& m) {
     if (options_.display) write_all(options_.output_fd, screen_.leave(measure(options_.output_fd)));
     if (keyboard_) ::tcsetattr(options_.input_fd, TCSADRAIN, &saved_);
     ::signal(SIGTSTP, SIG_DFL);
@@ -373,7 +386,7 @@ class Terminal {
     resume(m);
   }
 
-  void resume(Machine& m) {
+  void resume(const Machine& m) {
     if (keyboard_) enter_raw();
     screen_.invalidate();
     show(m);
@@ -388,6 +401,7 @@ class Terminal {
   std::optional<SignalHandlers> signals_;
   int wake_read_ = -1;
   int wake_write_ = -1;
+  std::vector<int> typed_;  // keys read and not yet returned
   bool input_ended_ = false;
   bool closed_ = false;
 };
@@ -399,45 +413,36 @@ class TerminalFrontend : public Frontend {
 
   bool open() { return terminal_.open(); }
 
-  bool await_key(Machine& m) override {
+  Input await_keys(const Machine& m) override {
     terminal_.show(m);
-    while (m.keys.empty()) {
-      if (terminal_.input_ended()) {
-        m.input_ended = true;
-        return false;
-      }
-      terminal_.wait(m, -1);
-    }
-    return true;
+    while (!terminal_.has_keys() && !terminal_.input_ended()) terminal_.wait(m, -1);
+    return terminal_.take_keys();
   }
 
-  void poll_keys(Machine& m) override {
+  Input poll_keys(const Machine& m) override {
     terminal_.show(m);
     terminal_.wait(m, 0);
+    return terminal_.take_keys();
   }
 
-  void pause(Machine& m, double seconds) override {
-    m.clock_us += static_cast<uint64_t>(seconds * 1e6);
+  Input pause(const Machine& m, uint64_t us) override {
     terminal_.show(m);
     if (!options_.realtime_pauses) {
       terminal_.wait(m, 0);
-      return;
+      return terminal_.take_keys();
     }
     // Keys typed meanwhile are kept for later; Ctrl-C ends the pause and the program.
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(seconds));
+    const auto end = Clock::now() + real_pause(us);
     for (auto now = Clock::now(); now < end; now = Clock::now()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
       terminal_.wait(m, static_cast<int>(std::clamp<long long>(left + 1, 1, 1000)));
     }
+    return terminal_.take_keys();
   }
 
   void finish(const Machine& m, int /*status*/) override {
     terminal_.close_terminal(&m);
-    if (!options_.display && options_.final_screen) {
-      *options_.final_screen << screen_text(m);
-      options_.final_screen->flush();
-    }
+    if (!options_.display && options_.final_screen) write_final_screen(*options_.final_screen, m);
   }
 
  private:

@@ -187,23 +187,18 @@ class TapFrontend : public basrt::Frontend {
   TapFrontend(basrt::Frontend& inner, Tracker& tracker, size_t key_count)
       : inner_(inner), tracker_(tracker), bound_(4 * (key_count + 1) + 64) {}
 
-  bool await_key(basrt::Machine& m) override {
+  basrt::Input await_keys(const basrt::Machine& m) override {
     count();
-    const size_t before = m.keys.size();
-    const bool got = inner_.await_key(m);
-    tap(m, before);
-    return got;
+    return tap(inner_.await_keys(m));
   }
-  void poll_keys(basrt::Machine& m) override {
+  basrt::Input poll_keys(const basrt::Machine& m) override {
     count();
-    const size_t before = m.keys.size();
-    inner_.poll_keys(m);
-    tap(m, before);
+    return tap(inner_.poll_keys(m));
   }
-  void pause(basrt::Machine& m, double seconds) override {
+  basrt::Input pause(const basrt::Machine& m, uint64_t us) override {
     count();
-    if (!(seconds >= 0 && seconds <= 60)) throw Broken("pause of " + std::to_string(seconds) + " s");
-    inner_.pause(m, seconds);
+    if (us > 60'000'000) throw Broken("pause of " + std::to_string(us) + " us");
+    return tap(inner_.pause(m, us));
   }
   void finish(const basrt::Machine& m, int status) override { inner_.finish(m, status); }
 
@@ -213,8 +208,9 @@ class TapFrontend : public basrt::Frontend {
       throw Broken("no end after " + std::to_string(calls_) + " keyboard and pause calls");
     }
   }
-  void tap(const basrt::Machine& m, size_t before) {
-    for (size_t i = before; i < m.keys.size(); ++i) tracker_.key(m.keys[i]);
+  basrt::Input tap(basrt::Input input) {
+    for (const int key : input.keys) tracker_.key(key);
+    return input;
   }
 
   basrt::Frontend& inner_;

@@ -195,9 +195,9 @@ TEST(Printer, AnUnfinishedLineIsKeptAtTheEndOfInput) {
 // A keyboard whose user ends the program (Ctrl-C) at the first wait.
 class InterruptingFrontend : public basrt::Frontend {
  public:
-  bool await_key(basrt::Machine&) override { throw basrt::Interrupted(130); }
-  void poll_keys(basrt::Machine&) override {}
-  void pause(basrt::Machine&, double) override {}
+  basrt::Input await_keys(const basrt::Machine&) override { throw basrt::Interrupted(130); }
+  basrt::Input poll_keys(const basrt::Machine&) override { return {}; }
+  basrt::Input pause(const basrt::Machine&, uint64_t) override { return {}; }
   void finish(const basrt::Machine&, int) override {}
 };
 

@@ -45,11 +45,13 @@ class TrickleSource : public basrt::ByteSource {
 std::vector<int> keys_of(std::string bytes, size_t step) {
   TrickleSource source(std::move(bytes), step);
   basrt::ScriptedFrontend frontend(source, {});
-  basrt::Machine m;
-  while (frontend.await_key(m)) {
+  const basrt::Machine m;
+  std::vector<int> keys;
+  for (basrt::Input input; !input.ended;) {  // every wait returns keys until the end is told
+    input = frontend.await_keys(m);
+    keys.insert(keys.end(), input.keys.begin(), input.keys.end());
   }
-  EXPECT_TRUE(m.input_ended);
-  return {m.keys.begin(), m.keys.end()};
+  return keys;
 }
 
 TEST(ScriptedKeyboard, CrLfIsOneEnterAlsoWhenAReadEndsBetweenThem) {

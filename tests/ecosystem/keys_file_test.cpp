@@ -1,6 +1,6 @@
-// Saved sessions and the print-screen key at the level of the front-end decorators: the keys
-// file form, replay before the keyboard, the log of what the keyboard delivers, and the
-// print-screen key taken out of the keys.
+// Saved sessions and the print-screen key at the level of the key filters: the keys file form,
+// replay before the keyboard, the log of what the keyboard returns, the print-screen key taken
+// out of the keys, and the order in which the command line stacks them.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,40 +10,46 @@
 #include <string>
 #include <vector>
 
+#include "common/frontend/key_chain.h"
+#include "common/frontend/key_log.h"
+#include "common/frontend/key_replay.h"
 #include "common/frontend/keys_file.h"
+#include "common/frontend/print_screen.h"
 #include "common/frontend/scripted.h"
 #include "tests/ecosystem/support.h"
 
 namespace {
 
+using basrt::Input;
 using basrt::kKeyEnter;
 
-// A keyboard that delivers given key codes one per wait, as a terminal delivers F12.
+// A keyboard that delivers given key codes one per wait, as a terminal delivers F12, and during
+// a pause the keys given for it.
 class FakeKeyboard : public basrt::Frontend {
  public:
-  explicit FakeKeyboard(std::vector<int> keys) : keys_(keys.begin(), keys.end()) {}
-  bool await_key(basrt::Machine& m) override {
-    if (keys_.empty()) return false;
-    m.keys.push_back(keys_.front());
+  explicit FakeKeyboard(std::vector<int> keys, std::vector<int> typed_in_pause = {})
+      : keys_(keys.begin(), keys.end()), typed_in_pause_(std::move(typed_in_pause)) {}
+  Input await_keys(const basrt::Machine&) override {
+    if (keys_.empty()) return Input{{}, true};
+    const int key = keys_.front();
     keys_.pop_front();
-    return true;
+    return Input{{key}, false};
   }
-  void poll_keys(basrt::Machine& m) override { await_key(m); }
-  void pause(basrt::Machine&, double) override {}
+  Input poll_keys(const basrt::Machine& m) override { return await_keys(m); }
+  Input pause(const basrt::Machine&, uint64_t) override { return {std::move(typed_in_pause_)}; }
   void finish(const basrt::Machine&, int) override {}
 
  private:
   std::deque<int> keys_;
+  std::vector<int> typed_in_pause_;
 };
 
-// Takes keys through `frontend` the way the console does, until the keyboard ends.
-std::vector<int> take_all(basrt::Frontend& frontend, basrt::Machine& m) {
+// Takes keys through `frontend` the way the console does, until the keyboard tells its end.
+std::vector<int> take_all(basrt::Frontend& frontend, const basrt::Machine& m) {
   std::vector<int> keys;
-  while (frontend.await_key(m)) {
-    while (!m.keys.empty()) {
-      keys.push_back(m.keys.front());
-      m.keys.pop_front();
-    }
+  for (Input input; !input.ended;) {
+    input = frontend.await_keys(m);
+    keys.insert(keys.end(), input.keys.begin(), input.keys.end());
   }
   return keys;
 }
@@ -71,14 +77,12 @@ TEST(KeysFile, BytesAndKeys) {
 TEST(KeysFile, ReplayedKeysComeFirstThenTheKeyboard) {
   auto source = basrt::make_string_source("3\n");
   basrt::ScriptedFrontend keyboard(*source, {});
-  basrt::KeyReplayFrontend replay(keyboard, {'1', kKeyEnter});
-  basrt::Machine m;
+  basrt::ReplayFilter replay(keyboard, {'1', kKeyEnter});
+  const basrt::Machine m;
   EXPECT_EQ(take_all(replay, m), (std::vector<int>{'1', kKeyEnter, '3', kKeyEnter}));
-  EXPECT_TRUE(m.input_ended);
   // A poll takes a replayed key as if it had been typed ahead.
-  basrt::KeyReplayFrontend polled(keyboard, {'Y'});
-  polled.poll_keys(m);
-  EXPECT_EQ(m.keys, std::deque<int>{'Y'});
+  basrt::ReplayFilter polled(keyboard, {'Y'});
+  EXPECT_EQ(polled.poll_keys(m), (Input{{'Y'}, false}));
 }
 
 TEST(KeysFile, TheLogHoldsWhatTheKeyboardTypedAndNotWhatWasReplayed) {
@@ -89,9 +93,9 @@ TEST(KeysFile, TheLogHoldsWhatTheKeyboardTypedAndNotWhatWasReplayed) {
   basrt::ScriptedFrontend scripted(*source, {});
   FakeKeyboard terminal_keys({'N', basrt::kKeyUp, kKeyEnter});
   {
-    basrt::KeyLogFrontend log(scripted, fd, path);
-    basrt::KeyReplayFrontend replay(log, {'z', kKeyEnter});
-    basrt::Machine m;
+    basrt::KeyLogFilter log(scripted, fd, path);
+    basrt::ReplayFilter replay(log, {'z', kKeyEnter});
+    const basrt::Machine m;
     EXPECT_EQ(take_all(replay, m), (std::vector<int>{'z', kKeyEnter, 'a', 'b', kKeyEnter, 'c', kKeyEnter}));
     EXPECT_EQ(log.failure(), "");
   }
@@ -99,8 +103,8 @@ TEST(KeysFile, TheLogHoldsWhatTheKeyboardTypedAndNotWhatWasReplayed) {
   // Logging appends; a key that sends no byte leaves nothing in the file.
   const int again = ::open(path.c_str(), O_WRONLY | O_APPEND);
   {
-    basrt::KeyLogFrontend log(terminal_keys, again, path);
-    basrt::Machine m;
+    basrt::KeyLogFilter log(terminal_keys, again, path);
+    const basrt::Machine m;
     EXPECT_EQ(take_all(log, m), (std::vector<int>{'N', basrt::kKeyUp, kKeyEnter}));
   }
   EXPECT_EQ(subprocess::read_file(path), "ab\nc\nN\n");
@@ -112,27 +116,50 @@ TEST(KeysFile, TheLogHoldsWhatTheKeyboardTypedAndNotWhatWasReplayed) {
 TEST(KeysFile, ThePrintScreenKeyNeverReachesTheProgram) {
   FakeKeyboard keyboard({'a', basrt::kKeyF12, 16, 'b', 16});
   std::vector<std::string> dumps;
-  basrt::PrintScreenFrontend print_screen(keyboard, {basrt::kKeyF12, 16},
-                                          [&](const basrt::Machine& m) {
-                                            dumps.push_back(std::string(1, static_cast<char>(m.cell(1, 1).code)));
-                                          });
+  basrt::PrintScreenFilter print_screen(keyboard, {basrt::kKeyF12, 16},
+                                        [&](const basrt::Machine& m) {
+                                          dumps.push_back(std::string(1, static_cast<char>(m.cell(1, 1).code)));
+                                        });
   basrt::Machine m;
   m.graphics = true;
   m.cell(1, 1).code = 'X';
-  ASSERT_TRUE(print_screen.await_key(m));
-  EXPECT_EQ(m.keys, std::deque<int>{'a'});
-  m.keys.clear();
+  EXPECT_EQ(print_screen.await_keys(m), (Input{{'a'}, false}));
   // Both print-screen keys are taken out on the way to the next ordinary key.
-  ASSERT_TRUE(print_screen.await_key(m));
-  EXPECT_EQ(m.keys, std::deque<int>{'b'});
+  EXPECT_EQ(print_screen.await_keys(m), (Input{{'b'}, false}));
   EXPECT_EQ(dumps, (std::vector<std::string>{"X", "X"}));
-  m.keys.clear();
   // A poll that finds only the print-screen key finds nothing; the keyboard then ends.
   m.graphics = false;
-  print_screen.poll_keys(m);
-  EXPECT_TRUE(m.keys.empty());
+  EXPECT_TRUE(print_screen.poll_keys(m).keys.empty());
   EXPECT_EQ(dumps.size(), 2u);  // in text mode the key does nothing
-  EXPECT_FALSE(print_screen.await_key(m));
+  EXPECT_EQ(print_screen.await_keys(m), (Input{{}, true}));
+}
+
+// The chain as the command line builds it: replayed keys first and not logged again, the
+// print-screen byte neither logged nor passed on, and keys typed during a pause filtered like any
+// others (logged, and a print-screen among them dumps the screen).
+TEST(KeysFile, TheFiltersStackPrintScreenThenLogThenReplay) {
+  const std::string path = subprocess::make_temp_dir() + "/chain.keys";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  ASSERT_GE(fd, 0);
+  FakeKeyboard device({'a', 16, 'b'}, {'p', 16});
+  int dumps = 0;
+  basrt::KeyChainSettings settings;
+  settings.print_keys = {basrt::kKeyF12, 16};
+  settings.on_print_screen = [&](const basrt::Machine&) { ++dumps; };
+  settings.log_fd = fd;
+  settings.log_path = path;
+  settings.replayed = std::vector<int>{'r', kKeyEnter};
+  basrt::Machine m;
+  m.graphics = true;
+  {
+    basrt::KeyChain chain(device, std::move(settings));
+    EXPECT_EQ(chain.top().await_keys(m), (Input{{'r'}, false}));
+    EXPECT_EQ(chain.top().pause(m, 1000), (Input{{'p'}, false}));
+    EXPECT_EQ(take_all(chain.top(), m), (std::vector<int>{kKeyEnter, 'a', 'b'}));
+    EXPECT_EQ(chain.log_failure(), "");
+  }
+  EXPECT_EQ(dumps, 2);
+  EXPECT_EQ(subprocess::read_file(path), "pab");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "common/app/app.h"
+#include "common/console.h"
+#include "common/printer.h"
 #include "common/frontend/terminal.h"
 #include "tests/frontend/pty_child.h"
 #include "tests/support/subprocess.h"
@@ -67,9 +69,9 @@ class BarePty : public ::testing::Test {
   // Waits for keys, as the console does (only with an empty queue), until `count` came.
   std::vector<int> await(basrt::Frontend& fe, size_t count) {
     std::vector<int> got;
-    while (got.size() < count && fe.await_key(m_)) {
-      got.insert(got.end(), m_.keys.begin(), m_.keys.end());
-      m_.keys.clear();
+    for (basrt::Input input; got.size() < count && !input.ended;) {
+      input = fe.await_keys(m_);
+      got.insert(got.end(), input.keys.begin(), input.keys.end());
     }
     return got;
   }
@@ -109,7 +111,7 @@ TEST_F(BarePty, CtrlCInterruptsAWaitAndAPause) {
     EXPECT_EQ(e.status(), 130);
   }
   type("\x03");
-  EXPECT_THROW(fe->pause(m_, 30), basrt::Interrupted);  // at once, not after 30 s
+  EXPECT_THROW(fe->pause(m_, 30'000'000), basrt::Interrupted);  // at once, not after 30 s
   fe->finish(m_, 130);
   EXPECT_EQ(modes(), before_);
 }
@@ -123,7 +125,7 @@ TEST_F(BarePty, EndingSignalsInterruptWithTheirStatusAndTheHandlersGoBack) {
       ASSERT_NE(fe, nullptr);
       ::raise(signo);
       try {
-        fe->await_key(m_);
+        fe->await_keys(m_);
         ADD_FAILURE() << "signal " << signo << " did not end the wait";
       } catch (const basrt::Interrupted& e) {
         EXPECT_EQ(e.status(), 128 + signo);
@@ -148,33 +150,36 @@ TEST_F(BarePty, ALoneEscBecomesTheEscKeyAfterAShortWait) {
 TEST_F(BarePty, KeysTypedDuringAPauseAreKeptAndThePauseSleeps) {
   auto fe = open();
   ASSERT_NE(fe, nullptr);
+  basrt::MemoryPrinterSink printer;
+  basrt::Console con(*fe, printer);  // the queue and the clock are the console's
   type("ab");
   timespec cpu0{}, cpu1{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
   const auto start = std::chrono::steady_clock::now();
-  fe->pause(m_, 0.2);
+  con.pause(0.2);
   const auto took = std::chrono::steady_clock::now() - start;
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
   EXPECT_GE(took, 200ms);
   const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) +
                      static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
   EXPECT_LT(cpu, 0.05) << "the pause used the processor";
-  EXPECT_EQ(std::vector<int>(m_.keys.begin(), m_.keys.end()), (std::vector<int>{'a', 'b'}));
-  EXPECT_EQ(m_.clock_us, 200000u);
-  fe->finish(m_, 0);
+  const basrt::Machine& m = con.machine();
+  EXPECT_EQ(std::vector<int>(m.keys.begin(), m.keys.end()), (std::vector<int>{'a', 'b'}));
+  EXPECT_EQ(m.clock_us, 200000u);
+  fe->finish(m, 0);
 }
 
 TEST_F(BarePty, PollKeysTakesWhatIsThereWithoutWaiting) {
   auto fe = open();
   ASSERT_NE(fe, nullptr);
-  fe->poll_keys(m_);
-  EXPECT_TRUE(m_.keys.empty());
+  EXPECT_TRUE(fe->poll_keys(m_).keys.empty());
   type("z");
-  for (int i = 0; i < 200 && m_.keys.empty(); ++i) {
-    fe->poll_keys(m_);
+  std::vector<int> got;
+  for (int i = 0; i < 200 && got.empty(); ++i) {
+    got = fe->poll_keys(m_).keys;
     ::usleep(1000);
   }
-  EXPECT_EQ(std::vector<int>(m_.keys.begin(), m_.keys.end()), std::vector<int>{'z'});
+  EXPECT_EQ(got, std::vector<int>{'z'});
   fe->finish(m_, 0);
 }
 
@@ -197,8 +202,7 @@ TEST_F(BarePty, AClosedTerminalEndsTheInput) {
   ASSERT_NE(fe, nullptr);
   ::close(master_);
   master_ = -1;
-  EXPECT_FALSE(fe->await_key(m_));
-  EXPECT_TRUE(m_.input_ended);
+  EXPECT_EQ(fe->await_keys(m_), (basrt::Input{{}, true}));
   fe->finish(m_, 3);
 }
 

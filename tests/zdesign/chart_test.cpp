@@ -475,10 +475,10 @@ TEST(Plot, TakesOneKeyAndPutsTheTopStripBackOnACleanScreen) {
 class PauseWatcher : public basrt::ScriptedFrontend {
  public:
   using basrt::ScriptedFrontend::ScriptedFrontend;
-  void pause(basrt::Machine& m, double seconds) override {
+  basrt::Input pause(const basrt::Machine& m, uint64_t us) override {
     screens.push_back(basrt::screen_text(m));
-    lengths.push_back(seconds);
-    basrt::ScriptedFrontend::pause(m, seconds);
+    lengths.push_back(static_cast<double>(us) / 1e6);
+    return basrt::ScriptedFrontend::pause(m, us);
   }
   std::vector<std::string> screens;
   std::vector<double> lengths;

@@ -1,0 +1,44 @@
+// The keyboard as the program sees it: the device's front-end with the key filters around it.
+// Print-screen keys are taken out nearest the device (so they are neither logged nor passed on),
+// then what the user types is logged, and the replayed keys come on top, in front of everything
+// (so they are not logged again: a session continued by hand with the log as its own replay file
+// keeps one copy of each key).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/frontend/key_log.h"
+#include "common/frontend/key_replay.h"
+#include "common/frontend/print_screen.h"
+
+namespace basrt {
+
+struct KeyChainSettings {
+  std::vector<int> print_keys;                         // F12, and the --dump-key byte if any
+  std::function<void(const Machine&)> on_print_screen;  // writes a screen dump
+  int log_fd = -1;                                     // --keys-log, open for appending; or -1
+  std::string log_path;
+  std::optional<std::vector<int>> replayed;            // --keys
+};
+
+class KeyChain {
+ public:
+  KeyChain(Frontend& device, KeyChainSettings settings);
+
+  // The outermost front-end: the one the Console talks to.
+  Frontend& top() { return *top_; }
+  // The first keys-log write failure ("" while there was none, or with no log).
+  std::string log_failure() const { return log_ ? log_->failure() : ""; }
+
+ private:
+  PrintScreenFilter print_screen_;
+  std::unique_ptr<KeyLogFilter> log_;
+  std::unique_ptr<ReplayFilter> replay_;
+  Frontend* top_;
+};
+
+}  // namespace basrt
