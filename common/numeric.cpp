@@ -22,11 +22,12 @@ std::string_view fault_message(ArithmeticFault fault) {
   return "INVALID OPERATION";
 }
 
-void clear_arithmetic_flags() { std::feclearexcept(FE_ALL_EXCEPT); }
+namespace detail {
 
-float store_single(long double value) {
+void begin_formula() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+float end_formula(long double value) {
   const int flags = std::fetestexcept(FE_DIVBYZERO | FE_INVALID);
-  clear_arithmetic_flags();
   if (std::isnan(value)) {
     throw ArithmeticError((flags & FE_DIVBYZERO) ? ArithmeticFault::kDivisionByZero
                                                  : ArithmeticFault::kInvalidOperation);
@@ -39,6 +40,8 @@ float store_single(long double value) {
   if (std::isinf(stored)) throw ArithmeticError(ArithmeticFault::kOverflow);
   return stored;
 }
+
+}  // namespace detail
 
 long double round_half_even(long double value) { return std::nearbyint(value); }
 

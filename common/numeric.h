@@ -1,9 +1,14 @@
 // Stored numbers: every formula is evaluated in long double (x87 extended, 64-bit significand)
 // and rounded to a single where its result is stored. A store whose value is infinite, NaN or too
 // large for a single is an arithmetic failure and raises ArithmeticError; nothing of it is shown.
+//
+// The store takes the formula itself, so that the floating-point flags it is classified by are
+// exactly those its own evaluation raised: they are cleared before the formula runs and read
+// after it, and no caller has to remember to clear them first.
 #pragma once
 
 #include <cfloat>
+#include <concepts>
 #include <stdexcept>
 #include <string_view>
 
@@ -25,13 +30,22 @@ class ArithmeticError : public std::runtime_error {
 // "DIVISION BY ZERO", "OVERFLOW" or "INVALID OPERATION".
 std::string_view fault_message(ArithmeticFault fault);
 
-// Rounds `value` to the nearest single (the checked store). Raises ArithmeticError when the
-// result is infinite or NaN; the floating-point flags raised since the last store tell a division
-// by zero from an overflow or an invalid operation. Clears the flags for the next formula.
-float store_single(long double value);
+namespace detail {
+// The two ends of one formula's check, for store_single alone.
+void begin_formula();                    // clears the floating-point flags
+float end_formula(long double value);    // the checked store, classified by the flags raised since
+}  // namespace detail
 
-// Clears the floating-point flags, so that the next store classifies only its own formula.
-void clear_arithmetic_flags();
+// Evaluates `formula` (a callable giving the extended result) and rounds its value to the nearest
+// single: the checked store. Raises ArithmeticError when the value is infinite or NaN, or too
+// large for a single; the flags the formula raised tell a division by zero from an overflow or
+// an invalid operation.
+template <class Formula>
+  requires std::invocable<Formula&>
+float store_single(Formula formula) {
+  detail::begin_formula();
+  return detail::end_formula(static_cast<long double>(formula()));
+}
 
 // The whole number nearest to `value`, halves to the even neighbour.
 long double round_half_even(long double value);

@@ -19,7 +19,7 @@ long double wide(float x) { return static_cast<long double>(x); }
 
 // floor(scale * x + 0.5) / scale: to the nearest 1/scale, halves toward the larger value.
 float round_up_to(float x, long double scale) {
-  return store_single(std::floor(scale * wide(x) + 0.5L) / scale);
+  return store_single([&] { return std::floor(scale * wide(x) + 0.5L) / scale; });
 }
 
 bool watts_mode(const Calculator& c) { return c.units_choice == "Y"; }
@@ -87,26 +87,22 @@ void print_line(Calculator& c, const char* text) {
 }  // namespace
 
 float dbm_from_watts(float watts) {
-  basrt::clear_arithmetic_flags();
-  const float dbm = store_single(10 * std::log10(wide(watts)) + 30);
+  const float dbm = store_single([&] { return 10 * std::log10(wide(watts)) + 30; });
   return round_up_to(dbm, 10);
 }
 
 float watts_from_dbm(float dbm) {
-  basrt::clear_arithmetic_flags();
-  const float watts = store_single(std::pow(10.0L, (wide(dbm) - 30) / 10));
+  const float watts = store_single([&] { return std::pow(10.0L, (wide(dbm) - 30) / 10); });
   return watts >= 1 ? round_up_to(watts, 10) : round_up_to(watts, 1000);
 }
 
 float dbm_from_microvolts(float microvolts) {
-  basrt::clear_arithmetic_flags();
-  const float dbm = store_single(20 * std::log10(wide(microvolts)) - 107);
+  const float dbm = store_single([&] { return 20 * std::log10(wide(microvolts)) - 107; });
   return round_up_to(dbm, 10);
 }
 
 float microvolts_from_dbm(float dbm) {
-  basrt::clear_arithmetic_flags();
-  const float microvolts = store_single(std::pow(10.0L, (107 + wide(dbm)) / 20));
+  const float microvolts = store_single([&] { return std::pow(10.0L, (107 + wide(dbm)) / 20); });
   return microvolts >= 1 ? round_up_to(microvolts, 10) : round_up_to(microvolts, 100);
 }
 

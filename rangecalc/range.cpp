@@ -27,21 +27,25 @@ float range_point(const Calculator& c, int k) {
 }
 
 void compute_path_budget(Calculator& c) {
-  c.path_budget_db = store_single(
-      ((wide(c.tx_power_dbm) - wide(c.rx_sens_dbm)) + wide(c.gain_upper_dbi) + wide(c.gain_lower_dbi)) -
-      wide(c.coax_loss_db));
+  c.path_budget_db = store_single([&] {
+    return ((wide(c.tx_power_dbm) - wide(c.rx_sens_dbm)) + wide(c.gain_upper_dbi) +
+            wide(c.gain_lower_dbi)) -
+           wide(c.coax_loss_db);
+  });
 }
 
 // Free-space loss 37 + 20 log f(MHz) + 20 log d(miles), solved for d at the operating frequency.
 void compute_free_space(Calculator& c) {
-  float x = store_single((wide(c.path_budget_db) - 37) - 20 * std::log10(wide(c.op_freq_mhz)));
-  x = store_single(std::pow(10.0L, wide(x) / 20));
-  c.free_space_miles = store_single(std::floor(wide(x) + 0.5L));
+  float x = store_single(
+      [&] { return (wide(c.path_budget_db) - 37) - 20 * std::log10(wide(c.op_freq_mhz)); });
+  x = store_single([&] { return std::pow(10.0L, wide(x) / 20); });
+  c.free_space_miles = store_single([&] { return std::floor(wide(x) + 0.5L); });
 }
 
 void compute_adjustment(Calculator& c) {
-  c.adjusted_budget_db = store_single(
-      wide(c.path_budget_db) - 20 * std::log10(wide(c.op_freq_mhz) / wide(c.ref_freq_mhz)));
+  c.adjusted_budget_db = store_single([&] {
+    return wide(c.path_budget_db) - 20 * std::log10(wide(c.op_freq_mhz) / wide(c.ref_freq_mhz));
+  });
 }
 
 // Straight-line interpolation of range against loss on the segment holding the budget; the last
@@ -52,12 +56,14 @@ void compute_curve_range(Calculator& c) {
   while (k < 4 && budget >= loss_point(c, k + 1)) ++k;
   const long double loss_k = wide(loss_point(c, k));
   const long double range_k = wide(range_point(c, k));
-  const float range = store_single(
-      ((wide(budget) - loss_k) * (wide(range_point(c, k + 1)) - range_k)) /
-          (wide(loss_point(c, k + 1)) - loss_k) +
-      range_k);
-  c.range_miles = store_single(std::floor(static_cast<long double>(1.151) * wide(range) + 0.5L));
-  c.range_nmi = store_single(std::floor(wide(range) + 0.5L));
+  const float range = store_single([&] {
+    return ((wide(budget) - loss_k) * (wide(range_point(c, k + 1)) - range_k)) /
+               (wide(loss_point(c, k + 1)) - loss_k) +
+           range_k;
+  });
+  c.range_miles = store_single(
+      [&] { return std::floor(static_cast<long double>(1.151) * wide(range) + 0.5L); });
+  c.range_nmi = store_single([&] { return std::floor(wide(range) + 0.5L); });
 }
 
 }  // namespace
@@ -70,7 +76,6 @@ RangeOutcome range_outcome(const Calculator& c) {
 
 void compute_range(Calculator& c) {
   c.range_failure.reset();
-  basrt::clear_arithmetic_flags();
   RangeStep step = RangeStep::kPathBudget;
   try {
     compute_path_budget(c);

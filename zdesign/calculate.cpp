@@ -32,9 +32,9 @@ void ask_calc_choice(Design& d) {
 
 // X = 2 pi f L with L in microhenries and X = 1 / (2 pi f C) with C in picofarads, f in MHz.
 void compute_lc_values(Design& d) {
-  basrt::clear_arithmetic_flags();
-  d.calc_l_uh = store_single(d.calc_x_ohms / (2.0L * d.pi * d.calc_freq_mhz));
-  d.calc_c_pf = store_single(1000000.0L / (2.0L * d.pi * d.calc_x_ohms * d.calc_freq_mhz));
+  d.calc_l_uh = store_single([&] { return d.calc_x_ohms / (2.0L * d.pi * d.calc_freq_mhz); });
+  d.calc_c_pf =
+      store_single([&] { return 1000000.0L / (2.0L * d.pi * d.calc_x_ohms * d.calc_freq_mhz); });
 }
 
 void print_lc_values(Design& d) {
@@ -69,10 +69,10 @@ void ask_lc_values(Design& d) {
 // 300 / f is the free-space wavelength in metres; 39.37 inches to the metre. The length is
 // brought to the nearest hundredth of an inch, halves upward.
 void compute_line_length(Design& d) {
-  basrt::clear_arithmetic_flags();
-  d.wavelength_in = store_single(39.37 * 300.0L / d.calc_freq_mhz);
-  d.calc_length_in = store_single(
-      std::floor(d.wavelength_in * 100.0L * d.calc_degrees / 360 * d.vel_factor + 0.5L) / 100);
+  d.wavelength_in = store_single([&] { return 39.37 * 300.0L / d.calc_freq_mhz; });
+  d.calc_length_in = store_single([&] {
+    return std::floor(d.wavelength_in * 100.0L * d.calc_degrees / 360 * d.vel_factor + 0.5L) / 100;
+  });
 }
 
 void ask_line_values(Design& d) {

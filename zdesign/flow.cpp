@@ -115,7 +115,6 @@ void print_section_menu(Design& d) {
 // questions, no table, and back to the menu with r_cur/x_cur as they were.
 State run_chosen_section(Design& d, const FlowOperations& ops, int choice) {
   try {
-    basrt::clear_arithmetic_flags();
     ops.run_section(d, choice);
   } catch (const basrt::ArithmeticError& e) {
     d.con.print(basrt::fault_message(e.fault()));

@@ -5,8 +5,9 @@
 // Every section clears the screen, prints its title on row 1, asks its values one per row from
 // row 2 on, and writes r_new(i), x_new(i) from r_cur(i), x_cur(i) for i = 1 .. freq_count.
 // Units: MHz, pF, uH, inches, ohms, degrees. Each formula is evaluated in long double, in the
-// order of its parentheses, and every named quantity is stored as a single (store_single) before
-// the next step uses it; the rounding at each store is part of the result.
+// order of its parentheses, and every named quantity is stored as a single (store_single, which
+// checks the formula it is given) before the next step uses it; the rounding at each store is part
+// of the result.
 #include "zdesign/sections.h"
 
 #include <cmath>
@@ -47,7 +48,6 @@ void show_title(Design& d, std::string_view title) {
 // end of the per-frequency arrays.
 template <class Step>
 void for_each_frequency(Design& d, Step step) {
-  basrt::clear_arithmetic_flags();
   for (int i = 1; i < static_cast<int>(d.freq_mhz.size()) && static_cast<float>(i) <= d.freq_count;
        ++i) {
     step(i);
@@ -90,9 +90,9 @@ void combine_shunt_reactance(Design& d, int i) {
   const Ext r = d.r_cur[i];
   const Ext x = d.x_cur[i];
   const Ext s = d.shunt_x;
-  d.denom = store_single((r * r) + ((s + x) * (s + x)));
-  d.r_new[i] = store_single(quotient((s * s) * r, d.denom));
-  d.x_new[i] = store_single(quotient((((r * r) + (x * x)) + (x * s)) * s, d.denom));
+  d.denom = store_single([&] { return (r * r) + ((s + x) * (s + x)); });
+  d.r_new[i] = store_single([&] { return quotient((s * s) * r, d.denom); });
+  d.x_new[i] = store_single([&] { return quotient((((r * r) + (x * x)) + (x * s)) * s, d.denom); });
 }
 
 // Asks C, then L, as the tuned circuits do.
@@ -107,7 +107,8 @@ void series_capacitor(Design& d) {
   d.cap_pf = d.con.input_number("WHAT IS VALUE (IN PF)");
   for_each_frequency(d, [&](int i) {
     d.r_new[i] = d.r_cur[i];
-    d.x_new[i] = store_single(static_cast<Ext>(d.x_cur[i]) - series_cap_reactance(d, i));
+    d.x_new[i] =
+        store_single([&] { return static_cast<Ext>(d.x_cur[i]) - series_cap_reactance(d, i); });
   });
 }
 
@@ -115,7 +116,7 @@ void series_inductor(Design& d) {
   d.ind_uh = d.con.input_number("WHAT IS VALUE (IN UH)");
   for_each_frequency(d, [&](int i) {
     d.r_new[i] = d.r_cur[i];
-    d.x_new[i] = store_single((omega(d, i) * d.ind_uh) + d.x_cur[i]);
+    d.x_new[i] = store_single([&] { return (omega(d, i) * d.ind_uh) + d.x_cur[i]; });
   });
 }
 
@@ -123,7 +124,8 @@ void series_tuned_series_lc(Design& d) {
   ask_c_then_l(d);
   for_each_frequency(d, [&](int i) {
     d.r_new[i] = d.r_cur[i];
-    d.x_new[i] = store_single(((omega(d, i) * d.ind_uh) + d.x_cur[i]) - series_cap_reactance(d, i));
+    d.x_new[i] = store_single(
+        [&] { return ((omega(d, i) * d.ind_uh) + d.x_cur[i]) - series_cap_reactance(d, i); });
   });
 }
 
@@ -131,7 +133,7 @@ void series_tuned_parallel_lc(Design& d) {
   ask_c_then_l(d);
   for_each_frequency(d, [&](int i) {
     d.r_new[i] = d.r_cur[i];
-    d.x_new[i] = store_single(parallel_lc_reactance(d, i) + d.x_cur[i]);
+    d.x_new[i] = store_single([&] { return parallel_lc_reactance(d, i) + d.x_cur[i]; });
   });
 }
 
@@ -141,27 +143,30 @@ void transform_through_line(Design& d, int i) {
   const Ext r = d.r_cur[i];
   const Ext x = d.x_cur[i];
   const Ext zl = d.line_z0;
-  d.line_deg = store_single(series_line_degrees(d, i));
-  d.denom = store_single(((zl + r) * (zl + r)) + (x * x));
-  d.gamma_re = store_single(quotient(((r * r) - (zl * zl)) + (x * x), d.denom));
-  d.gamma_im = store_single(quotient((zl * 2) * x, d.denom));
+  d.line_deg = store_single([&] { return series_line_degrees(d, i); });
+  d.denom = store_single([&] { return ((zl + r) * (zl + r)) + (x * x); });
+  d.gamma_re = store_single([&] { return quotient(((r * r) - (zl * zl)) + (x * x), d.denom); });
+  d.gamma_im = store_single([&] { return quotient((zl * 2) * x, d.denom); });
   const Ext gre = d.gamma_re;
   const Ext gim = d.gamma_im;
-  d.gamma_mag = store_single(std::sqrt((gre * gre) + (gim * gim)));
+  d.gamma_mag = store_single([&] { return std::sqrt((gre * gre) + (gim * gim)); });
   // The arc tangent covers -90..90 degrees; a coefficient in the left half plane needs -180. The
   // 1e-30 keeps the quotient defined for a zero real part.
   const Ext half_plane = d.gamma_re < 0 ? -180 : 0;
-  d.gamma_deg = store_single((((180 / static_cast<Ext>(d.pi)) * std::atan(gim / (kTiny + gre))) -
-                              (static_cast<Ext>(d.line_deg) * 2)) +
-                             half_plane);
+  d.gamma_deg = store_single([&] {
+    return (((180 / static_cast<Ext>(d.pi)) * std::atan(gim / (kTiny + gre))) -
+            (static_cast<Ext>(d.line_deg) * 2)) +
+           half_plane;
+  });
   const Ext radians = (static_cast<Ext>(d.pi) * d.gamma_deg) / 180;
-  d.gamma_re = store_single(std::cos(radians) * d.gamma_mag);
-  d.gamma_im = store_single(std::sin(radians) * d.gamma_mag);
+  d.gamma_re = store_single([&] { return std::cos(radians) * d.gamma_mag; });
+  d.gamma_im = store_single([&] { return std::sin(radians) * d.gamma_mag; });
   const Ext rre = d.gamma_re;
   const Ext rim = d.gamma_im;
-  d.denom = store_single(((1 - rre) * (1 - rre)) + (rim * rim));
-  d.r_new[i] = store_single(quotient(((1 - (rre * rre)) - (rim * rim)) * zl, d.denom));
-  d.x_new[i] = store_single(quotient((zl * 2) * rim, d.denom));
+  d.denom = store_single([&] { return ((1 - rre) * (1 - rre)) + (rim * rim); });
+  d.r_new[i] =
+      store_single([&] { return quotient(((1 - (rre * rre)) - (rim * rim)) * zl, d.denom); });
+  d.x_new[i] = store_single([&] { return quotient((zl * 2) * rim, d.denom); });
 }
 
 void series_line(Design& d) {
@@ -180,19 +185,22 @@ void shunt_capacitor(Design& d) {
     const Ext f = d.freq_mhz[i];
     const Ext r = d.r_cur[i];
     const Ext x = d.x_cur[i];
-    d.cap_b_per_mhz = store_single(((static_cast<Ext>(d.pi) * 2) * d.cap_pf) * kMicro);
+    d.cap_b_per_mhz =
+        store_single([&] { return ((static_cast<Ext>(d.pi) * 2) * d.cap_pf) * kMicro; });
     const Ext b = d.cap_b_per_mhz;
     const Ext one_less_bx = 1 - ((f * b) * x);
-    d.denom = store_single((one_less_bx * one_less_bx) + (((b * r) * f) * ((b * r) * f)));
-    d.r_new[i] = store_single(quotient(r, d.denom));
-    d.x_new[i] = store_single(quotient((one_less_bx * x) - (((r * r) * b) * f), d.denom));
+    d.denom =
+        store_single([&] { return (one_less_bx * one_less_bx) + (((b * r) * f) * ((b * r) * f)); });
+    d.r_new[i] = store_single([&] { return quotient(r, d.denom); });
+    d.x_new[i] =
+        store_single([&] { return quotient((one_less_bx * x) - (((r * r) * b) * f), d.denom); });
   });
 }
 
 void shunt_inductor(Design& d) {
   d.ind_uh = d.con.input_number("WHAT IS VALUE OF L (IN UH)");
   for_each_frequency(d, [&](int i) {
-    d.shunt_x = store_single(omega(d, i) * d.ind_uh);
+    d.shunt_x = store_single([&] { return omega(d, i) * d.ind_uh; });
     combine_shunt_reactance(d, i);
   });
 }
@@ -201,7 +209,7 @@ void shunt_tuned_series_lc(Design& d) {
   ask_c_then_l(d);
   for_each_frequency(d, [&](int i) {
     const Ext w = omega(d, i);
-    d.shunt_x = store_single((w * d.ind_uh) - quotient(1000000, w * d.cap_pf));
+    d.shunt_x = store_single([&] { return (w * d.ind_uh) - quotient(1000000, w * d.cap_pf); });
     combine_shunt_reactance(d, i);
   });
 }
@@ -209,7 +217,7 @@ void shunt_tuned_series_lc(Design& d) {
 void shunt_tuned_parallel_lc(Design& d) {
   ask_c_then_l(d);
   for_each_frequency(d, [&](int i) {
-    d.shunt_x = store_single(parallel_lc_reactance(d, i));
+    d.shunt_x = store_single([&] { return parallel_lc_reactance(d, i); });
     combine_shunt_reactance(d, i);
   });
 }
@@ -235,11 +243,13 @@ void shunt_stub(Design& d) {
   ask_stub_type(d);
   const Ext pi = d.pi;
   for_each_frequency(d, [&](int i) {
-    d.line_deg = store_single(stub_line_degrees(d, i));
+    d.line_deg = store_single([&] { return stub_line_degrees(d, i); });
     const Ext deg = d.line_deg;
-    if (d.stub_type == "S") d.shunt_x = store_single(std::tan((pi * deg) / 180) * d.line_z0);
+    if (d.stub_type == "S") {
+      d.shunt_x = store_single([&] { return std::tan((pi * deg) / 180) * d.line_z0; });
+    }
     if (d.stub_type == "O") {
-      d.shunt_x = store_single(std::tan((pi * (90 + deg)) / 180) * d.line_z0);
+      d.shunt_x = store_single([&] { return std::tan((pi * (90 + deg)) / 180) * d.line_z0; });
     }
     combine_shunt_reactance(d, i);
   });
@@ -260,18 +270,18 @@ void transformer(Design& d) {
     show_title(d, "ADD TRANSFORMER");
   }
   d.ratio = d.con.input_number("WHAT TRANSFORMATION RATIO");
-  basrt::clear_arithmetic_flags();
-  if (d.step_dir == "D" || d.step_dir == "d") d.ratio = store_single(quotient(1, d.ratio));
+  if (d.step_dir == "D" || d.step_dir == "d")
+    d.ratio = store_single([&] { return quotient(1, d.ratio); });
   for_each_frequency(d, [&](int i) {
-    d.r_new[i] = store_single(static_cast<Ext>(d.r_cur[i]) * d.ratio);
-    d.x_new[i] = store_single(static_cast<Ext>(d.x_cur[i]) * d.ratio);
+    d.r_new[i] = store_single([&] { return static_cast<Ext>(d.r_cur[i]) * d.ratio; });
+    d.x_new[i] = store_single([&] { return static_cast<Ext>(d.x_cur[i]) * d.ratio; });
   });
 }
 
 void series_resistor(Design& d) {
   d.res_ohms = d.con.input_number("WHAT VALUE OF R");
   for_each_frequency(d, [&](int i) {
-    d.r_new[i] = store_single(static_cast<Ext>(d.res_ohms) + d.r_cur[i]);
+    d.r_new[i] = store_single([&] { return static_cast<Ext>(d.res_ohms) + d.r_cur[i]; });
     d.x_new[i] = d.x_cur[i];
   });
 }
@@ -283,9 +293,10 @@ void shunt_resistor(Design& d) {
     const Ext r = d.r_cur[i];
     const Ext x = d.x_cur[i];
     const Ext g = d.res_ohms;
-    d.denom = store_single(((g + r) * (g + r)) + (x * x));
-    d.r_new[i] = store_single(quotient((((r * r) + (r * g)) + (x * x)) * g, d.denom));
-    d.x_new[i] = store_single(quotient((g * g) * x, d.denom));
+    d.denom = store_single([&] { return ((g + r) * (g + r)) + (x * x); });
+    d.r_new[i] =
+        store_single([&] { return quotient((((r * r) + (r * g)) + (x * x)) * g, d.denom); });
+    d.x_new[i] = store_single([&] { return quotient((g * g) * x, d.denom); });
   });
 }
 

@@ -20,13 +20,11 @@ volatile long double zero_ld = 0.0L;
 volatile long double one_ld = 1.0L;
 volatile long double big_ld = 1e4000L;
 
-// The fault a store of `value` reports, after the formula that made it ran with fresh flags.
+// The fault the checked store of `formula` reports.
 template <class Formula>
 ArithmeticFault fault_of(Formula formula) {
-  basrt::clear_arithmetic_flags();
-  const long double value = formula();
   try {
-    store_single(value);
+    store_single(formula);
   } catch (const ArithmeticError& e) {
     return e.fault();
   }
@@ -35,26 +33,27 @@ ArithmeticFault fault_of(Formula formula) {
 }
 
 TEST(StoreSingle, RoundsToTheNearestSingle) {
-  basrt::clear_arithmetic_flags();
-  EXPECT_EQ(store_single(14.2L), 14.2f);
-  EXPECT_EQ(store_single(-0.5L), -0.5f);
+  EXPECT_EQ(store_single([] { return 14.2L; }), 14.2f);
+  EXPECT_EQ(store_single([] { return -0.5L; }), -0.5f);
   // 1 + 2^-24 lies halfway between 1 and 1 + 2^-23: to even. A hair above goes up.
-  EXPECT_EQ(store_single(1.0L + std::ldexp(1.0L, -24)), 1.0f);
-  EXPECT_EQ(store_single(1.0L + std::ldexp(1.0L, -24) + std::ldexp(1.0L, -60)),
+  EXPECT_EQ(store_single([] { return 1.0L + std::ldexp(1.0L, -24); }), 1.0f);
+  EXPECT_EQ(store_single([] { return 1.0L + std::ldexp(1.0L, -24) + std::ldexp(1.0L, -60); }),
             1.0f + std::ldexp(1.0f, -23));
   // pi * 2 evaluated in extended and stored once.
-  EXPECT_EQ(store_single(static_cast<long double>(3.141593f) * 2), 6.283185958862305f);
+  EXPECT_EQ(store_single([] { return static_cast<long double>(3.141593f) * 2; }),
+            6.283185958862305f);
 }
 
 TEST(StoreSingle, KeepsValuesThatRoundIntoTheRange) {
-  basrt::clear_arithmetic_flags();
   // Below FLT_MAX + half a unit in its last place the value still rounds to FLT_MAX.
-  EXPECT_EQ(store_single(static_cast<long double>(FLT_MAX) * (1.0L + std::ldexp(1.0L, -30))),
+  EXPECT_EQ(store_single([] {
+              return static_cast<long double>(FLT_MAX) * (1.0L + std::ldexp(1.0L, -30));
+            }),
             FLT_MAX);
-  EXPECT_EQ(store_single(-static_cast<long double>(FLT_MAX)), -FLT_MAX);
+  EXPECT_EQ(store_single([] { return -static_cast<long double>(FLT_MAX); }), -FLT_MAX);
   // Underflow is no failure: tiny results become subnormal or zero.
-  EXPECT_EQ(store_single(1e-40L), 1e-40f);
-  EXPECT_EQ(store_single(1e-50L), 0.0f);
+  EXPECT_EQ(store_single([] { return 1e-40L; }), 1e-40f);
+  EXPECT_EQ(store_single([] { return 1e-50L; }), 0.0f);
 }
 
 TEST(StoreSingle, ClassifiesFailuresByTheirFlags) {
@@ -78,16 +77,15 @@ TEST(StoreSingle, ClassifiesFailuresByTheirFlags) {
 
 TEST(StoreSingle, EachStoreClassifiesOnlyItsOwnFormula) {
   EXPECT_EQ(fault_of([] { return one_ld / zero_ld; }), ArithmeticFault::kDivisionByZero);
-  // The failed store cleared the flags: the next overflow is not taken for a division.
-  const long double overflowed = big_ld * big_ld;
-  try {
-    store_single(overflowed);
-    ADD_FAILURE() << "store succeeded";
-  } catch (const ArithmeticError& e) {
-    EXPECT_EQ(e.fault(), ArithmeticFault::kOverflow);
-  }
+  // The failed store's flags do not reach the next one: its overflow is not taken for a division.
+  EXPECT_EQ(fault_of([] { return big_ld * big_ld; }), ArithmeticFault::kOverflow);
+  // Nor do flags raised outside any store, however they were left.
+  volatile long double stale = one_ld / zero_ld;
+  static_cast<void>(stale);
+  EXPECT_EQ(fault_of([] { return big_ld * big_ld; }), ArithmeticFault::kOverflow);
+  EXPECT_EQ(fault_of([] { return zero_ld / zero_ld; }), ArithmeticFault::kInvalidOperation);
   // And a good store after failures succeeds.
-  EXPECT_EQ(store_single(one_ld + one_ld), 2.0f);
+  EXPECT_EQ(store_single([] { return one_ld + one_ld; }), 2.0f);
 }
 
 TEST(StoreSingle, FaultMessages) {

@@ -38,12 +38,12 @@ bool map_point(Design& d, int i) {
   const long double r = d.r_new[static_cast<size_t>(i)];
   const long double x = d.x_new[static_cast<size_t>(i)];
   try {
-    basrt::clear_arithmetic_flags();
-    d.denom = basrt::store_single((z0 + r) * (z0 + r) + x * x);
+    d.denom = basrt::store_single([&] { return (z0 + r) * (z0 + r) + x * x; });
     const long double denom = d.denom;
     d.plot_dx[static_cast<size_t>(i)] =
-        basrt::store_single((((z0 + r) * (r - z0) + x * x) / denom) * 217);
-    d.plot_dy[static_cast<size_t>(i)] = basrt::store_single(((-2 * x * z0) / denom) * 90);
+        basrt::store_single([&] { return (((z0 + r) * (r - z0) + x * x) / denom) * 217; });
+    d.plot_dy[static_cast<size_t>(i)] =
+        basrt::store_single([&] { return ((-2 * x * z0) / denom) * 90; });
   } catch (const basrt::ArithmeticError&) {
     return false;
   }
@@ -125,7 +125,7 @@ void plot_vswr_circle(Design& d) {
   // 217 |G| for |G| = (VSWR - 1) / (VSWR + 1); a typed VSWR is at most the largest single, so
   // the store cannot fail.
   const long double vswr = d.vswr_value;
-  d.vswr_radius = basrt::store_single(((vswr - 1) * 217) / (1 + vswr));
+  d.vswr_radius = basrt::store_single([&] { return ((vswr - 1) * 217) / (1 + vswr); });
   con.graphics().circle(320, 100, d.vswr_radius);
   leave_chart(d);
 }
