@@ -9,15 +9,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 
 namespace basrt {
 
-PrinterFault::PrinterFault(int error_number, int location)
+PrinterFault::PrinterFault(int error_number, int location, std::string cause)
     : std::runtime_error("printer fault " + std::to_string(error_number)),
       error_number_(error_number),
-      location_(location) {}
+      location_(location),
+      cause_(std::move(cause)) {}
 
 int MemoryPrinterSink::write(std::string_view bytes) {
   bytes_.append(bytes);
@@ -82,7 +85,7 @@ void Printer::send(int location) {
   if (line_.empty()) return;
   const std::string line = std::move(line_);
   line_.clear();
-  if (const int error = sink_.write(line)) throw PrinterFault(error, location);
+  if (const int error = sink_.write(line)) throw PrinterFault(error, location, sink_.fault_cause());
 }
 
 namespace {
@@ -121,13 +124,21 @@ class FilePrinterSink : public PrinterSink {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return error_number_for(errno);
-      if (!wait_writable(deadline)) return kTimeOut;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fault_of(errno);
+      if (!wait_writable(deadline)) return stalled();
     }
     return 0;
   }
 
  private:
+  int fault_of(int err) { return fault(error_number_for(err), path_ + ": " + std::strerror(err)); }
+  int stalled() {
+    std::ostringstream why;
+    why << path_ << ": no byte taken for " << std::chrono::duration<double>(stall_).count()
+        << " seconds";
+    return fault(kTimeOut, why.str());
+  }
+
   // A FIFO without a reader refuses a non-blocking open with ENXIO: keep trying until the
   // deadline, as a printer that is switched on late.
   int open_until(Clock::time_point deadline) {
@@ -135,8 +146,8 @@ class FilePrinterSink : public PrinterSink {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
       if (fd_ >= 0) return 0;
       if (errno == EINTR) continue;
-      if (errno != ENXIO) return error_number_for(errno);
-      if (Clock::now() >= deadline) return kTimeOut;
+      if (errno != ENXIO) return fault_of(errno);
+      if (Clock::now() >= deadline) return stalled();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }

@@ -9,18 +9,21 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace basrt {
 
 class PrinterFault : public std::runtime_error {
  public:
-  PrinterFault(int error_number, int location);
+  PrinterFault(int error_number, int location, std::string cause = "");
   int error_number() const { return error_number_; }
   int location() const { return location_; }
+  const std::string& cause() const { return cause_; }  // as the sink's fault_cause()
 
  private:
   int error_number_;
   int location_;
+  std::string cause_;
 };
 
 // Where the printer's bytes go. `write` takes one whole line (or the remainder at the end) and
@@ -29,6 +32,20 @@ class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
   virtual int write(std::string_view bytes) = 0;
+
+  // The file of the last fault and what the system said about it ("rangecalc.prn: No such file
+  // or directory"); empty when no fault has a cause to tell.
+  const std::string& fault_cause() const { return fault_cause_; }
+
+ protected:
+  // Keeps the cause of a fault and returns its error number, for `write` to return.
+  int fault(int error_number, std::string cause) {
+    fault_cause_ = std::move(cause);
+    return error_number;
+  }
+
+ private:
+  std::string fault_cause_;
 };
 
 // Keeps every byte in memory; used by tests and by the in-process session helper.

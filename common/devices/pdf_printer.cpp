@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace basrt {
@@ -177,26 +178,28 @@ class PdfPrinterSink : public PrinterSink {
     std::string document;
     try {
       document = render_pdf(paper_.pages());
-    } catch (const std::exception&) {
-      return kOtherFault;
+    } catch (const std::exception& e) {
+      return fault(kOtherFault, path_ + ": " + e.what());
     }
     return replace_file(document);
   }
 
  private:
+  int fault_of(int err) { return fault(error_number_for(err), path_ + ": " + std::strerror(err)); }
+
   // Writes the document beside the file and moves it into place in one step.
   int replace_file(const std::string& document) {
     std::string temporary = path_ + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return error_number_for(errno);
+    if (fd < 0) return fault_of(errno);
     int error = 0;
     for (size_t done = 0; done < document.size() && error == 0;) {
       const ssize_t n = ::write(fd, document.data() + done, document.size() - done);
       if (n > 0) done += static_cast<size_t>(n);
-      else if (n < 0 && errno != EINTR) error = error_number_for(errno);
+      else if (n < 0 && errno != EINTR) error = fault_of(errno);
     }
-    if (::fchmod(fd, 0644) != 0 && error == 0) error = error_number_for(errno);
-    if (::close(fd) != 0 && error == 0) error = error_number_for(errno);
+    if (::fchmod(fd, 0644) != 0 && error == 0) error = fault_of(errno);
+    if (::close(fd) != 0 && error == 0) error = fault_of(errno);
     if (error == 0) error = move_into_place(temporary);
     if (error != 0) ::unlink(temporary.c_str());
     return error;
@@ -205,12 +208,12 @@ class PdfPrinterSink : public PrinterSink {
   // The first time the name must still be free: a link fails rather than replace a file.
   int move_into_place(const std::string& temporary) {
     if (!created_) {
-      if (::link(temporary.c_str(), path_.c_str()) != 0) return error_number_for(errno);
+      if (::link(temporary.c_str(), path_.c_str()) != 0) return fault_of(errno);
       ::unlink(temporary.c_str());
       created_ = true;
       return 0;
     }
-    if (std::rename(temporary.c_str(), path_.c_str()) != 0) return error_number_for(errno);
+    if (std::rename(temporary.c_str(), path_.c_str()) != 0) return fault_of(errno);
     return 0;
   }
 

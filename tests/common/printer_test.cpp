@@ -345,11 +345,13 @@ TEST(FilePrinter, AppendsAndCreatesOnTheFirstByteOnly) {
 TEST(FilePrinter, NoRoomIsOutOfPaper) {
   auto sink = basrt::make_file_printer("/dev/full");
   EXPECT_EQ(sink->write("LINE\r\n"), 27);
+  EXPECT_EQ(sink->fault_cause(), "/dev/full: No space left on device");
 }
 
 TEST(FilePrinter, AMissingDirectoryIsAnotherFault) {
   auto sink = basrt::make_file_printer("/nonexistent-radiocalc-dir/out.prn");
   EXPECT_EQ(sink->write("LINE\r\n"), 57);
+  EXPECT_EQ(sink->fault_cause(), "/nonexistent-radiocalc-dir/out.prn: No such file or directory");
 }
 
 TEST(FilePrinter, APrinterThatTakesNothingTimesOut) {
@@ -357,6 +359,7 @@ TEST(FilePrinter, APrinterThatTakesNothingTimesOut) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto sink = basrt::make_file_printer(fifo, 0.2);
   EXPECT_EQ(sink->write("LINE\r\n"), 24);
+  EXPECT_EQ(sink->fault_cause(), fifo + ": no byte taken for 0.2 seconds");
 }
 
 TEST(FilePrinter, AReaderThatStopsReadingTimesOut) {
