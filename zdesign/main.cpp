@@ -2,6 +2,12 @@
 #include "zdesign/program.h"
 
 int main(int argc, char** argv) {
-  const basrt::ProgramInfo info{"zdesign", RADIOCALC_VERSION, "Designs impedance-matching networks and plots them on a Smith chart."};
+  const basrt::ProgramInfo info{
+      .name = "zdesign",
+      .version = RADIOCALC_VERSION,
+      .summary = "Designs impedance-matching networks and plots them on a Smith chart.",
+      .graphics = true,
+      .how_to_leave = "14 at the section menu, then anything but Y",
+      .keys_example = "design.keys"};
   return basrt::run_main(argc, argv, info, zdesign::run_program);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -42,10 +43,70 @@ struct Options {
   std::optional<int> dump_key;               // --dump-key: this input byte is print-screen
 };
 
+// One option as --help shows it: the option with its value, then its explanation, a line each
+// (the first beside the option, the rest below it).
+struct OptionHelp {
+  const char* option;
+  std::vector<const char*> lines;
+  bool graphics_only = false;  // means something only on a program with a graphics screen
+};
+
+const std::vector<OptionHelp>& option_help() {
+  static const std::vector<OptionHelp> rows = {
+      {"--printer PATH",
+       {"append the printer's bytes to PATH (default NAME.prn,",
+        "created only when something is printed); a PATH ending in",
+        ".pdf gets pages of 66 lines in Courier, rewritten after every",
+        "line, and an existing PDF is never overwritten"}},
+      {"--record DIR",
+       {"write the screen to DIR/NNNNNN-line.txt or -key.txt at every", "wait for input"}},
+      {"--realtime", {"pauses take real time even with a scripted keyboard"}},
+      {"--keys FILE", {"type the keys of FILE first, then read the keyboard"}},
+      {"--keys-log FILE", {"append every key typed to FILE, in the form --keys replays"}},
+      {"--dump-key N", {"the input byte N (0-255, not 10 or 13) is the print-screen key"}, true},
+      {"--help", {"show this help and exit"}},
+      {"--version", {"show the version and the licence and exit"}},
+  };
+  return rows;
+}
+
+bool shown_for(const OptionHelp& row, const ProgramInfo& info) {
+  return info.graphics || !row.graphics_only;
+}
+
+// "usage: NAME [--printer PATH] ...", continued under the first option before column 80.
 std::string usage_line(const ProgramInfo& info) {
-  return "usage: " + info.name + " [--printer PATH] [--record DIR] [--realtime] [--keys FILE]\n" +
-         std::string(info.name.size() + 8, ' ') +
-         "[--keys-log FILE] [--dump-key N] [--help] [--version]";
+  const std::string head = "usage: " + info.name;
+  std::string text = head;
+  size_t line_start = 0;
+  for (const OptionHelp& row : option_help()) {
+    if (!shown_for(row, info)) continue;
+    const std::string item = std::string(" [") + row.option + "]";
+    if (text.size() - line_start + item.size() > 79) {
+      text += "\n" + std::string(head.size(), ' ');
+      line_start = text.size() - head.size();
+    }
+    text += item;
+  }
+  return text;
+}
+
+// The program's name where the help says NAME.
+std::string named(std::string text, const ProgramInfo& info) {
+  for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at)) {
+    text.replace(at, 4, info.name);
+  }
+  return text;
+}
+
+void print_options(std::ostream& out, const ProgramInfo& info) {
+  for (const OptionHelp& row : option_help()) {
+    if (!shown_for(row, info)) continue;
+    std::string first = std::string("  ") + row.option;
+    first.resize(std::max<size_t>(first.size() + 1, 18), ' ');
+    out << first << named(row.lines.front(), info) << "\n";
+    for (size_t i = 1; i < row.lines.size(); ++i) out << std::string(18, ' ') << row.lines[i] << "\n";
+  }
 }
 
 void print_exit_statuses(std::ostream& out) {
@@ -57,36 +118,35 @@ void print_exit_statuses(std::ostream& out) {
 }
 
 void print_help(const ProgramInfo& info) {
-  std::cout << usage_line(info) << "\n"
-            << info.summary << "\n\n"
-            << "  --printer PATH  append the printer's bytes to PATH (default " << info.name
-            << ".prn,\n"
-            << "                  created only when something is printed); a PATH ending in\n"
-            << "                  .pdf gets pages of 66 lines in Courier, rewritten after every\n"
-            << "                  line, and an existing PDF is never overwritten\n"
-            << "  --record DIR    write the screen to DIR/NNNNNN-line.txt or -key.txt at every\n"
-            << "                  wait for input (and the bitmap as .pbm in graphics mode)\n"
-            << "  --realtime      pauses take real time even with a scripted keyboard\n"
-            << "  --keys FILE     type the keys of FILE first, then read the keyboard\n"
-            << "  --keys-log FILE append every key typed to FILE, in the form --keys replays\n"
-            << "  --dump-key N    the input byte N (0-255, not 10 or 13) is the print-screen key\n"
-            << "  --help          show this help and exit\n"
-            << "  --version       show the version and exit\n\n"
-            << "With standard input not a terminal the keys are read from it; with standard\n"
-            << "output not a terminal the last screen is written there at the end.\n"
-            << "In graphics mode F12 (or the --dump-key byte) writes the screen, 640 x 480, to\n"
-            << info.name << "-screen-NNN.png in the current directory; the files written are\n"
-            << "named on standard error at the end. With NO_COLOR set the terminal shows no\n"
-            << "colours.\n"
-            << "\n";
-  print_exit_statuses(std::cout);
-  std::cout << "\n"
-            << "Examples:\n"
-            << "  " << info.name << " --printer paper.pdf\n"
-            << "  " << info.name << " --keys design.keys --keys-log design.keys\n"
-            << "  " << info.name << " < answers.txt > last-screen.txt\n"
-            << "See " << info.name << "(1) for more.\n";
+  std::ostream& out = std::cout;
+  out << usage_line(info) << "\n" << info.summary << "\n\n";
+  print_options(out, info);
+  out << "\nAnswer each question and press Enter. A comma separates the items of an answer;\n"
+      << "quotes keep a comma in a text: \"LINK, DBM\".\n";
+  if (!info.how_to_leave.empty()) out << "To leave: " << info.how_to_leave << ".\n";
+  out << "\nWith standard input not a terminal the keys are read from it; with standard\n"
+      << "output not a terminal the last screen is written there at the end.\n";
+  if (info.graphics) {
+    out << "On the graphics screen F12 (or the --dump-key byte) writes the screen,\n"
+        << "640 x 480, to " << info.name << "-screen-NNN.png in the current directory; the\n"
+        << "files written are named on standard error at the end. In graphics mode\n"
+        << "--record writes the bitmap as .pbm before each screen.\n";
+  }
+  out << "With NO_COLOR set the terminal shows no colours.\n\n";
+  print_exit_statuses(out);
+  out << "\nExamples:\n"
+      << "  " << info.name << " --printer paper.pdf\n"
+      << "  " << info.name << " --keys " << info.keys_example << " --keys-log "
+      << info.keys_example << "\n"
+      << "  " << info.name << " < answers.txt > last-screen.txt\n"
+      << "See " << info.name << "(1) for more.\n";
 }
+
+// The notice --version shows; LICENSE holds the whole text.
+constexpr const char* kLicenceNotice =
+    "Copyright (c) 2026 the radiocalc authors\n"
+    "Licence: MIT <https://opensource.org/licenses/MIT>. This is free software: you\n"
+    "may use, copy, change and distribute it. It comes with no warranty.\n";
 
 // A decimal byte value; a line end cannot serve, as the keyboard turns it into Enter.
 std::optional<int> parse_dump_key(const std::string& text) {
@@ -262,6 +322,7 @@ int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, 
     return kExitOk;
   } catch (const PrinterFault& fault) {
     report_printer_fault(console, fault);
+    if (!fault.cause().empty()) err << info.name << ": printer " << fault.cause() << "\n";
     return kExitPrinterFault;
   } catch (const InputEnded&) {
     salvage_printer(console);
@@ -307,7 +368,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBod
     return kExitOk;
   }
   if (options->version) {
-    std::cout << info.name << " " << info.version << "\n";
+    std::cout << info.name << " " << info.version << "\n" << kLicenceNotice;
     return kExitOk;
   }
   if (options->record_dir && !make_record_dir(*options->record_dir, info)) return kExitUsage;

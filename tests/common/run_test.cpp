@@ -124,7 +124,8 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_NE(help.out.find("--record DIR"), std::string::npos);
   const auto version = demo({"--version"}, "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "demo 1.0\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), "demo 1.0\n");
+  EXPECT_NE(version.out.find("Licence: MIT"), std::string::npos) << version.out;
 }
 
 TEST(CommandLine, AnInternalFaultStillEndsCleanlyWithAMessage) {

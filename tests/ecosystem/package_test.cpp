@@ -30,7 +30,7 @@ void expect_programs_run(const std::string& bin) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("MAXIMUM EXPECTED RANGE"), std::string::npos);
   const auto v = subprocess::run({bin + "/zdesign", "--version"}, "", dir);
-  EXPECT_EQ(v.out, "zdesign 1.0.0\n");
+  EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1), "zdesign 1.0.0\n");
 }
 
 TEST(ManualPages, RenderCleanlyAndDescribeEveryOption) {
@@ -38,15 +38,21 @@ TEST(ManualPages, RenderCleanlyAndDescribeEveryOption) {
   ASSERT_FALSE(groff.empty()) << "groff is missing: tools/setup.sh installs groff-base";
   for (const std::string program : {"zdesign", "rangecalc"}) {
     const std::string page = eco::kSourceDir + "/docs/" + program + ".1";
+    // The print-screen key means something only on zdesign's graphics screen.
+    std::vector<std::string> options = {"--printer", "--record", "--realtime", "--keys",
+                                        "--keys-log", "--help", "--version"};
+    if (program == "zdesign") options.push_back("--dump-key");
     const auto lint = subprocess::run({groff, "-man", "-ww", "-z", page}, "");
     EXPECT_EQ(lint.status, 0) << program;
     EXPECT_EQ(lint.err, "") << program;
     const auto text = subprocess::run({groff, "-man", "-Tascii", "-P-cbou", page}, "");
     for (const std::string& part : std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES",
-                                   "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "--printer",
-                                   "--record", "--realtime", "--keys", "--keys-log", "--dump-key",
-                                   "--help", "--version", "NO_COLOR", program + ".prn"}) {
+                                   "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "COPYRIGHT",
+                                   "NO_COLOR", program + ".prn"}) {
       EXPECT_NE(text.out.find(part), std::string::npos) << program << ": " << part;
+    }
+    for (const std::string& option : options) {
+      EXPECT_NE(text.out.find(option), std::string::npos) << program << ": " << option;
     }
   }
 }
