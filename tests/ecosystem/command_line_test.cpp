@@ -3,6 +3,10 @@
 // sessions logged and replayed, and the refusals of a bad command line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -225,6 +229,117 @@ TEST(CommandLineAdditions, HelpNamesTheNewOptionsFilesAndStatuses) {
   for (const std::string text : {"--keys FILE", "--keys-log FILE", "--dump-key N", ".pdf",
                                  "zdesign-screen-NNN.png", "NO_COLOR", "Exit status", "Examples:"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  }
+}
+
+// The options a text names: "--word" in help, "\-\-word" in a manual page.
+std::set<std::string> options_named(std::string text) {
+  for (size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
+    text.erase(at, 1);
+  }
+  std::set<std::string> options;
+  for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    size_t end = at + 2;
+    while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '-')) ++end;
+    if (end > at + 2) options.insert(text.substr(at, end - at));
+  }
+  return options;
+}
+
+// The value the usage line shows after an option ("[--printer PATH]": "PATH"), "" for none.
+std::string value_name(const std::string& usage, const std::string& option) {
+  const size_t at = usage.find("[" + option);
+  if (at == std::string::npos) return "";
+  const size_t end = usage.find(']', at);
+  const size_t blank = usage.find(' ', at);
+  return blank < end ? usage.substr(blank + 1, end - blank - 1) : "";
+}
+
+// A value of the kind the usage line names; for a choice "a|b" its first word.
+std::string sample_value(const std::string& kind) {
+  static const std::map<std::string, std::string> samples = {
+      {"PATH", "paper.prn"}, {"DIR", "rec"}, {"FILE", "given.keys"}, {"N", "16"}};
+  if (const auto it = samples.find(kind); it != samples.end()) return it->second;
+  return kind.substr(0, kind.find('|'));
+}
+
+TEST(HelpTexts, EveryOptionTheHelpOrTheManualPageNamesIsAccepted) {
+  for (const std::string program : {"rangecalc", "zdesign"}) {
+    const std::string binary = program == "zdesign" ? eco::kZdesign : eco::kRangecalc;
+    const auto help = run(binary, {"--help"}, "", "");
+    ASSERT_EQ(help.status, 0);
+    std::set<std::string> named = options_named(help.out);
+    const std::set<std::string> in_page =
+        options_named(subprocess::read_file(eco::kSourceDir + "/docs/" + program + ".1"));
+    named.insert(in_page.begin(), in_page.end());
+    EXPECT_TRUE(named.count("--printer")) << program;
+    for (const std::string& option : named) {
+      const std::string dir = subprocess::make_temp_dir();
+      eco::write_file(dir + "/given.keys", "");
+      std::vector<std::string> args{option};
+      const std::string kind = value_name(help.out, option);
+      if (!kind.empty()) args.push_back(sample_value(kind));
+      // Started with no input, an accepted option ends at the first question (3) or at once (0).
+      const auto r = run(binary, args, "", dir);
+      EXPECT_EQ(r.err.find("option '" + option + "'"), std::string::npos) << program << ": " << r.err;
+      EXPECT_TRUE(r.status == 0 || r.status == 3) << program << " " << option << ": " << r.err;
+    }
+  }
+}
+
+TEST(HelpTexts, RangecalcSpeaksOnlyOfItsTextScreen) {
+  const auto help = run(eco::kRangecalc, {"--help"}, "", "");
+  ASSERT_EQ(help.status, 0);
+  const std::string page = subprocess::read_file(eco::kSourceDir + "/docs/rangecalc.1");
+  for (const std::string foreign : {"F12", ".png", "PNG", ".pbm", "graphics", "design.keys", "dump"}) {
+    EXPECT_EQ(help.out.find(foreign), std::string::npos) << "help: " << foreign;
+    EXPECT_EQ(page.find(foreign), std::string::npos) << "manual page: " << foreign;
+  }
+  EXPECT_NE(help.out.find("Q at the result menu"), std::string::npos) << help.out;
+  const auto z = run(eco::kZdesign, {"--help"}, "", "");
+  EXPECT_NE(z.out.find("14 at the section menu, then anything but Y"), std::string::npos) << z.out;
+}
+
+TEST(HelpTexts, VersionCarriesTheLicenceNotice) {
+  const std::string licence = subprocess::read_file(eco::kSourceDir + "/LICENSE");
+  ASSERT_EQ(licence.rfind("MIT License\n\nCopyright (c) 2026 the radiocalc authors\n", 0), 0u);
+  for (const std::string& binary : {eco::kRangecalc, eco::kZdesign}) {
+    const auto v = run(binary, {"--version"}, "", "");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_NE(v.out.find("\nCopyright (c) 2026 the radiocalc authors\nLicence: MIT"), std::string::npos)
+        << v.out;
+  }
+  for (const std::string page : {"rangecalc.1", "zdesign.1"}) {
+    const std::string text = subprocess::read_file(eco::kSourceDir + "/docs/" + page);
+    EXPECT_NE(text.find(".SH COPYRIGHT\nCopyright (c) 2026 the radiocalc authors."), std::string::npos)
+        << page;
+    EXPECT_NE(text.find("MIT licence"), std::string::npos) << page;
+  }
+}
+
+TEST(PrinterFaultMessage, AfterTheScreensReportStandardErrorNamesTheFileAndTheCause) {
+  const std::string dir = subprocess::make_temp_dir();
+  ::mkdir((dir + "/a-directory").c_str(), 0755);
+  struct Case {
+    std::string path;
+    std::string report;  // on the screen, as before
+    std::string cause;   // on standard error
+  };
+  const std::vector<Case> cases = {
+      {"missing/rangecalc.prn", "Error 57  at pgm-ctr: ", "No such file or directory"},
+      {"a-directory", "Error 57  at pgm-ctr: ", "Is a directory"},
+      {"/dev/full", "Error 27  at pgm-ctr: ", "No space left on device"},
+      {"missing/report.pdf", "Error 57  at pgm-ctr: ", "No such file or directory"},
+  };
+  // The air-ground link, printed with P.
+  std::string keys = subprocess::read_file(eco::kSourceDir + "/examples/vhf-air-ground-dbm.txt");
+  keys.insert(keys.rfind("Q\n"), "P\n");
+  for (const Case& c : cases) {
+    const auto r = run(eco::kRangecalc, {"--printer", c.path}, keys, dir);
+    EXPECT_EQ(r.status, 1) << c.path;
+    EXPECT_EQ(r.err, "rangecalc: printer " + c.path + ": " + c.cause + "\n");
+    // The screen as it always was: two empty lines after the answer P, then the report.
+    EXPECT_NE(r.out.find("YOUR CHOICE? P\n\n\n" + c.report), std::string::npos) << r.out;
   }
 }
 

@@ -3,6 +3,7 @@
 // L-network equations, in double precision).
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,90 @@ TEST(Examples, TheAirGroundLinkIsTheSameInBothUnitSystems) {
                                  "0.00 DBI @ 10000 FT", "2.00 DB", " 148.00 DB PATH",
                                  "YOUR CHOICE?"}) {
     EXPECT_NE(result.find(text), std::string::npos) << text;
+  }
+}
+
+// --- every example printed: what was typed is what was read -------------------------------------
+
+// The answers of an example, a line each.
+std::vector<std::string> answers_of(const Example& e) {
+  return eco::split_lines(subprocess::read_file(eco::kSourceDir + "/examples/" + e.file));
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+// Runs the answers with a plain printer file and returns its lines.
+std::vector<std::string> printed(const Example& e, const std::vector<std::string>& answers) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto r = subprocess::run({e.program, "--printer", "paper.prn"}, joined(answers), dir);
+  EXPECT_EQ(r.status, 0) << e.file << ": " << r.err;
+  return eco::printed_lines(subprocess::read_file(dir + "/paper.prn"));
+}
+
+// A title answer as typed: quotes, when there are any, enclose the whole text.
+std::string typed_text(const std::string& answer) {
+  if (answer.size() >= 2 && answer.front() == '"' && answer.back() == '"') {
+    return answer.substr(1, answer.size() - 2);
+  }
+  return answer;
+}
+
+// rangecalc: the colour answer, the units answer, then the title; P before the final Q prints.
+void expect_title_printed_as_typed(const Example& e) {
+  auto answers = answers_of(e);
+  ASSERT_GE(answers.size(), 4u) << e.file;
+  ASSERT_EQ(answers.back(), "Q") << e.file;
+  answers.insert(answers.end() - 1, "P");
+  const std::string title = typed_text(answers[2]);
+  bool found = false;
+  for (const auto& line : printed(e, answers)) {
+    if (line.rfind("       TITLE:  ", 0) != 0) continue;
+    EXPECT_EQ(line.substr(15), title) << e.file;
+    found = true;
+  }
+  EXPECT_TRUE(found) << e.file << ": no title printed";
+}
+
+// zdesign: the hardware answer, z0, the count, then a frequency and an "R,X" load for each; the
+// answer after the satisfied Y is the print question, turned into Y. The printed review lists
+// each frequency with its resistance and reactance.
+void expect_loads_printed_as_typed(const Example& e) {
+  auto answers = answers_of(e);
+  ASSERT_GE(answers.size(), 6u) << e.file;
+  const int count = std::stoi(answers[2]);
+  const size_t satisfied = 3 + 2 * static_cast<size_t>(count);
+  ASSERT_EQ(answers[satisfied], "Y") << e.file;
+  answers[satisfied + 1] = "Y";
+  std::vector<std::vector<double>> typed;
+  for (int i = 0; i < count; ++i) {
+    std::string load = answers[4 + 2 * static_cast<size_t>(i)];
+    const size_t comma = load.find(',');
+    ASSERT_NE(comma, std::string::npos) << e.file << ": " << load;
+    typed.push_back({std::stod(answers[3 + 2 * static_cast<size_t>(i)]),
+                     std::stod(load.substr(0, comma)), std::stod(load.substr(comma + 1))});
+  }
+  std::vector<std::vector<double>> shown;
+  bool in_table = false;
+  for (const auto& line : printed(e, answers)) {
+    if (line.find("FREQ (MHZ)") != std::string::npos) in_table = true;
+    std::istringstream numbers(line);
+    std::vector<double> row(3);
+    if (in_table && numbers >> row[0] >> row[1] >> row[2]) shown.push_back(row);
+  }
+  EXPECT_EQ(shown, typed) << e.file;
+}
+
+TEST(Examples, EachPrintsWhatItsFileTypes) {
+  for (const auto& e : kExamples) {
+    if (e.program == eco::kRangecalc) {
+      expect_title_printed_as_typed(e);
+    } else {
+      expect_loads_printed_as_typed(e);
+    }
   }
 }
 
