@@ -1,5 +1,9 @@
 // The console services over the machine model. The cursor rules (pending wrap at column 80,
-// scrolling of rows 1..24) and the line input's echo live here; the printer's column rules too.
+// scrolling of rows 1..24) and the line input's echo live here.
+//
+// A typed key on its way: the front-end's report (the keys it returned through the key filters)
+// joins the queue in take(); next_key hands the oldest key to input_line, whose put_char echoes
+// it into the machine's cells; the front-end shows those cells at its next wait.
 #include "common/console.h"
 
 #include <algorithm>

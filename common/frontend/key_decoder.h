@@ -1,6 +1,7 @@
 // The keyboard side of the terminal: turns the bytes a terminal sends in raw mode into the keys of
 // the machine (KeyCode in machine.h). Pure: it is fed bytes as they are read, in pieces of any
-// size, and is told when the short wait after a lone Esc has passed. It never reads a clock.
+// size, and is told when the short wait after a lone Esc has passed. It never reads a clock. Its
+// keys go back to the terminal front-end (terminal.cpp), which returns them from its wait.
 //
 // What comes out: printable ASCII and control bytes as themselves (3 is Ctrl-C), CR and LF as
 // Enter, arrows, Home, End, Insert, Delete, Page Up/Down and F1 to F12 as special keys. Escape

@@ -4,7 +4,8 @@
 //
 // A typed key: poll() wakes in Terminal::wait, read_keys reads the bytes, the KeyDecoder makes
 // keys of them, deliver keeps them (Ctrl-C and Ctrl-Z act here and go no further), and
-// TerminalFrontend returns them from its wait to the Console, which owns the key queue.
+// TerminalFrontend returns them from its wait; the key filters wrapped around it (key_filter.h)
+// pass them on to the Console, which owns the key queue.
 //
 // Every way out gives the terminal back as it was found: the normal end and the Interrupted
 // raised for Ctrl-C, SIGINT, SIGTERM and SIGHUP go through finish(); an exception that escapes

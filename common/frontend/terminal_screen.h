@@ -1,7 +1,8 @@
 // The drawing side of the terminal front-end, as a pure function of the machine: it keeps a shadow
 // of what the terminal shows and turns the machine's screen and cursor into the bytes that bring
 // the terminal up to date, changed cells only, with no cursor move or colour change that is not
-// needed. No I/O: the caller writes each frame in one write.
+// needed. No I/O: the caller writes each frame in one write. A typed key's echo, which the Console
+// wrote into the machine, reaches the terminal here, in the frame of the next wait.
 //
 // Coordinates: machine rows and columns from 1; the machine's screen stands at the terminal's top
 // left, so terminal row r, column c shows machine cell (r, c). Only the sequences CUP, CUF, CUB,

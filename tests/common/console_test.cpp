@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "common/frontend/scripted.h"
 #include "common/graphics.h"
+#include "common/printer.h"
 #include "tests/support/session.h"
 
 namespace {
@@ -733,6 +736,43 @@ TEST(Keys, PauseAdvancesTheMachineClockWithoutRealTime) {
     clock = con.machine().clock_us;
   });
   EXPECT_EQ(clock, 2000000u);
+}
+
+// A keyboard that types 'p' during each pause and notes each pause it is asked for and the clock
+// of the machine it is shown meanwhile.
+class PauseTypist : public basrt::Frontend {
+ public:
+  basrt::Input await_keys(const basrt::Machine&) override { return {{}, true}; }
+  basrt::Input poll_keys(const basrt::Machine&) override { return {}; }
+  basrt::Input pause(const basrt::Machine& m, uint64_t us) override {
+    asked.push_back(us);
+    shown_clock.push_back(m.clock_us);
+    return {{'p'}};
+  }
+  void finish(const basrt::Machine&, int) override {}
+  std::vector<uint64_t> asked;
+  std::vector<uint64_t> shown_clock;
+};
+
+TEST(Keys, TheConsoleClampsEachPauseOnceAndQueuesTheKeysTypedMeanwhile) {
+  constexpr uint64_t kLongest = 18'000'000'000'000'000'000u;  // 1.8e19 us, within the clock
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<double, uint64_t>> cases = {
+      {-3, 0}, {0, 0}, {nan, 0}, {0.25, 250'000}, {1e300, kLongest}, {inf, kLongest}};
+  for (const auto& [seconds, us] : cases) {
+    PauseTypist keyboard;
+    basrt::MemoryPrinterSink printer;
+    Console con(keyboard, printer);
+    con.machine().keys.push_back('a');  // typed ahead: stays in front
+    con.pause(seconds);
+    EXPECT_EQ(keyboard.asked, std::vector<uint64_t>{us}) << seconds;
+    EXPECT_EQ(keyboard.shown_clock, std::vector<uint64_t>{us}) << "the clock moves first";
+    EXPECT_EQ(con.machine().clock_us, us) << seconds;
+    EXPECT_EQ(con.key_poll(), "a");
+    EXPECT_EQ(con.key_poll(), "p");
+    EXPECT_EQ(con.key_poll(), "");
+  }
 }
 
 }  // namespace
