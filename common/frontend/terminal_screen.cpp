@@ -161,39 +161,61 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   std::string body;
   int changed = 0;
   if (!shadow_valid_) {
-    body += "\x1b[0m\x1b[H\x1b[2J";
-    pen_ = Pen{7, 0, false, false};
-    cursor_ = Spot{1, 1, true};
+    // Clear in the machine's black (the terminal erases in the current background), so that
+    // only what is not blank need be drawn.
+    body += options_.colour ? "\x1b[0;37;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
+    pen_ = Pen{7, 0, false, true};
+    cursor_ = Spot{1, 1, true, false};
+    std::fill(shadow_.begin(), shadow_.end(), ShownCell{U' ', 7, 0, false});
+    shadow_valid_ = true;
   }
   if (m.graphics) {
     update_graphics_cells(m);
   } else {
     graphics_valid_ = false;
   }
+  std::vector<ShownCell> want(static_cast<size_t>(rows * kCols));
   for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
-      const ShownCell cell = canonical(m.graphics ? graphics_cell(row, col)
-                                                  : shown_cell(m, row, col, options_.unicode));
-      ShownCell& shadow = shadow_[static_cast<size_t>((row - 1) * kCols + col - 1)];
-      if (shadow_valid_ && shadow == cell) continue;
-      put_cell(body, row, col, cell, size);
-      shadow = cell;
-      ++changed;
+      want[static_cast<size_t>((row - 1) * kCols + col - 1)] =
+          canonical(m.graphics ? graphics_cell(row, col) : shown_cell(m, row, col, options_.unicode));
     }
   }
-  shadow_valid_ = true;
+  // The blanks of one colour that end the screen, when enough of them changed, go in one erase
+  // below (ED); everything before them row by row.
+  size_t bottom = want.size();
+  const ShownCell last = want.back();
+  while (last.glyph == U' ' && bottom > 0 && want[bottom - 1] == last) --bottom;
+  int bottom_changed = 0;
+  for (size_t i = bottom; i < want.size(); ++i) bottom_changed += shadow_[i] == want[i] ? 0 : 1;
+  if (bottom_changed < 4) bottom = want.size();
+  for (int row = 1; row <= rows; ++row) {
+    const size_t first = static_cast<size_t>((row - 1) * kCols);
+    if (first >= bottom) break;
+    draw_row(body, row, static_cast<int>(std::min<size_t>(kCols, bottom - first)), want, size,
+             changed);
+  }
+  if (bottom < want.size()) {
+    erase(body, static_cast<int>(bottom / kCols) + 1, static_cast<int>(bottom % kCols) + 1, last,
+          "J", 0);
+    std::copy(want.begin() + static_cast<std::ptrdiff_t>(bottom), want.end(),
+              shadow_.begin() + static_cast<std::ptrdiff_t>(bottom));
+    changed += bottom_changed;
+  }
 
   const int cursor_row = std::min(m.cursor.row, rows);
-  if (changed <= 4 && body.size() <= 48) {
-    // A few cells, as when typing: hiding the cursor meanwhile would cost more than it shows.
+  const bool there = cursor_.known && cursor_.row == cursor_row && cursor_.col == m.cursor.col;
+  if (body.size() <= 64) {
+    // A few bytes, as when typing or erasing: the terminal takes them in one read, and hiding
+    // the cursor meanwhile would cost more than it shows.
     out += body;
-    skip_to(out, cursor_row, m.cursor.col);
+    if (!there) skip_to(out, cursor_row, m.cursor.col);
     if (!cursor_shown_) out += "\x1b[?25h";
   } else {
     if (options_.synchronized) out += "\x1b[?2026h";
     out += "\x1b[?25l";
     out += body;
-    skip_to(out, cursor_row, m.cursor.col);
+    if (!there) skip_to(out, cursor_row, m.cursor.col);
     out += "\x1b[?25h";
     if (options_.synchronized) out += "\x1b[?2026l";
   }
@@ -237,34 +259,61 @@ ShownCell TerminalScreen::canonical(ShownCell cell) const {
   return cell;
 }
 
-void TerminalScreen::move_to(std::string& out, int row, int col) {
-  if (cursor_.known && cursor_.row == row && cursor_.col == col) return;
-  if (cursor_.known && cursor_.row == row && col == 1) {
-    out += '\r';
-  } else if (cursor_.known && cursor_.row + 1 == row && col == 1) {
-    out += "\r\n";  // never on the terminal's last row, so never a scroll
-  } else if (cursor_.known && cursor_.row == row) {
-    const int step = col > cursor_.col ? col - cursor_.col : cursor_.col - col;
-    out += "\x1b[";
-    if (step > 1) append_number(out, step);
-    out += col > cursor_.col ? 'C' : 'D';
-  } else if (row == 1 && col == 1) {
-    out += "\x1b[H";
-  } else {
-    out += "\x1b[";
-    append_number(out, row);
-    out += ';';
-    append_number(out, col);
-    out += 'H';
+namespace {
+
+std::string csi(int n, char final_byte) {
+  std::string out = "\x1b[";
+  if (n != 1) out += std::to_string(n);
+  out += final_byte;
+  return out;
+}
+
+// Down by LF (a byte each, the column kept: output processing is off) or CUD; up by CUU.
+std::string vertical(int from, int to) {
+  if (to > from) return to - from <= 3 ? std::string(static_cast<size_t>(to - from), '\n') : csi(to - from, 'B');
+  if (to < from) return csi(from - to, 'A');
+  return "";
+}
+
+// Right by CUF; left by BS (a byte each) or CUB.
+std::string horizontal(int from, int to) {
+  if (to > from) return csi(to - from, 'C');
+  if (to < from) return from - to <= 3 ? std::string(static_cast<size_t>(from - to), '\b') : csi(from - to, 'D');
+  return "";
+}
+
+}  // namespace
+
+std::string TerminalScreen::route(int row, int col) const {
+  if (cursor_.known && !cursor_.pending && cursor_.row == row && cursor_.col == col) return "";
+  std::string best = "\x1b[";
+  if (row != 1 || col != 1) {
+    best += std::to_string(row);
+    if (col != 1) best += ';' + std::to_string(col);
   }
-  cursor_ = Spot{row, col, true};
+  best += 'H';
+  if (cursor_.known) {
+    // Relative moves never start from a pending wrap, where terminals disagree; CR ends it.
+    const auto consider = [&best](std::string s) {
+      if (s.size() < best.size()) best = std::move(s);
+    };
+    if (!cursor_.pending) consider(vertical(cursor_.row, row) + horizontal(cursor_.col, col));
+    consider('\r' + vertical(cursor_.row, row) + horizontal(1, col));
+  }
+  return best;
+}
+
+void TerminalScreen::move_to(std::string& out, int row, int col) {
+  out += route(row, col);
+  cursor_ = Spot{row, col, true, false};
 }
 
 void TerminalScreen::skip_to(std::string& out, int row, int col) {
   // A short gap of unchanged cells is cheaper to write again than to move over, when they need
   // no colour change: "HELLO, ALICE" rather than "HELLO," CUF "ALICE".
   const int gap = col - cursor_.col;
-  if (cursor_.known && cursor_.row == row && gap > 0 && gap <= 3 && pen_.known) {
+  if (cursor_.known && !cursor_.pending && cursor_.row == row && gap > 0 && gap <= 3 &&
+      pen_.known) {
     std::string cells;
     for (int c = cursor_.col; c < col; ++c) {
       const ShownCell& s = shadow_[static_cast<size_t>((row - 1) * kCols + c - 1)];
@@ -319,15 +368,70 @@ void TerminalScreen::set_pen(std::string& out, const ShownCell& cell) {
 
 void TerminalScreen::put_cell(std::string& out, int row, int col, const ShownCell& cell,
                               TermSize size) {
-  skip_to(out, row, col);
+  if (cursor_.known && cursor_.pending && row == cursor_.row + 1 && col == 1) {
+    cursor_ = Spot{row, 1, true, false};  // the pending wrap takes the glyph there (no scroll:
+                                          // the row below is on the terminal)
+  } else {
+    skip_to(out, row, col);
+  }
   set_pen(out, cell);
   append_utf8(out, cell.glyph);
-  // After the terminal's last column the cursor waits to wrap; where it then stands differs
-  // between terminals, so it is placed anew before the next cell.
-  if (col >= size.cols || !surely_narrow(cell.glyph)) {
-    cursor_.known = false;
+  if (!surely_narrow(cell.glyph)) {
+    cursor_.known = false;  // a terminal may draw it two columns wide
+  } else if (col >= size.cols) {
+    cursor_ = Spot{row, col, true, true};  // the terminal waits to wrap, as the machine does
   } else {
     cursor_.col = col + 1;
+  }
+}
+
+void TerminalScreen::erase(std::string& out, int row, int col, const ShownCell& blank,
+                           const char* sequence, int count) {
+  move_to(out, row, col);
+  set_pen(out, blank);
+  out += "\x1b[";
+  if (count > 1) append_number(out, count);
+  out += sequence;
+}
+
+void TerminalScreen::draw_row(std::string& out, int row, int limit,
+                              const std::vector<ShownCell>& want, TermSize size, int& changed) {
+  const auto target = [&](int col) -> const ShownCell& {
+    return want[static_cast<size_t>((row - 1) * kCols + col - 1)];
+  };
+  for (int col = 1; col <= limit; ++col) {
+    const ShownCell& w = target(col);
+    if (shadow_at(row, col) == w) continue;
+    if (w.glyph == U' ') {
+      // A run of blanks of this colour from here, and the last changed cell in it.
+      int end = col;
+      int last_changed = col;
+      int count = 0;
+      while (end <= limit && target(end) == w) {
+        if (!(shadow_at(row, end) == w)) {
+          last_changed = end;
+          ++count;
+        }
+        ++end;
+      }
+      const int span = last_changed - col + 1;
+      if (end > kCols && span > 3) {
+        erase(out, row, col, w, "K", 0);  // EL: the rest of the row
+      } else if (span >= 10) {
+        erase(out, row, col, w, "X", span);  // ECH: the cursor stays; what follows moves on
+      } else {
+        count = 0;
+      }
+      if (count > 0) {
+        for (int c = col; c <= last_changed; ++c) shadow_at(row, c) = w;
+        changed += count;
+        col = last_changed;
+        continue;
+      }
+    }
+    put_cell(out, row, col, w, size);
+    shadow_at(row, col) = w;
+    ++changed;
   }
 }
 

@@ -5,9 +5,13 @@
 // wrote into the machine, reaches the terminal here, in the frame of the next wait.
 //
 // Coordinates: machine rows and columns from 1; the machine's screen stands at the terminal's top
-// left, so terminal row r, column c shows machine cell (r, c). Only the sequences CUP, CUF, CUB,
-// CR, LF, SGR, ED 2 and the private modes 25 (cursor) and 2026 (synchronized update) are ever
-// written; every machine code outside 32..126 is drawn as a harmless visible glyph.
+// left, so terminal row r, column c shows machine cell (r, c). Only these sequences are ever
+// written: CUP, CUF, CUB, CUU, CUD, CR, LF, BS (cursor moves, the cheapest chosen for each), SGR,
+// ED, EL and ECH (erasing in the current background, where the blanks' colour is the current
+// one), and the private modes 25 (cursor) and 2026 (synchronized update). Every machine code
+// outside 32..126 is drawn as a harmless visible glyph. Like the machine, the terminal holds a
+// pending wrap after writing its last column; the renderer keeps track of it, so an echo at
+// column 80 and the character after it cost one byte each.
 #pragma once
 
 #include <cstdint>
@@ -89,15 +93,24 @@ class TerminalScreen {
   struct Spot {
     int row = 1;
     int col = 1;
-    bool known = false;  // false: the terminal's cursor position is not known
+    bool known = false;    // false: the terminal's cursor position is not known
+    bool pending = false;  // the last column was written: the next glyph wraps first
   };
 
   std::string notice(TermSize size, int rows) const;
   ShownCell canonical(ShownCell cell) const;
+  std::string route(int row, int col) const;
   void move_to(std::string& out, int row, int col);
   void skip_to(std::string& out, int row, int col);
   void set_pen(std::string& out, const ShownCell& cell);
   void put_cell(std::string& out, int row, int col, const ShownCell& cell, TermSize size);
+  void draw_row(std::string& out, int row, int limit, const std::vector<ShownCell>& want,
+                TermSize size, int& changed);
+  void erase(std::string& out, int row, int col, const ShownCell& blank, const char* sequence,
+             int count);
+  ShownCell& shadow_at(int row, int col) {
+    return shadow_[static_cast<size_t>((row - 1) * kCols + col - 1)];
+  }
   int last_used_row(int rows) const;
   void update_graphics_cells(const Machine& m);
   const ShownCell& graphics_cell(int row, int col) const {

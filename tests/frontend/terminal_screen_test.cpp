@@ -95,6 +95,64 @@ TEST(TerminalScreen, TypingAtTheCursorSendsJustTheCharacters) {
   expect_shows(f.term, f.m, 25);
 }
 
+// The terminal, like the machine, waits to wrap after writing its last column: the character
+// typed there and the one after it cost their own byte each, and the cursor shows where it is.
+TEST(TerminalScreen, TypingThroughColumnEightyCostsOneByteACharacter) {
+  Fixture f;
+  write_text(f.m, 5, 1, std::string(78, 'A'));
+  f.m.cursor = {5, 79, false};
+  f.draw();
+  const struct {
+    int row, col;
+    basrt::Cursor cursor;
+  } typed[] = {{5, 79, {5, 80, false}}, {5, 80, {5, 80, true}}, {6, 1, {6, 2, false}},
+               {6, 2, {6, 3, false}}};
+  for (const auto& t : typed) {
+    write_text(f.m, t.row, t.col, "B");
+    f.m.cursor = t.cursor;
+    f.draw();
+    EXPECT_EQ(f.last, "B") << "typed at row " << t.row << " column " << t.col;
+    expect_shows(f.term, f.m, 25);
+  }
+  // Rubbed out again at column 80: the cursor comes back from the wrap by itself.
+  write_text(f.m, 6, 1, "  ");
+  write_text(f.m, 5, 80, " ");
+  f.m.cursor = {5, 80, false};
+  f.draw();
+  expect_shows(f.term, f.m, 25);
+}
+
+// Blanks where text was go as one erase when that is shorter than writing them: to the end of the
+// row (EL), n characters (ECH), or everything below (ED), in the blanks' own background.
+TEST(TerminalScreen, OldTextGoesByTheCheapestErase) {
+  Fixture f;
+  for (int row = 1; row <= 20; ++row) write_text(f.m, row, 1, std::string(60, 'X'));
+  f.draw();
+  // Row 3 shortened to ten characters: one EL.
+  write_text(f.m, 3, 11, std::string(50, ' '));
+  // Row 4: a gap of 30 in the middle, the rest kept: one ECH.
+  write_text(f.m, 4, 11, std::string(30, ' '));
+  f.m.cursor = {1, 1, false};
+  f.draw();
+  EXPECT_NE(f.last.find("\x1b[K"), std::string::npos) << f.last;
+  EXPECT_NE(f.last.find("\x1b[30X"), std::string::npos) << f.last;
+  EXPECT_LE(f.last.size(), 24u) << f.last;
+  expect_shows(f.term, f.m, 25);
+  // Everything from row 10 down cleared in blue: one ED in blue.
+  f.m.bg = 1;
+  for (int row = 10; row <= 25; ++row) write_text(f.m, row, 1, std::string(80, ' '));
+  f.draw();
+  EXPECT_NE(f.last.find("\x1b[44m\x1b[J"), std::string::npos) << f.last;
+  EXPECT_LE(f.last.size(), 16u) << f.last;
+  expect_shows(f.term, f.m, 25);
+  // A clear of the whole screen costs a move and an erase.
+  f.m.bg = 0;
+  basrt::clear_screen(f.m);
+  f.draw();
+  EXPECT_LE(f.last.size(), 16u) << f.last;
+  expect_shows(f.term, f.m, 25);
+}
+
 TEST(TerminalScreen, OneChangedCellFarAwayCostsOneMoveAndNoColours) {
   Fixture f;
   f.draw();
@@ -117,17 +175,19 @@ TEST(TerminalScreen, ColoursMapToTheTerminalsSixteen) {
     const char* sgr;
   };
   // Machine order: black, blue, green, cyan, red, magenta, brown, white, then bright forms;
-  // 16 and above blink.
-  const Case cases[] = {{1, 0, "34;40"},    {4, 1, "31;44"},    {6, 3, "33;46"},
-                        {14, 9, "93;104"},  {15, 12, "97;101"}, {8, 5, "90;45"},
-                        {23, 0, "37;40;5"}, {28, 7, "91;47;5"}};
+  // 16 and above blink. The screen is first cleared in white on black, so only what differs from
+  // that is sent before the character.
+  const Case cases[] = {{1, 0, "34"},      {4, 1, "31;44"},    {6, 3, "33;46"},
+                        {14, 9, "93;104"}, {15, 12, "97;101"}, {8, 5, "90;45"},
+                        {23, 0, "5"},      {28, 7, "91;47;5"}};
   for (const Case& c : cases) {
     Fixture f;
     f.m.fg = c.fg;
     f.m.bg = c.bg;
     write_text(f.m, 1, 1, "Q");
     f.draw();
-    EXPECT_NE(f.last.find(std::string("\x1b[0;") + c.sgr + "mQ"), std::string::npos)
+    EXPECT_NE(f.last.find("\x1b[0;37;40m\x1b[H\x1b[2J"), std::string::npos) << f.last;
+    EXPECT_NE(f.last.find(std::string("\x1b[") + c.sgr + "mQ"), std::string::npos)
         << c.fg << "/" << c.bg << ": " << f.last;
     expect_shows(f.term, f.m, 25);
   }
@@ -146,7 +206,7 @@ TEST(TerminalScreen, WithoutColourOnlyBlinkIsSent) {
   for (const char* code : {"34", "44", "37", "40"}) {
     EXPECT_EQ(bytes.find(std::string(";") + code), std::string::npos) << code;
   }
-  EXPECT_NE(bytes.find("\x1b[0;5mBLINK"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\x1b[0m\x1b[H\x1b[2J\x1b[5mBLINK"), std::string::npos) << bytes;
 }
 
 // A title or answer with ESC, BEL, CSI and the other codes outside 32..126: every one drawn as a
@@ -206,8 +266,15 @@ TEST(TerminalScreen, RandomEditsAlwaysEndInTheMachinesScreen) {
       } else if (what == 7 && pick(8) == 0) {
         f.m.bg = pick(16);
         basrt::clear_screen(f.m);
+      } else if (what >= 8) {
+        // A run of blanks, as when old text is rubbed out: the erases' ground.
+        f.m.bg = pick(3) == 0 ? pick(16) : f.m.bg;
+        const int row = 1 + pick(rows);
+        const int col = 1 + pick(80);
+        for (int c = col; c <= std::min(80, col + pick(70)); ++c) basrt::write_cell(f.m, row, c, ' ');
       }
-      f.m.cursor = {1 + pick(24), 1 + pick(80), false};
+      const int cursor_col = 1 + pick(80);
+      f.m.cursor = {1 + pick(24), cursor_col, cursor_col == 80 && pick(2) == 0};
       f.draw({s.rows, s.cols});
       ASSERT_NO_FATAL_FAILURE(expect_shows(f.term, f.m, rows)) << "step " << step;
     }

@@ -209,7 +209,6 @@ void Model::ground(unsigned char b) {
     pending_wrap_ = false;
     line_feed();
   } else if (b == '\b') {
-    error("control byte " + hex(std::string(1, static_cast<char>(b))));
     col_ = std::max(1, col_ - 1);
     pending_wrap_ = false;
   } else if (b < 0x20 || b == 0x7f) {
@@ -277,12 +276,14 @@ void Model::csi(std::string_view params, char final_byte) {
       col_ = std::max(col_ - count_or_one(n), 1);
       break;
     case 'A':
+      row_ = std::max(1, row_ - count_or_one(n));
+      break;
     case 'B':
+      row_ = std::min(rows_, row_ + count_or_one(n));
+      break;
     case 'G':
     case 'f':
       error("CSI " + std::string(params) + final_byte);
-      if (final_byte == 'A') row_ = std::max(1, row_ - count_or_one(n));
-      if (final_byte == 'B') row_ = std::min(rows_, row_ + count_or_one(n));
       if (final_byte == 'G') col_ = std::clamp(count_or_one(n), 1, cols_);
       if (final_byte == 'f') {
         row_ = std::clamp(n[0] > 0 ? n[0] : 1, 1, rows_);
