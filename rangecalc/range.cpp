@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "common/numeric.h"
+#include "rangecalc/state.h"
 
 namespace rangecalc {
 
@@ -15,79 +15,84 @@ using basrt::store_single;
 
 long double wide(float x) { return static_cast<long double>(x); }
 
-// The points (loss k, range k) of the curve, k = 1..5.
-float loss_point(const Calculator& c, int k) {
-  const float points[] = {c.loss_1, c.loss_2, c.loss_3, c.loss_4, c.loss_5};
-  return points[k - 1];
-}
-
-float range_point(const Calculator& c, int k) {
-  const float points[] = {c.range_1, c.range_2, c.range_3, c.range_4, c.range_5};
-  return points[k - 1];
-}
-
-void compute_path_budget(Calculator& c) {
-  c.path_budget_db = store_single([&] {
-    return ((wide(c.tx_power_dbm) - wide(c.rx_sens_dbm)) + wide(c.gain_upper_dbi) +
-            wide(c.gain_lower_dbi)) -
-           wide(c.coax_loss_db);
+float path_budget(const RangeInputs& in) {
+  return store_single([&] {
+    return ((wide(in.tx_power_dbm) - wide(in.rx_sens_dbm)) + wide(in.gain_upper_dbi) +
+            wide(in.gain_lower_dbi)) -
+           wide(in.coax_loss_db);
   });
 }
 
 // Free-space loss 37 + 20 log f(MHz) + 20 log d(miles), solved for d at the operating frequency.
-void compute_free_space(Calculator& c) {
-  float x = store_single(
-      [&] { return (wide(c.path_budget_db) - 37) - 20 * std::log10(wide(c.op_freq_mhz)); });
+float free_space_miles(const RangeInputs& in, float budget) {
+  float x =
+      store_single([&] { return (wide(budget) - 37) - 20 * std::log10(wide(in.op_freq_mhz)); });
   x = store_single([&] { return std::pow(10.0L, wide(x) / 20); });
-  c.free_space_miles = store_single([&] { return std::floor(wide(x) + 0.5L); });
+  return store_single([&] { return std::floor(wide(x) + 0.5L); });
 }
 
-void compute_adjustment(Calculator& c) {
-  c.adjusted_budget_db = store_single([&] {
-    return wide(c.path_budget_db) - 20 * std::log10(wide(c.op_freq_mhz) / wide(c.ref_freq_mhz));
-  });
+float adjusted_budget(const RangeInputs& in, float budget) {
+  return store_single(
+      [&] { return wide(budget) - 20 * std::log10(wide(in.op_freq_mhz) / wide(in.ref_freq_mhz)); });
+}
+
+RangeOutcome outcome_of(const PathCurve& curve, float budget) {
+  if (budget < curve.loss[0]) return RangeOutcome::kBelowCurve;
+  if (budget > curve.loss[4]) return RangeOutcome::kBeyondCurve;
+  return RangeOutcome::kOnCurve;
 }
 
 // Straight-line interpolation of range against loss on the segment holding the budget; the last
-// segment also takes a budget equal to loss 5.
-void compute_curve_range(Calculator& c) {
-  const float budget = c.adjusted_budget_db;
-  int k = 1;
-  while (k < 4 && budget >= loss_point(c, k + 1)) ++k;
-  const long double loss_k = wide(loss_point(c, k));
-  const long double range_k = wide(range_point(c, k));
+// segment also takes a budget equal to loss 5. Sets range_miles from the unreduced range first,
+// then range_nmi.
+void read_curve(const PathCurve& curve, RangeResult& r) {
+  const float budget = r.adjusted_budget_db;
+  size_t k = 0;
+  while (k < 3 && budget >= curve.loss[k + 1]) ++k;
+  const long double loss_k = wide(curve.loss[k]);
+  const long double range_k = wide(curve.range[k]);
   const float range = store_single([&] {
-    return ((wide(budget) - loss_k) * (wide(range_point(c, k + 1)) - range_k)) /
-               (wide(loss_point(c, k + 1)) - loss_k) +
+    return ((wide(budget) - loss_k) * (wide(curve.range[k + 1]) - range_k)) /
+               (wide(curve.loss[k + 1]) - loss_k) +
            range_k;
   });
-  c.range_miles = store_single(
+  r.range_miles = store_single(
       [&] { return std::floor(static_cast<long double>(1.151) * wide(range) + 0.5L); });
-  c.range_nmi = store_single([&] { return std::floor(wide(range) + 0.5L); });
+  r.range_nmi = store_single([&] { return std::floor(wide(range) + 0.5L); });
 }
 
 }  // namespace
 
-RangeOutcome range_outcome(const Calculator& c) {
-  if (c.adjusted_budget_db < c.loss_1) return RangeOutcome::kBelowCurve;
-  if (c.adjusted_budget_db > c.loss_5) return RangeOutcome::kBeyondCurve;
-  return RangeOutcome::kOnCurve;
-}
-
-void compute_range(Calculator& c) {
-  c.range_failure.reset();
+RangeResult compute_range(const RangeInputs& in) {
+  RangeResult r;
   RangeStep step = RangeStep::kPathBudget;
   try {
-    compute_path_budget(c);
+    r.path_budget_db = path_budget(in);
     step = RangeStep::kFreeSpace;
-    compute_free_space(c);
+    r.free_space_miles = free_space_miles(in, r.path_budget_db);
     step = RangeStep::kAdjustment;
-    compute_adjustment(c);
+    r.adjusted_budget_db = adjusted_budget(in, r.path_budget_db);
     step = RangeStep::kRange;
-    if (range_outcome(c) == RangeOutcome::kOnCurve) compute_curve_range(c);
+    r.outcome = outcome_of(in.curve, r.adjusted_budget_db);
+    if (r.outcome == RangeOutcome::kOnCurve) read_curve(in.curve, r);
   } catch (const basrt::ArithmeticError& e) {
-    c.range_failure = RangeFailure{step, e.fault()};
+    r.failure = RangeFailure{step, e.fault()};
   }
+  return r;
+}
+
+RangeInputs range_inputs(const Calculator& c) {
+  RangeInputs in;
+  in.tx_power_dbm = c.tx_power_dbm;
+  in.rx_sens_dbm = c.rx_sens_dbm;
+  in.gain_lower_dbi = c.gain_lower_dbi;
+  in.gain_upper_dbi = c.gain_upper_dbi;
+  in.coax_loss_db = c.coax_loss_db;
+  in.op_freq_mhz = c.op_freq_mhz;
+  in.ref_freq_mhz = c.ref_freq_mhz;
+  in.curve.loss = {c.loss_1, c.loss_2, c.loss_3, c.loss_4, c.loss_5};
+  in.curve.range = {c.range_1, c.range_2, c.range_3, c.range_4, c.range_5};
+  return in;
 }
 
 }  // namespace rangecalc

@@ -12,12 +12,12 @@ namespace rangecalc {
 
 namespace {
 
-bool failed_at_or_before(const Calculator& c, RangeStep step) {
-  return c.range_failure && c.range_failure->step <= step;
+bool failed_at_or_before(const RangeResult& r, RangeStep step) {
+  return r.failure && r.failure->step <= step;
 }
 
-std::string failure_text(const Calculator& c) {
-  return std::string(basrt::fault_message(c.range_failure->fault));
+std::string failure_text(const RangeResult& r) {
+  return std::string(basrt::fault_message(r.failure->fault));
 }
 
 // --- screen -------------------------------------------------------------------------------------
@@ -74,13 +74,13 @@ void show_parameters(Calculator& c) {
   c.con.end_line();
 }
 
-void show_failure(Calculator& c) {
-  c.con.print(failure_text(c));
+void show_failure(Calculator& c, const RangeResult& r) {
+  c.con.print(failure_text(r));
   c.con.end_line();
 }
 
-void show_outcome(Calculator& c) {
-  switch (range_outcome(c)) {
+void show_outcome(Calculator& c, const RangeResult& r) {
+  switch (r.outcome) {
     case RangeOutcome::kBelowCurve:
       c.con.print("RANGE NOT IN PROGRAM:  <");
       c.con.print_using("####", c.range_1_miles);
@@ -101,31 +101,31 @@ void show_outcome(Calculator& c) {
       break;
     case RangeOutcome::kOnCurve:
       c.con.print("MAXIMUM EXPECTED RANGE: ");
-      c.con.print_using("#####", c.range_miles);
+      c.con.print_using("#####", r.range_miles);
       c.con.print(" MILES");
       c.con.end_line();
       c.con.tab(25);
-      c.con.print_using("#####", c.range_nmi);
+      c.con.print_using("#####", r.range_nmi);
       break;
   }
   c.con.print(" (NAUT MI)");
   c.con.end_line();
 }
 
-void show_computed(Calculator& c) {
+void show_computed(Calculator& c, const RangeResult& r) {
   c.con.end_line();
-  if (failed_at_or_before(c, RangeStep::kPathBudget)) return show_failure(c);
-  c.con.print_using("####.##", c.path_budget_db);
+  if (failed_at_or_before(r, RangeStep::kPathBudget)) return show_failure(c, r);
+  c.con.print_using("####.##", r.path_budget_db);
   c.con.print(" DB PATH");
   c.con.end_line();
-  if (failed_at_or_before(c, RangeStep::kFreeSpace)) return show_failure(c);
+  if (failed_at_or_before(r, RangeStep::kFreeSpace)) return show_failure(c, r);
   c.con.print("FREE SPACE PATH = ");
-  c.con.print_using("#,###,###", c.free_space_miles);
+  c.con.print_using("#,###,###", r.free_space_miles);
   c.con.print(" MILES");
   c.con.end_line();
   c.con.end_line();
-  if (c.range_failure) return show_failure(c);
-  show_outcome(c);
+  if (r.failure) return show_failure(c, r);
+  show_outcome(c, r);
 }
 
 // --- printer ------------------------------------------------------------------------------------
@@ -199,15 +199,15 @@ void print_parameters(Calculator& c) {
   c.con.lprint_end_line();
 }
 
-void print_failure(Calculator& c) {
+void print_failure(Calculator& c, const RangeResult& r) {
   c.con.lprint(c.print_margin);
-  c.con.lprint(failure_text(c));
+  c.con.lprint(failure_text(r));
   c.con.lprint_end_line();
 }
 
-void print_outcome(Calculator& c) {
+void print_outcome(Calculator& c, const RangeResult& r) {
   c.con.lprint(c.print_margin);
-  switch (range_outcome(c)) {
+  switch (r.outcome) {
     case RangeOutcome::kBelowCurve:
       c.con.lprint("RANGE NOT IN PROGRAM: <");
       c.con.lprint_using("####", c.range_1_miles);
@@ -228,41 +228,41 @@ void print_outcome(Calculator& c) {
       break;
     case RangeOutcome::kOnCurve:
       c.con.lprint("MAXIMUM EXPECTED RANGE:");
-      c.con.lprint_using("#####", c.range_miles);
+      c.con.lprint_using("#####", r.range_miles);
       c.con.lprint(" MILES");
       c.con.lprint_end_line();
       c.con.lprint_tab(31);
-      c.con.lprint_using("#####", c.range_nmi);
+      c.con.lprint_using("#####", r.range_nmi);
       break;
   }
   c.con.lprint(" (NAUT MI)");
   c.con.lprint_end_line();
 }
 
-void print_computed(Calculator& c) {
-  if (failed_at_or_before(c, RangeStep::kPathBudget)) return print_failure(c);
+void print_computed(Calculator& c, const RangeResult& r) {
+  if (failed_at_or_before(r, RangeStep::kPathBudget)) return print_failure(c, r);
   c.con.lprint(c.print_margin);
-  c.con.lprint_using("####.##", c.path_budget_db);
+  c.con.lprint_using("####.##", r.path_budget_db);
   c.con.lprint(" DB PATH");
   c.con.lprint_end_line();
   c.con.lprint_end_line();
-  if (failed_at_or_before(c, RangeStep::kFreeSpace)) return print_failure(c);
+  if (failed_at_or_before(r, RangeStep::kFreeSpace)) return print_failure(c, r);
   c.con.lprint(c.print_margin);
   c.con.lprint("FREE SPACE PATH = ");
-  c.con.lprint_using("#,###,###", c.free_space_miles);
+  c.con.lprint_using("#,###,###", r.free_space_miles);
   c.con.lprint(" MILES");
   c.con.lprint_end_line();
   c.con.lprint_end_line();
-  if (c.range_failure) return print_failure(c);
-  print_outcome(c);
+  if (r.failure) return print_failure(c, r);
+  print_outcome(c, r);
 }
 
 }  // namespace
 
 void show_results(Calculator& c) {
   show_parameters(c);
-  compute_range(c);
-  show_computed(c);
+  c.result = compute_range(range_inputs(c));
+  show_computed(c, c.result);
 }
 
 void print_report(Calculator& c) {
@@ -270,7 +270,7 @@ void print_report(Calculator& c) {
   c.con.lprint_end_line();
   c.con.lprint_end_line();
   print_parameters(c);
-  print_computed(c);
+  print_computed(c, c.result);
   c.con.lprint_end_line();
   print_rule(c);
   c.con.lprint_end_line();

@@ -4,22 +4,12 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 
 #include "common/console.h"
-#include "common/numeric.h"
+#include "rangecalc/range.h"
 
 namespace rangecalc {
-
-// The step of the range computation that an arithmetic failure stopped; the result lines from
-// that step on are replaced by the failure's message.
-enum class RangeStep { kPathBudget, kFreeSpace, kAdjustment, kRange };
-
-struct RangeFailure {
-  RangeStep step;
-  basrt::ArithmeticFault fault;
-};
 
 struct Calculator {
   explicit Calculator(basrt::Console& console) : con(console) {}
@@ -64,13 +54,8 @@ struct Calculator {
   float range_1_miles = 0;
   float range_5_miles = 0;
 
-  // Results of the last computation.
-  float path_budget_db = 0;
-  float free_space_miles = 0;
-  float adjusted_budget_db = 0;
-  float range_nmi = 0;
-  float range_miles = 0;
-  std::optional<RangeFailure> range_failure;  // set when the last computation failed
+  // The result of the last computation, which the printed report shows again.
+  RangeResult result;
 };
 
 }  // namespace rangecalc

@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "rangecalc/range.h"
 #include "rangecalc/state.h"
 
 namespace rangecalc {
@@ -21,12 +22,6 @@ struct BandDefinition {
 
 // The band of `letter` ('V', 'U' or 'L'); nullptr for any other letter.
 const BandDefinition* band_definition(char letter);
-
-// The five points of a path-loss curve, as decoded from a 30-digit record.
-struct PathCurve {
-  std::array<float, 5> loss{};
-  std::array<float, 5> range{};
-};
 
 // Reads the ten three-digit fields of a record: loss 1, range 1, ..., loss 5, range 5.
 PathCurve decode_path_record(std::string_view record);
