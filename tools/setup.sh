@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux
           libpng-dev libhpdf-dev pkg-config poppler-utils dpkg-dev fakeroot groff-base
-          clang-16 libclang-rt-16-dev)
+          clang-16 libclang-rt-16-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

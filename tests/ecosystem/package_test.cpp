@@ -71,19 +71,25 @@ TEST(Install, ProgramsAndManualPagesGoUnderThePrefix) {
   expect_programs_run(prefix + "/bin");
 }
 
-TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
-  ASSERT_FALSE(kDpkg.empty() || kDpkgDeb.empty()) << "dpkg is missing";
+// Builds the Debian package with CPack into a fresh directory; its path, or "" after failing.
+std::string build_package() {
   const std::string out = subprocess::make_temp_dir();
   const auto built = subprocess::run(
       {kCpack, "-G", "DEB", "--config", kBinaryDir + "/CPackConfig.cmake", "-B", out}, "");
-  ASSERT_EQ(built.status, 0) << built.out << built.err;
-  std::string deb;
+  EXPECT_EQ(built.status, 0) << built.out << built.err;
   for (const auto& name : eco::list_dir(out)) {
     if (name.rfind("radiocalc_1.0.0_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".deb") {
-      deb = out + "/" + name;
+      return out + "/" + name;
     }
   }
-  ASSERT_FALSE(deb.empty()) << built.out;
+  ADD_FAILURE() << "no package built: " << built.out;
+  return "";
+}
+
+TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
+  ASSERT_FALSE(kDpkg.empty() || kDpkgDeb.empty()) << "dpkg is missing";
+  const std::string deb = build_package();
+  ASSERT_FALSE(deb.empty());
 
   const auto depends = subprocess::run({kDpkgDeb, "--field", deb, "Depends"}, "");
   ASSERT_EQ(depends.status, 0) << depends.err;
@@ -109,6 +115,33 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
     EXPECT_TRUE(eco::exists(root + path)) << path;
   }
   expect_programs_run(root + "/usr/bin");
+}
+
+// The placeholder maintainer address, which only a packager can replace (RADIOCALC_MAINTAINER).
+const std::string kPlaceholderAddress = "radiocalc@localhost";
+
+TEST(DebianPackage, PassesLintianButForThePlaceholderAddress) {
+  const std::string lintian = LINTIAN;
+  ASSERT_FALSE(lintian.empty()) << "lintian is missing: tools/setup.sh installs it";
+  const std::string deb = build_package();
+  ASSERT_FALSE(deb.empty());
+  const std::string maintainer = MAINTAINER;
+  EXPECT_EQ(subprocess::run({kDpkgDeb, "--field", deb, "Maintainer"}, "").out, maintainer + "\n");
+  const auto contents = subprocess::run({kDpkgDeb, "--contents", deb}, "");
+  for (const std::string path : {"./usr/share/doc/radiocalc/copyright", "./usr/share/doc/radiocalc/changelog.gz"}) {
+    EXPECT_NE(contents.out.find(" " + path + "\n"), std::string::npos) << path;
+  }
+  // Errors and warnings; only the placeholder address may be reported, as long as it is the one
+  // configured.
+  const auto report = subprocess::run({lintian, "--tag-display-limit", "0", deb}, "");
+  const bool placeholder = maintainer.find("@localhost>") != std::string::npos;
+  for (const auto& line : eco::split_lines(report.out)) {
+    if (line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0) continue;
+    const bool address_tag = line.find(": bogus-mail-host") != std::string::npos &&
+                             line.find(" " + kPlaceholderAddress) != std::string::npos;
+    EXPECT_TRUE(placeholder && address_tag) << line;
+  }
+  EXPECT_NE(report.status, 127) << report.err;
 }
 
 }  // namespace
