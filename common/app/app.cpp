@@ -41,6 +41,7 @@ struct Options {
   std::optional<std::string> keys_path;      // --keys: typed first
   std::optional<std::string> keys_log_path;  // --keys-log: every key typed is appended
   std::optional<int> dump_key;               // --dump-key: this input byte is print-screen
+  std::optional<Paper> paper;                // --paper: the sheet of a PDF printer
 };
 
 // One option as --help shows it: the option with its value, then its explanation, a line each
@@ -56,7 +57,7 @@ const std::vector<OptionHelp>& option_help() {
       {"--printer PATH",
        {"append the printer's bytes to PATH (default NAME.prn,",
         "created only when something is printed); a PATH ending in",
-        ".pdf gets pages of 66 lines in Courier, rewritten after every",
+        ".pdf gets pages of 66 lines in Courier, complete after every",
         "line, and an existing PDF is never overwritten"}},
       {"--record DIR",
        {"write the screen to DIR/NNNNNN-line.txt or -key.txt at every", "wait for input"}},
@@ -64,6 +65,9 @@ const std::vector<OptionHelp>& option_help() {
       {"--keys FILE", {"type the keys of FILE first, then read the keyboard"}},
       {"--keys-log FILE", {"append every key typed to FILE, in the form --keys replays"}},
       {"--dump-key N", {"the input byte N (0-255, not 10 or 13) is the print-screen key"}, true},
+      {"--paper SIZE",
+       {"the sheet of a .pdf printer, a4 or letter (default: the system's",
+        "paper, from PAPERSIZE, /etc/papersize or LC_PAPER, else letter)"}},
       {"--help", {"show this help and exit"}},
       {"--version", {"show the version and the licence and exit"}},
   };
@@ -195,6 +199,11 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
         return fail("option '--dump-key' takes a byte value 0 to 255 other than the line ends 10 "
                     "and 13, not '" + *v + "'");
       }
+    } else if (arg == "--paper") {
+      const auto v = take_value();
+      if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
+      o.paper = paper_from_name(*v);
+      if (!o.paper) return fail("option '--paper' takes a4 or letter, not '" + *v + "'");
     } else if (value) {
       return fail("option '" + arg + "' takes no value");
     } else if (arg == "--realtime") {
@@ -395,8 +404,11 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBod
   keys.replayed = std::move(replayed_keys);
   KeyChain keyboard(*devices.frontend, std::move(keys));
 
-  auto printer = is_pdf_path(options->printer_path) ? make_pdf_printer(options->printer_path)
-                                                    : make_file_printer(options->printer_path);
+  auto printer = is_pdf_path(options->printer_path)
+                     ? make_pdf_printer(options->printer_path,
+                                        options->paper.value_or(
+                                            default_paper(paper_settings_from_environment())))
+                     : make_file_printer(options->printer_path);
   std::unique_ptr<RecordObserver> recorder;
   if (options->record_dir) recorder = std::make_unique<RecordObserver>(*options->record_dir);
 

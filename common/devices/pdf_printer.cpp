@@ -1,24 +1,24 @@
-// The PDF printer: the paper model, the document through libharu, and the file kept whole.
+// The PDF printer: the paper model, the document as incremental updates, and the file that
+// takes them.
 #include "common/devices/pdf_printer.h"
 
 #include <fcntl.h>
-#include <hpdf.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
+#include <map>
 
 namespace basrt {
 
 // --- the paper ----------------------------------------------------------------------------------
 
-void PrinterPaper::feed(std::string_view bytes) {
+std::vector<PrintedLine> PrinterPaper::feed(std::string_view bytes) {
+  std::vector<PrintedLine> changed;
   for (const char c : bytes) {
-    fed_ = true;
     const auto byte = static_cast<uint8_t>(c);
     if (escape_) {
       // ESC and the command byte after it (ESC @, the reset) leave no mark; nothing we print
@@ -32,23 +32,27 @@ void PrinterPaper::feed(std::string_view bytes) {
       case '\n': line_feed(); break;
       case 12: form_feed(); break;
       default:
-        if (byte >= 32 && byte <= 126) put(c);
-        else if (byte >= 128) put(' ');  // a character Courier cannot show still takes its place
+        if (byte >= 32 && byte <= 126) put(c, changed);
+        else if (byte >= 128) put(' ', changed);  // a character Courier cannot show still takes its place
         break;
     }
   }
+  return changed;
 }
 
-void PrinterPaper::put(char c) {
+void PrinterPaper::put(char c, std::vector<PrintedLine>& changed) {
   if (column_ >= kPageColumns) line_feed();
-  const size_t page = static_cast<size_t>(page_);
-  if (pages_.size() <= page) pages_.resize(page + 1, std::vector<std::string>(kPageLines));
-  std::string& text = pages_[page][static_cast<size_t>(line_)];
-  const auto at = static_cast<size_t>(column_);
+  const auto at = static_cast<size_t>(column_++);
+  if (c == ' ') return;  // a blank leaves no mark, on its own or over one
+  std::string& text = lines_[static_cast<size_t>(line_)];
   if (text.size() <= at) text.resize(at + 1, ' ');
-  // Printing over a mark keeps it, as a second strike on paper would; a blank adds nothing.
-  if (c != ' ') text[at] = c;
-  ++column_;
+  // Printing over a mark keeps the last one struck.
+  text[at] = c;
+  if (changed.empty() || changed.back().page != page_ || changed.back().line != line_) {
+    changed.push_back({page_, line_, text});
+  } else {
+    changed.back().text = text;
+  }
 }
 
 void PrinterPaper::line_feed() {
@@ -60,95 +64,191 @@ void PrinterPaper::form_feed() {
   column_ = 0;
   line_ = 0;
   ++page_;
+  for (auto& line : lines_) line.clear();
 }
 
-std::vector<std::vector<std::string>> PrinterPaper::pages() const {
-  std::vector<std::vector<std::string>> out = pages_;
-  for (auto& page : out) {
-    if (page.empty()) page.resize(kPageLines);
-    for (auto& line : page) {
-      const size_t end = line.find_last_not_of(' ');
-      line.resize(end == std::string::npos ? 0 : end + 1);
-    }
-  }
-  // Pages fed past before the last marked one are there as blank sheets; a page fed past after
-  // it was never printed on. A stream of control bytes alone still makes one blank sheet.
-  if (out.empty() && fed_) out.emplace_back(kPageLines);
-  return out;
+// --- the sheet ----------------------------------------------------------------------------------
+
+namespace {
+
+// Courier's glyph box as a share of the font size (its ascender, descender and the overhang of
+// the widest glyphs), so that the ink, not only the character cells, keeps the margins.
+constexpr double kInkAbove = 0.805;
+constexpr double kInkBelow = 0.25;
+
+// 80 columns and 66 lines in the middle of the sheet. The font and the line pitch are the
+// largest that leave half an inch of paper on every side of the ink (a real printer cannot
+// reach the outer 0.25 in or so).
+PageLayout centred(double width, double height, double font_size, double line_pitch) {
+  PageLayout l;
+  l.width = width;
+  l.height = height;
+  l.font_size = font_size;
+  l.line_pitch = line_pitch;
+  l.left = (width - kPageColumns * l.column_pitch()) / 2;
+  const double ink_height = (kPageLines - 1) * line_pitch + (kInkAbove + kInkBelow) * font_size;
+  l.first_baseline = height - (height - ink_height) / 2 - kInkAbove * font_size;
+  return l;
+}
+
+}  // namespace
+
+PageLayout page_layout(Paper paper) {
+  // A4 is 210 x 297 mm; Letter 8.5 x 11 in.
+  if (paper == Paper::a4) return centred(595.28, 841.89, 10.8, 11.6);
+  return centred(612, 792, 10.8, 10.9);
 }
 
 // --- the document -------------------------------------------------------------------------------
 
 namespace {
 
-// US Letter; 12-point Courier is 7.2 points wide (10 per inch) and 66 lines of 12 points fill
-// the 11-inch page.
-constexpr HPDF_REAL kPageWidth = 612;
-constexpr HPDF_REAL kPageHeight = 792;
-constexpr HPDF_REAL kFontSize = 12;
-constexpr HPDF_REAL kLineHeight = 12;
-constexpr HPDF_REAL kLeftMargin = 21.6f;  // three columns: the 8.5-inch page holds 85
-constexpr HPDF_REAL kBaseline = 9;     // from the top of a line to its baseline
+// Children per page-tree node: small enough that the nodes rewritten for a new page stay short,
+// large enough that the tree stays shallow (four levels hold 4,096 pages).
+constexpr size_t kFanOut = 8;
 
-struct HaruError {
-  HPDF_STATUS error = 0;
-  HPDF_STATUS detail = 0;
-};
+constexpr int kCatalog = 1;
+constexpr int kInfo = 2;
+constexpr int kFont = 3;
 
-void on_haru_error(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
-  auto* e = static_cast<HaruError*>(user);
-  if (e->error == 0) *e = {error, detail};
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
 }
 
-class HaruDoc {
- public:
-  explicit HaruDoc(HaruError& error) : doc_(HPDF_New(on_haru_error, &error)) {
-    if (!doc_) throw std::runtime_error("libharu cannot create a document");
-  }
-  ~HaruDoc() { HPDF_Free(doc_); }
-  HaruDoc(const HaruDoc&) = delete;
-  HaruDoc& operator=(const HaruDoc&) = delete;
-  HPDF_Doc get() const { return doc_; }
+std::string ref(int object) { return std::to_string(object) + " 0 R"; }
 
- private:
-  HPDF_Doc doc_;
-};
+std::string refs(const std::vector<int>& objects) {
+  std::string out = "[";
+  for (size_t i = 0; i < objects.size(); ++i) out += (i ? " " : "") + ref(objects[i]);
+  return out + "]";
+}
 
-void render_page(HPDF_Doc doc, HPDF_Font font, const std::vector<std::string>& lines) {
-  HPDF_Page page = HPDF_AddPage(doc);
-  HPDF_Page_SetWidth(page, kPageWidth);
-  HPDF_Page_SetHeight(page, kPageHeight);
-  HPDF_Page_BeginText(page);
-  HPDF_Page_SetFontAndSize(page, font, kFontSize);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    const auto top = kPageHeight - static_cast<HPDF_REAL>(i) * kLineHeight;
-    HPDF_Page_TextOut(page, kLeftMargin, top - kBaseline, lines[i].c_str());
+std::string stream(const std::string& data) {
+  return "<</Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
+}
+
+// A string operand: parentheses and backslashes are the only bytes of 32..126 to escape.
+std::string pdf_string(const std::string& text) {
+  std::string out = "(";
+  for (const char c : text) {
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    out += c;
   }
-  HPDF_Page_EndText(page);
+  return out + ")";
 }
 
 }  // namespace
 
-std::string render_pdf(const std::vector<std::vector<std::string>>& pages) {
-  HaruError error;
-  HaruDoc doc(error);
-  HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
-  HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, "basrt printer");
-  HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", nullptr);
-  for (const auto& page : pages) render_page(doc.get(), font, page);
-  HPDF_SaveToStream(doc.get());
-  std::string bytes(HPDF_GetStreamSize(doc.get()), '\0');
-  auto size = static_cast<HPDF_UINT32>(bytes.size());
-  HPDF_ReadFromStream(doc.get(), reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
-  bytes.resize(size);
-  if (error.error != 0) {
-    char text[80];
-    std::snprintf(text, sizeof text, "libharu error 0x%04X (detail %u)",
-                  static_cast<unsigned>(error.error), static_cast<unsigned>(error.detail));
-    throw std::runtime_error(text);
+// The objects of one update, each once however often it changed, then the cross-reference
+// section for them and the trailer that links it to the one before.
+class PdfDocument::Update {
+ public:
+  void put(int object, std::string body) { objects_[object] = std::move(body); }
+
+  // Updates `last_xref` to the section this update adds.
+  std::string finish(std::uint64_t at, std::uint64_t& last_xref, int size) const {
+    std::string out = at == 0 ? "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n" : "";
+    std::map<int, std::uint64_t> offsets;
+    for (const auto& [object, body] : objects_) {
+      offsets[object] = at + out.size();
+      out += std::to_string(object) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const std::uint64_t xref = at + out.size();
+    out += "xref\n";
+    if (at == 0) offsets[0] = 0;
+    for (auto run = offsets.begin(); run != offsets.end();) {
+      auto end = run;
+      int next = run->first;
+      while (end != offsets.end() && end->first == next) ++end, ++next;
+      out += std::to_string(run->first) + " " + std::to_string(next - run->first) + "\n";
+      for (; run != end; ++run) {
+        char entry[24];
+        if (run->first == 0) std::snprintf(entry, sizeof entry, "0000000000 65535 f \n");
+        else std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                           static_cast<unsigned long long>(run->second));
+        out += entry;
+      }
+    }
+    out += "trailer\n<</Size " + std::to_string(size) + "/Root " + ref(kCatalog) + "/Info " +
+           ref(kInfo) + (last_xref ? "/Prev " + std::to_string(last_xref) : "") + ">>\n";
+    last_xref = xref;
+    return out + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
   }
-  return bytes;
+
+ private:
+  std::map<int, std::string> objects_;
+};
+
+PdfDocument::PdfDocument(PageLayout layout) : layout_(layout) {}
+
+std::string PdfDocument::append(const std::vector<PrintedLine>& lines, std::uint64_t at) {
+  Update update;
+  if (spine_.empty()) start(update);
+  if (pages_ == 0) add_page(update);
+  for (const auto& line : lines) {
+    while (line.page >= pages_) add_page(update);
+    const double baseline = layout_.first_baseline - line.line * layout_.line_pitch;
+    update.put(line_objects_[static_cast<size_t>(line.line)],
+               stream("BT /F1 " + number(layout_.font_size) + " Tf " + number(layout_.left) +
+                      " " + number(baseline) + " Td " + pdf_string(line.text) + " Tj ET"));
+  }
+  if (catalog_changed_) {
+    update.put(kCatalog, "<</Type/Catalog/Pages " + ref(spine_.back().object) + ">>");
+    catalog_changed_ = false;
+  }
+  return update.finish(at, last_xref_, next_object_);
+}
+
+void PdfDocument::start(Update& update) {
+  next_object_ = kFont + 1;
+  update.put(kInfo, "<</Creator(basrt printer)/Producer(basrt)>>");
+  update.put(kFont, "<</Type/Font/Subtype/Type1/BaseFont/Courier/Encoding/WinAnsiEncoding>>");
+  spine_.push_back({allocate(), {}, 0});
+  catalog_changed_ = true;
+}
+
+// A blank sheet at the end: 66 empty line streams, so that a printed line replaces one of them
+// and leaves the page itself alone, and the nodes above it with their new counts.
+void PdfDocument::add_page(Update& update) {
+  make_room(update, 0);
+  const int page = allocate();
+  line_objects_.clear();
+  for (int i = 0; i < kPageLines; ++i) {
+    line_objects_.push_back(allocate());
+    update.put(line_objects_.back(), stream(""));
+  }
+  update.put(page, "<</Type/Page/Parent " + ref(spine_[0].object) + "/MediaBox[0 0 " +
+                       number(layout_.width) + " " + number(layout_.height) +
+                       "]/Resources<</Font<</F1 " + ref(kFont) + ">>>>/Contents" +
+                       refs(line_objects_) + ">>");
+  spine_[0].kids.push_back(page);
+  for (auto& node : spine_) ++node.count;
+  for (size_t level = 0; level < spine_.size(); ++level) put_node(update, level);
+  ++pages_;
+}
+
+// A full node at `level` is finished; a new one beside it takes the next child, under a new
+// root when the old root was full.
+void PdfDocument::make_room(Update& update, size_t level) {
+  if (spine_[level].kids.size() < kFanOut) return;
+  if (level + 1 == spine_.size()) {
+    spine_.push_back({allocate(), {spine_[level].object}, spine_[level].count});
+    catalog_changed_ = true;
+    put_node(update, level);  // the old root, now with its parent
+  }
+  make_room(update, level + 1);
+  spine_[level] = {allocate(), {}, 0};
+  spine_[level + 1].kids.push_back(spine_[level].object);
+}
+
+void PdfDocument::put_node(Update& update, size_t level) const {
+  const TreeNode& node = spine_[level];
+  const std::string parent =
+      level + 1 < spine_.size() ? "/Parent " + ref(spine_[level + 1].object) : "";
+  update.put(node.object, "<</Type/Pages/Kids" + refs(node.kids) + "/Count " +
+                              std::to_string(node.count) + parent + ">>");
 }
 
 bool is_pdf_path(std::string_view path) {
@@ -169,63 +269,94 @@ int error_number_for(int err) {
   return (err == ENOSPC || err == EDQUOT) ? kOutOfPaper : kOtherFault;
 }
 
+// Adds the lines that changed since to those still waiting, a line that changed again once.
+void merge(std::vector<PrintedLine>& waiting, std::vector<PrintedLine> changed) {
+  for (auto& line : changed) {
+    if (!waiting.empty() && waiting.back().page == line.page && waiting.back().line == line.line) {
+      waiting.back() = std::move(line);
+    } else {
+      waiting.push_back(std::move(line));
+    }
+  }
+}
+
+// 0, or the errno of the write that failed.
+int write_at(int fd, const std::string& bytes, std::uint64_t at) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(at + done));
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 class PdfPrinterSink : public PrinterSink {
  public:
-  explicit PdfPrinterSink(std::string path) : path_(std::move(path)) {}
+  PdfPrinterSink(std::string path, Paper paper)
+      : path_(std::move(path)), document_(page_layout(paper)) {}
+  ~PdfPrinterSink() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PdfPrinterSink(const PdfPrinterSink&) = delete;
+  PdfPrinterSink& operator=(const PdfPrinterSink&) = delete;
 
+  // The update is built on a copy of the document, kept only once it is in the file; lines
+  // that did not get there wait for the next write.
   int write(std::string_view bytes) override {
-    paper_.feed(bytes);
-    std::string document;
-    try {
-      document = render_pdf(paper_.pages());
-    } catch (const std::exception& e) {
-      return fault(kOtherFault, path_ + ": " + e.what());
-    }
-    return replace_file(document);
-  }
-
- private:
-  int fault_of(int err) { return fault(error_number_for(err), path_ + ": " + std::strerror(err)); }
-
-  // Writes the document beside the file and moves it into place in one step.
-  int replace_file(const std::string& document) {
-    std::string temporary = path_ + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return fault_of(errno);
-    int error = 0;
-    for (size_t done = 0; done < document.size() && error == 0;) {
-      const ssize_t n = ::write(fd, document.data() + done, document.size() - done);
-      if (n > 0) done += static_cast<size_t>(n);
-      else if (n < 0 && errno != EINTR) error = fault_of(errno);
-    }
-    if (::fchmod(fd, 0644) != 0 && error == 0) error = fault_of(errno);
-    if (::close(fd) != 0 && error == 0) error = fault_of(errno);
-    if (error == 0) error = move_into_place(temporary);
-    if (error != 0) ::unlink(temporary.c_str());
-    return error;
-  }
-
-  // The first time the name must still be free: a link fails rather than replace a file.
-  int move_into_place(const std::string& temporary) {
-    if (!created_) {
-      if (::link(temporary.c_str(), path_.c_str()) != 0) return fault_of(errno);
-      ::unlink(temporary.c_str());
-      created_ = true;
-      return 0;
-    }
-    if (std::rename(temporary.c_str(), path_.c_str()) != 0) return fault_of(errno);
+    if (bytes.empty()) return 0;
+    merge(waiting_, paper_.feed(bytes));
+    PdfDocument next = document_;
+    const std::string update = next.append(waiting_, size_);
+    if (const int error = fd_ < 0 ? create(update) : add(update)) return error;
+    document_ = std::move(next);
+    size_ += update.size();
+    waiting_.clear();
     return 0;
   }
 
+ private:
+  // The first update is a whole document: written beside the file and linked into place, so
+  // that the name never shows less, and a file that took the name meanwhile stays as it is.
+  int create(const std::string& document) {
+    std::string temporary = path_ + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return fault_of(errno);
+    int err = write_at(fd, document, 0);
+    if (err == 0 && ::fchmod(fd, 0644) != 0) err = errno;
+    if (err == 0 && ::link(temporary.c_str(), path_.c_str()) != 0) err = errno;
+    ::unlink(temporary.c_str());
+    if (err != 0) {
+      ::close(fd);
+      return fault_of(err);
+    }
+    fd_ = fd;
+    return 0;
+  }
+
+  // An update that does not get into the file whole is taken out again, so that the file ends
+  // with the last complete trailer.
+  int add(const std::string& update) {
+    const int err = write_at(fd_, update, size_);
+    if (err == 0) return 0;
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return fault_of(errno);
+    return fault_of(err);
+  }
+
+  int fault_of(int err) { return fault(error_number_for(err), path_ + ": " + std::strerror(err)); }
+
   std::string path_;
   PrinterPaper paper_;
-  bool created_ = false;
+  PdfDocument document_;
+  std::vector<PrintedLine> waiting_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterSink> make_pdf_printer(std::string path) {
-  return std::make_unique<PdfPrinterSink>(std::move(path));
+std::unique_ptr<PrinterSink> make_pdf_printer(std::string path, Paper paper) {
+  return std::make_unique<PdfPrinterSink>(std::move(path), paper);
 }
 
 }  // namespace basrt

@@ -93,7 +93,7 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
 
   const auto depends = subprocess::run({kDpkgDeb, "--field", deb, "Depends"}, "");
   ASSERT_EQ(depends.status, 0) << depends.err;
-  for (const std::string library : {"libc6", "libpng16-16", "libhpdf-2.3.0"}) {
+  for (const std::string library : {"libc6", "libpng16-16"}) {
     EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
   }
 
@@ -107,7 +107,7 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
                                           "--force-depends", "--force-not-root",
                                           "--force-script-chrootless", "--install", deb}, "");
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-  EXPECT_NE(installed.err.find("libhpdf-2.3.0"), std::string::npos) << installed.err;
+  EXPECT_NE(installed.err.find("libpng16-16"), std::string::npos) << installed.err;
   const auto listed = subprocess::run({kDpkg, "--root=" + root, "--status", "radiocalc"}, "");
   EXPECT_NE(listed.out.find("Status: install ok installed"), std::string::npos) << listed.out;
   for (const std::string path : {"/usr/share/man/man1/zdesign.1.gz", "/usr/share/man/man1/rangecalc.1.gz",

@@ -1,5 +1,7 @@
 #include "tests/ecosystem/support.h"
 
+#include "common/devices/pdf_printer.h"
+
 #include <dirent.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -119,9 +121,23 @@ void put_word(std::vector<std::string>& lines, size_t line, size_t column, const
   text.replace(column, word.size(), word);
 }
 
+// The printer's layout on the sheet of the document's first page.
+basrt::PageLayout sheet_layout(const std::string& path) {
+  const auto r = run_pdftotext({"-bbox", "-l", "1", path, "-"});
+  const std::smatch page = [&] {
+    std::smatch m;
+    std::regex_search(r.out, m, std::regex(R"re(<page width="([0-9.]+)")re"));
+    return m;
+  }();
+  const bool letter = !page.empty() && std::abs(std::stod(page[1]) - 612) < 1;
+  return basrt::page_layout(letter ? basrt::Paper::letter : basrt::Paper::a4);
+}
+
 }  // namespace
 
 std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
+  const basrt::PageLayout sheet = sheet_layout(path);
+  const double first_baseline_from_top = sheet.height - sheet.first_baseline;
   const auto r = run_pdftotext({"-bbox", path, "-"});
   const std::regex word(
       R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
@@ -133,11 +149,14 @@ std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
     std::vector<std::string> lines;
     for (std::sregex_iterator w(page.begin(), page.end(), word), none; w != none; ++w) {
       const double x = std::stod((*w)[1]);
+      // The middle of the word's box lies about a quarter of the font size above the baseline.
       const double middle = (std::stod((*w)[2]) + std::stod((*w)[3])) / 2;
-      const long column = std::lround((x - 21.6) / 7.2);
+      const long column = std::lround((x - sheet.left) / sheet.column_pitch());
+      const long line = std::lround((middle - first_baseline_from_top) / sheet.line_pitch);
       EXPECT_GE(column, 0) << "outside the margin: " << (*w)[4];
-      put_word(lines, static_cast<size_t>(middle / 12), static_cast<size_t>(std::max(column, 0L)),
-               unescape_html((*w)[4]));
+      EXPECT_GE(line, 0) << "above the first line: " << (*w)[4];
+      put_word(lines, static_cast<size_t>(std::max(line, 0L)),
+               static_cast<size_t>(std::max(column, 0L)), unescape_html((*w)[4]));
     }
     pages.push_back(lines);
     at = end;
@@ -146,9 +165,11 @@ std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
 }
 
 std::vector<std::vector<std::string>> pdf_layout_pages(const std::string& path) {
-  // At the printer's pitch of 7.2 points (10 characters per inch) every character lands in its
-  // own column; poppler's free layout would merge the double blanks of the reports.
-  const auto r = run_pdftotext({"-layout", "-fixed", "7.2", path, "-"});
+  // At the printer's own pitch every character lands in its own column; poppler's free layout
+  // would merge the double blanks of the reports.
+  const basrt::PageLayout sheet = sheet_layout(path);
+  const auto r = run_pdftotext({"-layout", "-fixed", std::to_string(sheet.column_pitch()), path, "-"});
+  const auto margin = static_cast<size_t>(std::lround(sheet.left / sheet.column_pitch()));
   std::vector<std::vector<std::string>> pages;
   size_t at = 0;
   while (at < r.out.size()) {
@@ -156,8 +177,9 @@ std::vector<std::vector<std::string>> pdf_layout_pages(const std::string& path) 
     if (end == std::string::npos) end = r.out.size();
     std::vector<std::string> lines = split_lines(r.out.substr(at, end - at));
     for (auto& line : lines) {
-      EXPECT_TRUE(line.empty() || line.rfind("   ", 0) == 0) << "outside the margin: " << line;
-      line = line.size() > 3 ? line.substr(3) : "";
+      EXPECT_TRUE(line.empty() || line.rfind(std::string(margin, ' '), 0) == 0)
+          << "outside the margin: " << line;
+      line = line.size() > margin ? line.substr(margin) : "";
     }
     pages.push_back(lines);
     at = end + 1;

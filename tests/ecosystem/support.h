@@ -36,9 +36,10 @@ Grey read_png(const std::string& path);
 Grey read_pbm(const std::string& path);
 
 // The text of each page of a PDF rebuilt exactly from the positions pdftotext reports for its
-// words (-bbox): the line from the word's height on the 12-point grid, the column from its left
-// edge on the 7.2-point pitch after the three-column margin. Each page as its lines, trailing
-// empty lines dropped. Fails the test when pdftotext is missing or fails.
+// words (-bbox): the line from the word's height on the line pitch of the printer's layout for
+// that sheet (A4 or Letter, told by the page width), the column from its left edge on the column
+// pitch after the left margin. Each page as its lines, trailing empty lines dropped. Fails the
+// test when pdftotext is missing or fails.
 std::vector<std::vector<std::string>> pdf_pages(const std::string& path);
 
 // The pages as pdftotext lays them out itself (-layout, at the printer's fixed pitch), the margin
