@@ -65,9 +65,9 @@ const std::vector<OptionHelp>& option_help() {
       {"--keys FILE", {"type the keys of FILE first, then read the keyboard"}},
       {"--keys-log FILE", {"append every key typed to FILE, in the form --keys replays"}},
       {"--dump-key N", {"the input byte N (0-255, not 10 or 13) is the print-screen key"}, true},
-      {"--paper SIZE",
-       {"the sheet of a .pdf printer, a4 or letter (default: the system's",
-        "paper, from PAPERSIZE, /etc/papersize or LC_PAPER, else letter)"}},
+      {"--paper a4|letter",
+       {"the sheet of a .pdf printer (default: the system's paper, from",
+        "PAPERSIZE, /etc/papersize or LC_PAPER; else letter)"}},
       {"--help", {"show this help and exit"}},
       {"--version", {"show the version and the licence and exit"}},
   };
@@ -107,7 +107,12 @@ void print_options(std::ostream& out, const ProgramInfo& info) {
   for (const OptionHelp& row : option_help()) {
     if (!shown_for(row, info)) continue;
     std::string first = std::string("  ") + row.option;
-    first.resize(std::max<size_t>(first.size() + 1, 18), ' ');
+    // An option too wide for its column has its explanation below it.
+    if (first.size() >= 18) {
+      out << first << "\n";
+      first.clear();
+    }
+    first.resize(18, ' ');
     out << first << named(row.lines.front(), info) << "\n";
     for (size_t i = 1; i < row.lines.size(); ++i) out << std::string(18, ' ') << row.lines[i] << "\n";
   }

@@ -405,12 +405,13 @@ TEST(PaperOption, HelpAndManualPagesNameIt) {
   for (const std::string& program : {eco::kZdesign, eco::kRangecalc}) {
     const auto r = subprocess::run({program, "--help"}, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("[--paper SIZE]"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("--paper SIZE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[--paper a4|letter]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  --paper a4|letter\n                  the sheet of a .pdf printer"),
+              std::string::npos) << r.out;
   }
   for (const std::string page : {"zdesign.1", "rangecalc.1"}) {
     const std::string text = subprocess::read_file(eco::kSourceDir + "/docs/" + page);
-    EXPECT_NE(text.find(".BI \\-\\-paper \" SIZE\""), std::string::npos) << page;
+    EXPECT_NE(text.find(".BR \"\\-\\-paper a4\" | letter"), std::string::npos) << page;
     EXPECT_NE(text.find("PAPERSIZE"), std::string::npos) << page;
   }
 }
