@@ -42,6 +42,7 @@ struct Options {
   std::optional<std::string> keys_log_path;  // --keys-log: every key typed is appended
   std::optional<int> dump_key;               // --dump-key: this input byte is print-screen
   std::optional<Paper> paper;                // --paper: the sheet of a PDF printer
+  GraphicsChoice graphics = GraphicsChoice::kAuto;  // --graphics or RADIOCALC_GRAPHICS
 };
 
 // One option as --help shows it: the option with its value, then its explanation, a line each
@@ -68,6 +69,11 @@ const std::vector<OptionHelp>& option_help() {
       {"--paper a4|letter",
        {"the sheet of a .pdf printer (default: the system's paper, from",
         "PAPERSIZE, /etc/papersize or LC_PAPER; else letter)"}},
+      {"--graphics MODE",
+       {"how a terminal shows the graphics screen: auto (the default)",
+        "asks the terminal; kitty or sixel as an image; braille. The",
+        "environment variable RADIOCALC_GRAPHICS does the same"},
+       true},
       {"--help", {"show this help and exit"}},
       {"--version", {"show the version and the licence and exit"}},
   };
@@ -173,6 +179,7 @@ std::optional<int> parse_dump_key(const std::string& text) {
 std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& info) {
   Options o;
   o.printer_path = info.name + ".prn";
+  bool graphics_given = false;
   auto fail = [&](const std::string& why) -> std::optional<Options> {
     std::cerr << info.name << ": " << why << "\n" << usage_line(info) << "\n";
     return std::nullopt;
@@ -196,6 +203,15 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
       if (arg == "--record") o.record_dir = *v;
       if (arg == "--keys") o.keys_path = *v;
       if (arg == "--keys-log") o.keys_log_path = *v;
+    } else if (arg == "--graphics" && info.graphics) {
+      const auto v = take_value();
+      if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
+      const auto choice = parse_graphics_choice(*v);
+      if (!choice) {
+        return fail("option '--graphics' takes auto, kitty, sixel or braille, not '" + *v + "'");
+      }
+      o.graphics = *choice;
+      graphics_given = true;
     } else if (arg == "--dump-key") {
       const auto v = take_value();
       if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
@@ -221,6 +237,17 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
       return fail("unknown option '" + arg + "'");
     }
   }
+  if (const char* env = std::getenv(kGraphicsVariable);
+      info.graphics && !graphics_given && env != nullptr && *env != '\0') {
+    const auto choice = parse_graphics_choice(env);
+    if (!choice) {
+      std::cerr << info.name << ": " << kGraphicsVariable
+                << " takes auto, kitty, sixel or braille, not '" << env << "'\n";
+      return std::nullopt;
+    }
+    o.graphics = *choice;
+  }
+  if (!info.graphics) o.graphics = GraphicsChoice::kBraille;
   return o;
 }
 
@@ -283,6 +310,7 @@ Devices open_devices(const Options& options) {
     TerminalOptions t;
     t.display = screen_on_terminal;
     t.colour = colour;
+    t.graphics = options.graphics;
     t.final_screen = &std::cout;
     d.frontend = make_terminal_frontend(t);
   }
@@ -290,6 +318,7 @@ Devices open_devices(const Options& options) {
     if (screen_on_terminal) {
       TerminalOptions t;
       t.colour = colour;
+      t.graphics = options.graphics;
       d.display = make_terminal_display(t);
     }
     d.source = make_fd_source(0);

@@ -24,19 +24,22 @@ std::string screen_png(const Bitmap& bitmap) {
           bitmap.at(x, source) ? 255 : 0;
     }
   }
+  return grey_png(grey, kDumpWidth, kDumpHeight);
+}
+
+std::string grey_png(const std::vector<uint8_t>& grey, int width, int height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = kDumpWidth;
-  image.height = kDumpHeight;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_GRAY;
   png_alloc_size_t size = 0;
   // The first call measures, the second writes.
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), kDumpWidth, nullptr)) {
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), width, nullptr)) {
     throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
   }
   std::string bytes(size, '\0');
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, grey.data(), kDumpWidth,
-                                 nullptr)) {
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, grey.data(), width, nullptr)) {
     throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
   }
   bytes.resize(size);

@@ -4,6 +4,7 @@
 // the monitor. Foreground pixels are white, background black, in 8-bit grey.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ int dump_source_row(int image_row);
 
 // The whole bitmap as the bytes of a PNG file. Throws std::runtime_error when libpng fails.
 std::string screen_png(const Bitmap& bitmap);
+
+// An 8-bit grey image of width x height pixels (one byte each, row by row) as the bytes of a PNG
+// file. Throws std::runtime_error when libpng fails.
+std::string grey_png(const std::vector<uint8_t>& grey, int width, int height);
 
 // Writes screen dumps as PREFIX-screen-NNN.png in a directory, numbering from 001 and never
 // overwriting a file that is already there; remembers what it wrote and what went wrong.

@@ -34,7 +34,8 @@
 
 #include "common/frontend/final_screen.h"
 #include "common/frontend/key_decoder.h"
-#include "common/frontend/terminal_screen.h"
+#include "common/frontend/terminal_graphics.h"
+#include "common/frontend/terminal_view.h"
 
 namespace basrt {
 
@@ -168,7 +169,7 @@ bool write_all(int fd, const std::string& bytes) {
 TermSize measure(int fd) {
   winsize ws{};
   if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return TermSize{};
-  return TermSize{ws.ws_row, ws.ws_col};
+  return TermSize{ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
 }
 
 termios raw_modes(termios t) {
@@ -246,6 +247,7 @@ class Terminal {
       close_terminal(nullptr);
       return false;
     }
+    ask_graphics();
     return true;
   }
 
@@ -253,6 +255,7 @@ class Terminal {
   void show(const Machine& m) {
     if (!options_.display || closed_) return;
     if (!keyboard_) take_display_signals();
+    if (m.graphics && !graphics_decided_) decide_graphics();
     const TermSize size = measure(options_.output_fd);
     const std::string bytes = screen_.frame(m, size);
     if (bytes.empty()) return;
@@ -264,6 +267,12 @@ class Terminal {
   // are kept for take_keys(), Ctrl-C and the ending signals raise Interrupted, a resize redraws.
   void wait(const Machine& m, int timeout_ms) {
     take_signals(m);
+    if (!early_input_.empty()) {
+      const std::string bytes = std::move(early_input_);
+      early_input_.clear();
+      take_input(bytes, m);
+      return;
+    }
     int timeout = timeout_ms;
     if (decoder_.pending()) {
       const auto waited =
@@ -333,9 +342,52 @@ class Terminal {
       input_ended_ = true;  // the terminal hung up or broke
       return;
     }
-    const auto keys = decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)));
+    const std::string_view bytes(buffer, static_cast<size_t>(n));
+    if (!answers_.complete()) answers_.feed(bytes);
+    take_input(bytes, m);
+  }
+
+  void take_input(std::string_view bytes, const Machine& m) {
+    const auto keys = decoder_.feed(bytes);
     if (decoder_.pending()) pending_since_ = Clock::now();
     deliver(keys, m);
+  }
+
+  // Sends the graphics query before the first frame; the answers come in with the keys.
+  void ask_graphics() {
+    graphics_decided_ = !options_.display || options_.graphics == GraphicsChoice::kBraille;
+    if (graphics_decided_) return;
+    if (!keyboard_) {
+      // The answers would come in on a keyboard that is not ours: take the choice as it is.
+      decide_graphics();
+      return;
+    }
+    write_all(options_.output_fd, graphics_query());
+    asked_at_ = Clock::now();
+  }
+
+  // Before the first graphics frame: waits for the rest of the answers, up to the time limit
+  // counted from the query, keeping whatever is typed meanwhile for the waits.
+  void decide_graphics() {
+    graphics_decided_ = true;
+    const auto limit = asked_at_ + std::chrono::milliseconds(kGraphicsAnswerLimitMs);
+    while (keyboard_ && !answers_.complete() && !input_ended_) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+      if (left <= 0) break;
+      pollfd p{options_.input_fd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left) + 1) <= 0) continue;
+      char buffer[512];
+      const ssize_t n = ::read(options_.input_fd, buffer, sizeof buffer);
+      if (n <= 0) break;  // the wait's own read sees the end again
+      answers_.feed(std::string_view(buffer, static_cast<size_t>(n)));
+      early_input_.append(buffer, static_cast<size_t>(n));
+    }
+    const GraphicsChoice choice = keyboard_ || options_.graphics != GraphicsChoice::kAuto
+                                      ? options_.graphics
+                                      : GraphicsChoice::kBraille;
+    screen_.set_protocol(choose_protocol(choice, answers_, inside_tmux()), answers_.cell_width(),
+                         answers_.cell_height());
   }
 
   void deliver(const std::vector<int>& keys, const Machine& m) {
@@ -396,8 +448,12 @@ class Terminal {
   TerminalOptions options_;
   bool keyboard_;
   termios saved_{};
-  TerminalScreen screen_;
+  TerminalView screen_;
   KeyDecoder decoder_;
+  TerminalAnswers answers_;
+  Clock::time_point asked_at_{};
+  bool graphics_decided_ = true;
+  std::string early_input_;  // read while waiting for the answers, not yet decoded
   Clock::time_point pending_since_{};
   std::optional<SignalHandlers> signals_;
   int wake_read_ = -1;

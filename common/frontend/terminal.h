@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/frontend/frontend.h"
+#include "common/frontend/terminal_graphics.h"
 
 namespace basrt {
 
@@ -17,6 +18,9 @@ struct TerminalOptions {
   std::ostream* final_screen = nullptr;  // without a display: where the last screen is written
   bool realtime_pauses = true;           // pauses take real time
   bool colour = true;                    // false: the terminal's own colours (NO_COLOR)
+  // How the graphics screen is shown; kAuto asks the terminal at start-up (only when the
+  // keyboard is the terminal's, as its answers come in as input).
+  GraphicsChoice graphics = GraphicsChoice::kBraille;
 };
 
 // The terminal as keyboard (and display unless options.display is false). Ctrl-C raises

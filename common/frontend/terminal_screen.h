@@ -31,6 +31,8 @@ struct RenderOptions {
 struct TermSize {
   int rows = kRows;
   int cols = kCols;
+  int width_px = 0;  // the window's text area in device pixels; 0 when the terminal does not say
+  int height_px = 0;
   bool operator==(const TermSize&) const = default;
 };
 

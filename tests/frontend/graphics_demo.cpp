@@ -4,7 +4,7 @@
 #include "common/graphics.h"
 
 int main(int argc, char** argv) {
-  const basrt::ProgramInfo info{"graphics-demo", "1.0", "Draws on the graphics screen."};
+  const basrt::ProgramInfo info{"graphics-demo", "1.0", "Draws on the graphics screen.", true};
   return basrt::run_main(argc, argv, info, [](basrt::Console& con) {
     con.key_line_off();
     basrt::Machine& m = con.machine();

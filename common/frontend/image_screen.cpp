@@ -1,0 +1,215 @@
+// Strips of the scaled bitmap, sent as PNG in kitty graphics commands or as sixel images.
+#include "common/frontend/image_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/devices/png_dump.h"
+#include "common/devices/sixel_image.h"
+
+namespace basrt {
+
+namespace {
+
+constexpr size_t kKittyChunk = 4096;  // base64 bytes per graphics command, as the protocol asks
+
+void append_base64(std::string& out, const std::string& bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = static_cast<unsigned>(static_cast<uint8_t>(bytes[i])) << 16 |
+                       static_cast<unsigned>(static_cast<uint8_t>(bytes[i + 1])) << 8 |
+                       static_cast<uint8_t>(bytes[i + 2]);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i < bytes.size()) {
+    const bool two = i + 1 < bytes.size();
+    const unsigned v = static_cast<unsigned>(static_cast<uint8_t>(bytes[i])) << 16 |
+                       (two ? static_cast<unsigned>(static_cast<uint8_t>(bytes[i + 1])) << 8 : 0u);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += two ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+}
+
+void move_to(std::string& out, int row, int col) {
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+bool rows_differ(const Bitmap& a, const Bitmap& b, int first, int last) {
+  const size_t at = static_cast<size_t>(first) * kWidth;
+  const size_t count = static_cast<size_t>(last - first + 1) * kWidth;
+  return std::memcmp(a.px.data() + at, b.px.data() + at, count) != 0;
+}
+
+// The leftmost and rightmost machine column that differs in machine rows first..last.
+std::pair<int, int> changed_columns(const Bitmap& a, const Bitmap& b, int first, int last) {
+  int left = kWidth;
+  int right = -1;
+  for (int y = first; y <= last; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (a.at(x, y) != b.at(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  return {left, right};
+}
+
+}  // namespace
+
+// Enlarged, a device pixel shows the one machine pixel it falls on; reduced, every machine pixel
+// it covers.
+int ImageGeometry::last_x(int device_x) const {
+  if (width >= kWidth) return first_x(device_x);
+  return std::max(first_x(device_x), ((device_x + 1) * kWidth + width - 1) / width - 1);
+}
+
+int ImageGeometry::last_y(int device_y) const {
+  if (height >= kHeight) return first_y(device_y);
+  return std::max(first_y(device_y), ((device_y + 1) * kHeight + height - 1) / height - 1);
+}
+
+std::optional<ImageGeometry> image_geometry(int cols, int rows, int cell_width, int cell_height,
+                                            bool spare_last_row) {
+  if (cell_width <= 0 || cell_height <= 0 || cols <= 0 || rows <= 1) return std::nullopt;
+  const int area_width = cols * cell_width;
+  const int area_height = (spare_last_row ? rows - 1 : rows) * cell_height;
+  const int fit = std::min(area_width, area_height * 4 / 3);
+  ImageGeometry g;
+  g.cell_width = cell_width;
+  g.cell_height = cell_height;
+  g.width = fit >= kWidth ? fit / kWidth * kWidth : fit;
+  g.height = g.width * 3 / 4;
+  if (g.width <= 0 || g.height <= 0) return std::nullopt;
+  return g;
+}
+
+std::vector<uint8_t> image_pixels(const Bitmap& bitmap, const ImageGeometry& g, int x0, int y0,
+                                  int x1, int y1) {
+  const int w = x1 - x0;
+  std::vector<uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(y1 - y0), 0);
+  std::vector<std::pair<int, int>> columns(static_cast<size_t>(w));
+  for (int x = x0; x < x1; ++x) columns[static_cast<size_t>(x - x0)] = {g.first_x(x), g.last_x(x)};
+  for (int y = y0; y < y1; ++y) {
+    const int top = g.first_y(y);
+    const int bottom = g.last_y(y);
+    uint8_t* row = out.data() + static_cast<size_t>(y - y0) * static_cast<size_t>(w);
+    for (int i = 0; i < w; ++i) {
+      const auto [left, right] = columns[static_cast<size_t>(i)];
+      uint8_t lit = 0;
+      for (int sy = top; sy <= bottom && !lit; ++sy) {
+        for (int sx = left; sx <= right && !lit; ++sx) lit = bitmap.at(sx, sy);
+      }
+      row[i] = lit;
+    }
+  }
+  return out;
+}
+
+std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
+  std::string out;
+  const int cols = (g.width + g.cell_width - 1) / g.cell_width;
+  if (!shown_valid_ || !showing_ || g != geometry_) {
+    if (showing_) out += removal_bytes();
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    geometry_ = g;
+    send(out, bitmap, Cells{0, g.strips(), 0, cols});
+  } else {
+    if (bitmap == shown_) return out;
+    // Consecutive changed strips go out together, over the columns that changed in any of them.
+    std::optional<Cells> run;
+    for (int s = 0; s < g.strips(); ++s) {
+      const int top = g.first_y(s * g.cell_height);
+      const int bottom = g.last_y(std::min((s + 1) * g.cell_height, g.height) - 1);
+      const bool changed = rows_differ(bitmap, shown_, top, bottom);
+      if (changed) {
+        const auto [left, right] = changed_columns(bitmap, shown_, top, bottom);
+        // A device column may show the machine column before its own when the image is smaller.
+        const int col0 = std::max(0, left * g.width / kWidth - 1) / g.cell_width;
+        const int col1 = std::min(
+            cols, ((right + 1) * g.width / kWidth + g.cell_width) / g.cell_width);
+        if (run) {
+          run->row1 = s + 1;
+          run->col0 = std::min(run->col0, col0);
+          run->col1 = std::max(run->col1, col1);
+        } else {
+          run = Cells{s, s + 1, col0, col1};
+        }
+      }
+      if (run && (!changed || s + 1 == g.strips())) {
+        send(out, bitmap, *run);
+        run.reset();
+      }
+    }
+  }
+  shown_ = bitmap;
+  shown_valid_ = true;
+  showing_ = true;
+  return out;
+}
+
+void ImageScreen::send(std::string& out, const Bitmap& bitmap, const Cells& cells) const {
+  if (protocol_ == GraphicsProtocol::kSixel) {
+    send_sixel(out, bitmap, cells);
+  } else {
+    for (int s = cells.row0; s < cells.row1; ++s) send_kitty_strip(out, bitmap, s);
+  }
+}
+
+void ImageScreen::send_kitty_strip(std::string& out, const Bitmap& bitmap, int strip) const {
+  const ImageGeometry& g = geometry_;
+  const int y0 = strip * g.cell_height;
+  const int y1 = std::min(y0 + g.cell_height, g.height);
+  std::vector<uint8_t> grey = image_pixels(bitmap, g, 0, y0, g.width, y1);
+  for (uint8_t& px : grey) px = px ? 255 : 0;
+  std::string payload;
+  append_base64(payload, grey_png(grey, g.width, y1 - y0));
+  const std::string id = std::to_string(strip + 1);
+  move_to(out, strip + 1, 1);
+  // The strip's earlier image goes first; C=1 keeps the cursor where it is, q=2 silences the
+  // terminal's answers.
+  out += "\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\\";
+  for (size_t at = 0; at < payload.size(); at += kKittyChunk) {
+    const bool more = at + kKittyChunk < payload.size();
+    out += at == 0 ? "\x1b_Ga=T,f=100,i=" + id + ",p=1,q=2,C=1,m=" : std::string("\x1b_Gm=");
+    out += more ? '1' : '0';
+    out += ';';
+    out.append(payload, at, kKittyChunk);
+    out += "\x1b\\";
+  }
+}
+
+void ImageScreen::send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const {
+  const ImageGeometry& g = geometry_;
+  const int x0 = cells.col0 * g.cell_width;
+  const int x1 = std::min(cells.col1 * g.cell_width, g.width);
+  const int y0 = cells.row0 * g.cell_height;
+  const int y1 = std::min(cells.row1 * g.cell_height, g.height);
+  if (x1 <= x0 || y1 <= y0) return;
+  move_to(out, cells.row0 + 1, cells.col0 + 1);
+  out += sixel_image(image_pixels(bitmap, g, x0, y0, x1, y1), x1 - x0, y1 - y0);
+}
+
+std::string ImageScreen::removal_bytes() const {
+  if (!showing_) return "";
+  // Kitty images live apart from the text and must be deleted; sixel pixels are the cells'
+  // own and go with the erase.
+  if (protocol_ == GraphicsProtocol::kKitty) return "\x1b_Ga=d,d=A,q=2\x1b\\";
+  return "\x1b[0m\x1b[2J";
+}
+
+std::string ImageScreen::remove() {
+  std::string out = removal_bytes();
+  showing_ = false;
+  shown_valid_ = false;
+  return out;
+}
+
+}  // namespace basrt

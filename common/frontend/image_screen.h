@@ -1,0 +1,89 @@
+// The graphics screen as an image on the terminal (kitty graphics protocol or sixel), as a pure
+// function of the bitmap like TerminalScreen is of the cells: it keeps the bitmap it last sent
+// and turns a changed bitmap into the bytes that re-send only the terminal cells whose pixels
+// changed.
+//
+// The image stands at the terminal's top-left cell, 4:3 like the monitor the 640 x 200 screen was
+// shown on (the shape of the F12 dump), as large as the window allows; each machine pixel is a
+// block of whole device pixels where the window is at least 640 device pixels wide (rows take
+// 2 or 3 device rows in turn where 12 device rows fall on 5 machine rows, as in the dump). The
+// image is cut into strips of one terminal row: kitty strips are images of their own (id = row),
+// sixel strips are painted over what the terminal shows, and a change re-sends only the cells
+// of the changed strips that cover it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/frontend/terminal_graphics.h"
+#include "common/model/machine.h"
+
+namespace basrt {
+
+// Where the image lies in device pixels, and how large one terminal cell is.
+struct ImageGeometry {
+  int cell_width = 0;
+  int cell_height = 0;
+  int width = 0;   // the image, device pixels
+  int height = 0;
+  bool operator==(const ImageGeometry&) const = default;
+
+  int strips() const { return (height + cell_height - 1) / cell_height; }
+  // The machine pixels a device column or row shows: [first, last] (more than one when the
+  // image is smaller than the bitmap; a device pixel is then lit when any of them is).
+  int first_x(int device_x) const { return device_x * kWidth / width; }
+  int last_x(int device_x) const;
+  int first_y(int device_y) const { return device_y * kHeight / height; }
+  int last_y(int device_y) const;
+};
+
+// The image for a window of `cols` x `rows` cells of cell_width x cell_height device pixels.
+// With `spare_last_row` the image keeps off the window's last row (a sixel image reaching it
+// would scroll the screen). nullopt when the cell size is not known.
+std::optional<ImageGeometry> image_geometry(int cols, int rows, int cell_width, int cell_height,
+                                            bool spare_last_row);
+
+// The device pixels (0 or 1) of the rectangle x0..x1-1, y0..y1-1 of the image, row by row.
+std::vector<uint8_t> image_pixels(const Bitmap& bitmap, const ImageGeometry& g, int x0, int y0,
+                                  int x1, int y1);
+
+class ImageScreen {
+ public:
+  explicit ImageScreen(GraphicsProtocol protocol) : protocol_(protocol) {}
+
+  // The bytes that bring the image on the terminal up to date with `bitmap`; the whole image the
+  // first time, after invalidate() and when the geometry changed (the screen cleared first).
+  // Leaves the cursor where it was not known; the caller places it.
+  std::string frame(const Bitmap& bitmap, const ImageGeometry& g);
+
+  // The bytes that take the image off the terminal; forgets it.
+  std::string remove();
+  // The same bytes without forgetting (for a last-resort exit).
+  std::string removal_bytes() const;
+
+  // The terminal no longer shows what was sent (resumed after a stop, a redraw forced).
+  void invalidate() { shown_valid_ = false; }
+
+  bool showing() const { return showing_; }
+  // The bitmap last sent.
+  const Bitmap& shown() const { return shown_; }
+  GraphicsProtocol protocol() const { return protocol_; }
+
+ private:
+  struct Cells {
+    int row0, row1, col0, col1;  // terminal cells from 0, ends excluded
+  };
+  void send(std::string& out, const Bitmap& bitmap, const Cells& cells) const;
+  void send_kitty_strip(std::string& out, const Bitmap& bitmap, int strip) const;
+  void send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const;
+
+  GraphicsProtocol protocol_;
+  ImageGeometry geometry_;
+  Bitmap shown_;
+  bool shown_valid_ = false;
+  bool showing_ = false;
+};
+
+}  // namespace basrt

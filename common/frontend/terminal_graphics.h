@@ -1,0 +1,68 @@
+// Which way the terminal shows the graphics screen: as an image (the kitty graphics protocol or
+// sixel) or as braille characters. Chosen by the user (--graphics, RADIOCALC_GRAPHICS) or found
+// out at start-up from the terminal's answers to one short query. Pure: the caller writes the
+// query, feeds whatever the terminal sends back and decides when the time limit has passed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace basrt {
+
+// What the user asked for.
+enum class GraphicsChoice { kAuto, kKitty, kSixel, kBraille };
+
+// How the graphics screen is shown.
+enum class GraphicsProtocol { kBraille, kKitty, kSixel };
+
+// "auto", "kitty", "sixel" or "braille"; nullopt for anything else.
+std::optional<GraphicsChoice> parse_graphics_choice(std::string_view text);
+
+// The environment variable that chooses like --graphics (the option wins).
+inline constexpr const char* kGraphicsVariable = "RADIOCALC_GRAPHICS";
+
+// How long the first graphics frame waits at most for the answers, counted from the query.
+inline constexpr int kGraphicsAnswerLimitMs = 300;
+
+// The query: a kitty graphics query action (a one-pixel image that is never stored), the cell
+// size in pixels (CSI 16 t), and the primary device attributes (DA1). Every terminal answers DA1,
+// and a terminal that knows the other two answers them first, so DA1 ends the wait. None of it
+// shows on the screen.
+std::string graphics_query();
+
+// Picks the terminal's answers out of the bytes it sends. Everything else (keys typed ahead) is
+// left alone: the caller passes the same bytes to the key decoder, which swallows the answers.
+class TerminalAnswers {
+ public:
+  void feed(std::string_view bytes);
+
+  bool complete() const { return da1_seen_; }  // the DA1 answer came: nothing more will
+  bool kitty() const { return kitty_ok_; }      // the kitty query was answered OK
+  bool sixel() const { return sixel_; }         // DA1 lists attribute 4
+  int cell_width() const { return cell_width_; }    // from CSI 16 t; 0 when not answered
+  int cell_height() const { return cell_height_; }
+
+ private:
+  void take_control_string(std::string_view body);
+  void take_csi(std::string_view params, char final_byte);
+
+  std::string partial_;  // an answer cut in two between reads
+  bool da1_seen_ = false;
+  bool kitty_ok_ = false;
+  bool sixel_ = false;
+  int cell_width_ = 0;
+  int cell_height_ = 0;
+};
+
+// The protocol for `choice`. With kAuto: kitty when its query was answered OK (not inside tmux,
+// which does not pass kitty images on), else sixel when DA1 lists it (inside tmux DA1 is tmux's
+// own answer, so sixel only when tmux passes it through), else braille. An explicit choice is
+// taken as it is.
+GraphicsProtocol choose_protocol(GraphicsChoice choice, const TerminalAnswers& answers,
+                                 bool inside_tmux);
+
+// True when the environment says the program runs inside tmux.
+bool inside_tmux();
+
+}  // namespace basrt

@@ -1,0 +1,71 @@
+// The choice between characters and an image, frame by frame.
+#include "common/frontend/terminal_view.h"
+
+namespace basrt {
+
+void TerminalView::set_protocol(GraphicsProtocol protocol, int cell_width, int cell_height) {
+  cell_width_ = cell_width;
+  cell_height_ = cell_height;
+  if (protocol == GraphicsProtocol::kBraille) {
+    image_.reset();
+  } else if (!image_ || image_->protocol() != protocol) {
+    image_.emplace(protocol);
+  }
+}
+
+GraphicsProtocol TerminalView::protocol() const {
+  return image_ ? image_->protocol() : GraphicsProtocol::kBraille;
+}
+
+std::optional<ImageGeometry> TerminalView::geometry(TermSize size) const {
+  const int cw = size.width_px > 0 && size.cols > 0 ? size.width_px / size.cols : cell_width_;
+  const int ch = size.height_px > 0 && size.rows > 0 ? size.height_px / size.rows : cell_height_;
+  return image_geometry(size.cols, size.rows, cw, ch,
+                        image_->protocol() == GraphicsProtocol::kSixel);
+}
+
+std::string TerminalView::frame(const Machine& m, TermSize size) {
+  cursor_ = m.cursor;
+  if (image_ && m.graphics && size.cols >= kCols && size.rows >= rows_needed(m)) {
+    if (const auto g = geometry(size)) {
+      const bool entering = !image_->showing();
+      const std::string body = image_->frame(m.bitmap, *g);
+      if (body.empty()) return body;
+      if (entering) text_.invalidate();
+      return "\x1b[?2026h\x1b[?25l" + body + "\x1b[?2026l";
+    }
+  }
+  std::string out;
+  if (image_ && image_->showing()) {
+    out += image_->remove();
+    out += "\x1b[?25h";
+    text_.invalidate();
+  }
+  return out + text_.frame(m, size);
+}
+
+void TerminalView::invalidate() {
+  text_.invalidate();
+  if (image_) image_->invalidate();
+}
+
+std::string TerminalView::leave(TermSize size) {
+  std::string out;
+  if (image_ && image_->showing()) {
+    Machine last;
+    last.graphics = true;
+    last.bitmap = image_->shown();
+    last.cursor = cursor_;
+    out += image_->remove();
+    text_.invalidate();
+    out += text_.frame(last, size);
+  }
+  return out + text_.leave(size);
+}
+
+std::string TerminalView::leave_bytes(TermSize size) const {
+  std::string out = image_ ? image_->removal_bytes() : std::string{};
+  return out + text_.leave_bytes(size);
+}
+
+}  // namespace basrt

@@ -1,0 +1,48 @@
+// What the terminal front-end draws, as a pure function of the machine: the text screen and the
+// braille view of the graphics screen through TerminalScreen, or, once the terminal is known to
+// show images, the graphics screen as an image (ImageScreen). Switching between them removes
+// what the other left on the terminal.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/frontend/image_screen.h"
+#include "common/frontend/terminal_graphics.h"
+#include "common/frontend/terminal_screen.h"
+
+namespace basrt {
+
+class TerminalView {
+ public:
+  explicit TerminalView(RenderOptions options = {}) : text_(options) {}
+
+  // How the graphics screen is shown from now on (braille until this is called). The cell size
+  // serves when the window does not tell its size in pixels (0: not known).
+  void set_protocol(GraphicsProtocol protocol, int cell_width = 0, int cell_height = 0);
+  GraphicsProtocol protocol() const;
+
+  // The bytes that bring a terminal of `size` up to date with the machine; empty when nothing
+  // changed. In image mode the terminal's cursor is hidden (the machine draws none there).
+  std::string frame(const Machine& m, TermSize size);
+
+  // Forgets what the terminal shows: the next frame draws everything.
+  void invalidate();
+
+  // The bytes that hand the terminal back: an image is taken off and the last screen drawn in
+  // characters, so that it stays above the shell's prompt.
+  std::string leave(TermSize size);
+  // What to send should the program be cut short before the next frame (no image, no redraw).
+  std::string leave_bytes(TermSize size) const;
+
+ private:
+  std::optional<ImageGeometry> geometry(TermSize size) const;
+
+  TerminalScreen text_;
+  std::optional<ImageScreen> image_;
+  int cell_width_ = 0;
+  int cell_height_ = 0;
+  Cursor cursor_;  // the machine's cursor at the last frame
+};
+
+}  // namespace basrt

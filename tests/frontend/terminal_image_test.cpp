@@ -1,0 +1,290 @@
+// The graphics screen as an image: what the front-end sends, decoded by libsixel and libpng on a
+// model of the terminal's pixels, must be the machine bitmap pixel for pixel, scaled; a change
+// re-sends only a strip of it; the terminal's answers choose the protocol.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/frontend/image_screen.h"
+#include "common/frontend/terminal_graphics.h"
+#include "common/frontend/terminal_view.h"
+#include "common/graphics.h"
+#include "common/model/machine.h"
+#include "tests/frontend/image_canvas.h"
+#include "tests/frontend/pty_child.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+using basrt::GraphicsChoice;
+using basrt::GraphicsProtocol;
+using basrt::Machine;
+
+void write_text(Machine& m, int row, int col, std::string_view text) {
+  for (const char c : text) basrt::write_cell(m, row, col++, static_cast<uint8_t>(c));
+}
+
+// A chart with its circles, arcs, labels, two plotted markers joined by a line and a VSWR circle.
+Machine drawn_chart() {
+  Machine m;
+  basrt::enter_graphics_mode(m);
+  basrt::draw_circle(m, 320, 100, 217);
+  basrt::draw_line(m, 103, 100, 537, 100);
+  basrt::draw_arc(m, 537, 10, 217, 3.141593L, 3.141593L * 1.45L);
+  basrt::draw_arc(m, 537, 190, 217, 3.141593L * 0.55L, 3.141593L);
+  basrt::draw_circle(m, 429, 100, 109);
+  write_text(m, 13, 12, "0");
+  write_text(m, 14, 31, ".5");
+  write_text(m, 14, 41, "1");
+  basrt::draw_point(m, 363, 64);
+  basrt::draw_commands(m, "U2D4U2R4L8R4E1G2E1H1F2H1");
+  basrt::draw_line(m, 363, 64, 320, 100);
+  basrt::draw_circle(m, 320, 100, 72.33L);
+  write_text(m, 21, 1, "WHAT VALUE OF VSWR CIRCLE DO YOU WANT TO PLOT? ");
+  return m;
+}
+
+// The machine pixel a device pixel shows when each machine pixel is a whole block (the image at
+// least 640 wide), worked out on its own: columns in blocks of width/640, rows as evenly as the
+// height allows.
+int expected_pixel(const Machine& m, int x, int y, int width, int height) {
+  return m.bitmap.at(x * 640 / width, y * 200 / height);
+}
+
+void expect_canvas_shows(const canvas::Canvas& c, const Machine& m, int width, int height) {
+  ASSERT_EQ(c.errors(), std::vector<std::string>{});
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      ASSERT_EQ(c.at(x, y), expected_pixel(m, x, y, width, height)) << "device pixel " << x << ","
+                                                                       << y;
+    }
+  }
+}
+
+struct Case {
+  GraphicsProtocol protocol;
+  int cell_width, cell_height;
+  int width, height;  // the image expected
+};
+
+class ImageFrames : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ImageFrames, DecodedStripsAreTheBitmapPixelForPixel) {
+  const Case k = GetParam();
+  const auto g = basrt::image_geometry(80, 25, k.cell_width, k.cell_height,
+                                       k.protocol == GraphicsProtocol::kSixel);
+  ASSERT_TRUE(g.has_value());
+  ASSERT_EQ(g->width, k.width);
+  ASSERT_EQ(g->height, k.height);
+
+  basrt::ImageScreen screen(k.protocol);
+  canvas::Canvas c(80, 25, k.cell_width, k.cell_height);
+  Machine m = drawn_chart();
+  const std::string full = screen.frame(m.bitmap, *g);
+  c.feed(full);
+  expect_canvas_shows(c, m, k.width, k.height);
+  EXPECT_EQ(screen.frame(m.bitmap, *g), "");  // nothing changed, nothing sent
+
+  // An echoed key re-sends a small strip, not the screen.
+  write_text(m, 21, 48, "2");
+  const std::string key = screen.frame(m.bitmap, *g);
+  c.feed(key);
+  expect_canvas_shows(c, m, k.width, k.height);
+  EXPECT_LT(key.size(), full.size() / 8) << "bytes for one key";
+
+  // A plot changes a band of the chart: re-sent, and the rest stays as it was.
+  basrt::draw_point(m, 240, 150);
+  basrt::draw_commands(m, "U2D4U2R4L8R4E1G2E1H1F2H1");
+  basrt::draw_circle(m, 320, 100, 108.5L);
+  const std::string plot = screen.frame(m.bitmap, *g);
+  c.feed(plot);
+  expect_canvas_shows(c, m, k.width, k.height);
+  EXPECT_LT(plot.size(), full.size());
+
+  // Taken off: nothing of the image is left.
+  c.feed(screen.remove());
+  EXPECT_EQ(c.errors(), std::vector<std::string>{});
+  EXPECT_FALSE(c.lit_anywhere());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, ImageFrames,
+    ::testing::Values(Case{GraphicsProtocol::kSixel, 10, 20, 640, 480},
+                      Case{GraphicsProtocol::kKitty, 10, 20, 640, 480},
+                      Case{GraphicsProtocol::kSixel, 20, 41, 1280, 960},
+                      Case{GraphicsProtocol::kKitty, 9, 21, 640, 480}));
+
+// The image in the windows people have: 4:3, whole blocks where it fits, inside the window (off
+// its last row for sixel, which scrolls the screen when an image reaches it).
+TEST(ImageGeometry, FourToThreeInsideTheWindow) {
+  struct Row {
+    int cols, rows, cw, ch;
+    bool spare;
+    int width, height;
+  };
+  const Row rows[] = {
+      {80, 25, 10, 20, true, 640, 480},   {80, 25, 10, 20, false, 640, 480},
+      {80, 25, 6, 13, true, 416, 312},    {80, 24, 10, 20, true, 613, 459},
+      {200, 60, 10, 20, false, 1280, 960}, {160, 50, 9, 18, false, 640, 480},
+      {80, 25, 8, 16, false, 533, 399},
+  };
+  for (const Row& r : rows) {
+    const auto g = basrt::image_geometry(r.cols, r.rows, r.cw, r.ch, r.spare);
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->width, r.width) << r.cols << "x" << r.rows << " cells of " << r.cw << "x" << r.ch;
+    EXPECT_EQ(g->height, r.height) << r.cols << "x" << r.rows << " cells of " << r.cw << "x" << r.ch;
+    EXPECT_LE(g->height, (r.spare ? r.rows - 1 : r.rows) * r.ch);
+  }
+  EXPECT_FALSE(basrt::image_geometry(80, 25, 0, 0, false).has_value());
+}
+
+// A window too small for whole blocks still shows every line: a device pixel is lit when any
+// machine pixel under it is.
+TEST(ImageGeometry, ASmallImageLosesNoLine) {
+  Machine m;
+  basrt::enter_graphics_mode(m);
+  basrt::draw_line(m, 0, 101, 639, 101);  // one machine row
+  basrt::draw_line(m, 333, 0, 333, 199);  // one machine column
+  const auto g = basrt::image_geometry(80, 25, 6, 13, true);
+  ASSERT_TRUE(g.has_value());
+  const std::vector<uint8_t> px = basrt::image_pixels(m.bitmap, *g, 0, 0, g->width, g->height);
+  const int y = (101 * g->height + 199) / 200;  // the first device row at or below row 101
+  const int x = 333 * g->width / 640;
+  for (int i = 0; i < g->width; ++i) EXPECT_EQ(px[static_cast<size_t>(y * g->width + i)], 1);
+  for (int j = 0; j < g->height; ++j) EXPECT_EQ(px[static_cast<size_t>(j * g->width + x)], 1);
+}
+
+// The view: text mode in characters, graphics mode as the image; leaving graphics mode and the
+// end of the program take the image off and leave the last screen in characters.
+TEST(TerminalViewImages, SwitchingModesRemovesTheImage) {
+  basrt::TerminalView view;
+  view.set_protocol(GraphicsProtocol::kKitty);
+  const basrt::TermSize size{25, 80, 800, 500};
+  canvas::Canvas c(80, 25, 10, 20);
+  Machine m = drawn_chart();
+  const std::string image = view.frame(m, size);
+  EXPECT_NE(image.find("\x1b_Ga=T"), std::string::npos);
+  EXPECT_NE(image.find("\x1b[?25l"), std::string::npos);  // no text cursor over the chart
+  basrt::leave_graphics_mode(m);
+  const std::string text = view.frame(m, size);
+  EXPECT_EQ(text.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u);
+  EXPECT_NE(text.find("\x1b[?25h"), std::string::npos);
+
+  basrt::enter_graphics_mode(m);
+  write_text(m, 1, 1, "SMITH");
+  view.frame(m, size);
+  const std::string leave = view.leave(size);
+  EXPECT_EQ(leave.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u);
+  EXPECT_NE(leave.find("SMITH"), std::string::npos);  // the last screen, in characters
+  // Too small a window: the notice, and the image goes.
+  view.frame(m, size);
+  const std::string small = view.frame(m, basrt::TermSize{20, 60, 600, 400});
+  EXPECT_EQ(small.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u);
+  EXPECT_NE(small.find("Please enlarge"), std::string::npos);
+}
+
+// --- detection -------------------------------------------------------------------------------
+
+struct Answer {
+  const char* what;
+  std::vector<std::string> pieces;  // as the reads deliver them
+  bool tmux;
+  bool complete;
+  GraphicsProtocol chosen;
+};
+
+TEST(GraphicsDetection, TheAnswersChooseTheProtocol) {
+  const std::string kitty_ok = "\x1b_Gi=31;OK\x1b\\";
+  const std::string cell = "\x1b[6;20;10t";
+  const std::string da1_sixel = "\x1b[?63;1;2;4;6;9;15;22c";
+  const std::string da1_plain = "\x1b[?62;1;6;9;15;22c";
+  const Answer answers[] = {
+      {"kitty", {kitty_ok + cell + da1_plain}, false, true, GraphicsProtocol::kKitty},
+      {"kitty cut in pieces", {"\x1b_Gi=3", "1;OK\x1b", "\\\x1b[?6", "2;1c"}, false, true,
+       GraphicsProtocol::kKitty},
+      {"kitty refusing", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\" + da1_plain}, false, true,
+       GraphicsProtocol::kBraille},
+      {"sixel only", {cell + da1_sixel}, false, true, GraphicsProtocol::kSixel},
+      {"kitty and sixel", {kitty_ok + da1_sixel}, false, true, GraphicsProtocol::kKitty},
+      {"neither", {da1_plain}, false, true, GraphicsProtocol::kBraille},
+      {"no answer", {}, false, false, GraphicsProtocol::kBraille},
+      {"typed ahead around it", {"ab\x1b[A", da1_sixel + "cd"}, false, true,
+       GraphicsProtocol::kSixel},
+      {"tmux without sixel", {"\x1b[?1;2c"}, true, true, GraphicsProtocol::kBraille},
+      {"tmux passing sixel", {"\x1b[?1;2;4c"}, true, true, GraphicsProtocol::kSixel},
+      {"tmux and a kitty answer", {kitty_ok + "\x1b[?1;2c"}, true, true,
+       GraphicsProtocol::kBraille},
+      {"class 4 is no sixel", {"\x1b[?4;6c"}, false, true, GraphicsProtocol::kBraille},
+  };
+  for (const Answer& a : answers) {
+    basrt::TerminalAnswers t;
+    for (const std::string& piece : a.pieces) t.feed(piece);
+    EXPECT_EQ(t.complete(), a.complete) << a.what;
+    EXPECT_EQ(basrt::choose_protocol(GraphicsChoice::kAuto, t, a.tmux), a.chosen) << a.what;
+    // An explicit choice overrides whatever the terminal said.
+    EXPECT_EQ(basrt::choose_protocol(GraphicsChoice::kBraille, t, a.tmux),
+              GraphicsProtocol::kBraille);
+    EXPECT_EQ(basrt::choose_protocol(GraphicsChoice::kSixel, t, a.tmux), GraphicsProtocol::kSixel);
+  }
+  basrt::TerminalAnswers t;
+  t.feed("\x1b[6;20;10t\x1b[?1c");
+  EXPECT_EQ(t.cell_width(), 10);
+  EXPECT_EQ(t.cell_height(), 20);
+}
+
+TEST(GraphicsDetection, TheQueryShowsNothing) {
+  // Every byte of the query lies inside an escape sequence: APC ... ST, CSI 16 t, CSI c.
+  EXPECT_EQ(basrt::graphics_query(),
+            std::string("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\") + "\x1b[16t" + "\x1b[c");
+  EXPECT_EQ(basrt::parse_graphics_choice("sixel"), GraphicsChoice::kSixel);
+  EXPECT_EQ(basrt::parse_graphics_choice("auto"), GraphicsChoice::kAuto);
+  EXPECT_FALSE(basrt::parse_graphics_choice("Sixel").has_value());
+  EXPECT_FALSE(basrt::parse_graphics_choice("").has_value());
+}
+
+}  // namespace
+
+// --- the program on a pseudo-terminal that answers as a terminal would ------------------------
+
+namespace detection {
+
+struct ProgramRun {
+  const char* what;
+  std::string answer;  // typed back once the query came; empty: the terminal stays silent
+  std::string env;     // RADIOCALC_GRAPHICS, empty for none
+  std::string shows;   // what the chart's frame must contain
+};
+
+// The graphics demo sends the query, takes the answer (and the key typed with it, kept for its
+// key wait) and shows its chart the way the answer chose; the key ends it normally. The pseudo-
+// terminal tells no size in pixels: an image needs the cell size answer.
+TEST(GraphicsDetection, TheProgramShowsTheChartAsTheTerminalAnswers) {
+  const ProgramRun runs[] = {
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;1c", "", "\x1b_Ga=T,f=100"},
+      {"sixel only", "\x1b[6;20;10t\x1b[?63;1;2;4c", "", "\x1bPq"},
+      {"sixel, no size in pixels", "\x1b[?63;1;2;4c", "", "SMITH CHART"},
+      {"neither", "\x1b[?62;1;6c", "", "SMITH CHART"},
+      {"no answer within the limit", "", "", "SMITH CHART"},
+      {"sixel asked for", "\x1b[6;20;10t\x1b[?62;1c", "sixel", "\x1bPq"},
+      {"braille asked for", "\x1b_Gi=31;OK\x1b\\\x1b[?63;4c", "braille", "SMITH CHART"},
+  };
+  for (const ProgramRun& r : runs) {
+    SCOPED_TRACE(r.what);
+    std::vector<std::string> argv = {"/usr/bin/env", "-u", "TMUX", "-u", "RADIOCALC_GRAPHICS"};
+    if (!r.env.empty()) argv.push_back("RADIOCALC_GRAPHICS=" + r.env);
+    argv.push_back(GRAPHICS_DEMO);
+    const std::string dir = subprocess::make_temp_dir();
+    pty::Child child(argv, dir, 25, 80);
+    ASSERT_TRUE(child.started());
+    if (r.env != "braille") {
+      ASSERT_TRUE(child.read_until_contains("\x1b[c"));
+    }
+    // The key comes with the answer, as a key typed ahead would.
+    child.type(r.answer + "x");
+    ASSERT_TRUE(child.read_until_contains(r.shows)) << child.output().substr(0, 200);
+    EXPECT_EQ(child.wait(), 0);
+  }
+}
+
+}  // namespace detection
