@@ -208,6 +208,9 @@ TEST(CommandLineAdditions, RefusalsGiveStatus2AndSayWhy) {
       {{"--keys"}, "zdesign: option '--keys' needs a value\n"},
       {{"--keys-log"}, "zdesign: option '--keys-log' needs a value\n"},
       {{"--dump-key"}, "zdesign: option '--dump-key' needs a value\n"},
+      {{"--graphics"}, "zdesign: option '--graphics' needs a value\n"},
+      {{"--graphics", "sixels"},
+       "zdesign: option '--graphics' takes auto, kitty, sixel or braille, not 'sixels'\n"},
   };
   for (const auto& c : cases) {
     const auto r = run(eco::kZdesign, c.args, "1\n", dir);
@@ -221,6 +224,26 @@ TEST(CommandLineAdditions, RefusalsGiveStatus2AndSayWhy) {
     EXPECT_NE(r.err.find("option '--dump-key' takes a byte value"), std::string::npos) << bad;
   }
   EXPECT_EQ(eco::list_dir(dir), std::vector<std::string>{});
+}
+
+// The environment chooses like --graphics, the option wins; a value that is no choice is refused
+// as a bad command line would be. rangecalc has no graphics screen and knows neither.
+TEST(CommandLineAdditions, GraphicsChoiceFromTheEnvironment) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto bad = run("/usr/bin/env", {"RADIOCALC_GRAPHICS=pixels", eco::kZdesign}, "1\n", dir);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.substr(0, bad.err.find('\n') + 1),
+            "zdesign: RADIOCALC_GRAPHICS takes auto, kitty, sixel or braille, not 'pixels'\n");
+  const auto overridden = run("/usr/bin/env", {"RADIOCALC_GRAPHICS=pixels", eco::kZdesign,
+                                               "--graphics", "braille"}, "1\n", dir);
+  EXPECT_EQ(overridden.status, 3) << overridden.err;
+  const auto good = run("/usr/bin/env", {"RADIOCALC_GRAPHICS=sixel", eco::kZdesign}, "1\n", dir);
+  EXPECT_EQ(good.status, 3) << good.err;
+  const auto ignored = run("/usr/bin/env", {"RADIOCALC_GRAPHICS=pixels", eco::kRangecalc}, "", dir);
+  EXPECT_EQ(ignored.status, 3) << ignored.err;
+  const auto refused = run(eco::kRangecalc, {"--graphics", "sixel"}, "", dir);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("unknown option '--graphics'"), std::string::npos) << refused.err;
 }
 
 TEST(CommandLineAdditions, HelpNamesTheNewOptionsFilesAndStatuses) {
