@@ -329,4 +329,13 @@ std::string record_text(const FivePoints& points) {
     return text;
 }
 
+FivePoints record_points(const std::string& record) {
+    FivePoints points{};
+    for (std::size_t k = 0; k < 5; ++k) {
+        points.loss_db[k] = std::stoi(record.substr(6 * k, 3));
+        points.range_nmi[k] = std::stoi(record.substr(6 * k + 3, 3));
+    }
+    return points;
+}
+
 }  // namespace pathloss

@@ -44,7 +44,8 @@ double interpolated_range(const FivePoints& points, double loss_db);
 // Largest relative range error of five points against the curve over their span (0.1 dB steps).
 double max_relative_error(const LossCurve& curve, const FivePoints& points);
 
-// The 30-digit record of five points.
+// The 30-digit record of five points, and the points of a record (errors zero).
 std::string record_text(const FivePoints& points);
+FivePoints record_points(const std::string& record);
 
 }  // namespace pathloss

@@ -4,6 +4,7 @@
 //   pathloss_tables --report         every record with the model's fit error and horizon
 //   pathloss_tables --curve B U L    the model curve of one height pair, loss against range
 //   pathloss_tables --compare        Markdown table: the model's range at each telling record's losses
+//   pathloss_tables --reference CSV  the tables and the model against reference median ranges, by region
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/pathloss/reference.h"
 #include "tools/pathloss/source.h"
 #include "tools/pathloss/tables.h"
 
@@ -82,6 +84,40 @@ int compare() {
     return 0;
 }
 
+void print_summary(const std::vector<RowComparison>& rows, bool skip_telling) {
+    std::printf("\n| region | rows | median error | worst ratio | within 10 %% | within 15 %% |\n|---|---|---|---|---|---|\n");
+    for (const RegionSummary& s : summarise(rows, skip_telling)) {
+        std::printf("| %s | %d | %.1f %% | %.2f | %d | %d |\n", s.region.c_str(), s.rows, 100.0 * s.median_error,
+                    s.worst_ratio, s.within_10, s.within_15);
+    }
+}
+
+int reference(const char* path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "cannot read " << path << "\n";
+        return 1;
+    }
+    const std::vector<RecordEntry> records = build_records();
+    const std::vector<RowComparison> rows = compare_rows(read_reference_rows(in), records);
+    std::printf("| band | lower / upper (ft) | loss (dB) | region | reference (nmi) | table (nmi) | ratio | model curve (nmi) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (const RowComparison& c : rows) {
+        char table[32] = "none";
+        char ratio[32] = "-";
+        if (c.table_nmi) {
+            std::snprintf(table, sizeof table, "%.0f", *c.table_nmi);
+            std::snprintf(ratio, sizeof ratio, "%.2f", *c.table_nmi / c.row.reference_nmi);
+        }
+        std::printf("| %c | %d / %d | %d | %s | %.0f | %s%s | %s | %.0f |\n", c.row.band, c.row.lower_ft, c.row.upper_ft,
+                    c.row.loss_db, c.row.region.c_str(), c.row.reference_nmi, table, c.record->telling ? " (T)" : "",
+                    ratio, c.model_nmi);
+    }
+    print_summary(rows, false);
+    print_summary(rows, true);
+    return 0;
+}
+
 int curve(char band_letter, int upper, int lower) {
     for (const Band& band : bands) {
         if (band.letter != band_letter) continue;
@@ -102,7 +138,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check_source(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "--report") == 0) return report();
     if (argc == 2 && std::strcmp(argv[1], "--compare") == 0) return compare();
+    if (argc == 3 && std::strcmp(argv[1], "--reference") == 0) return reference(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "--curve") == 0) return curve(argv[2][0], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::cerr << "usage: pathloss_tables --write FILE | --check FILE | --report | --compare | --curve BAND UPPER LOWER\n";
+    std::cerr << "usage: pathloss_tables --write FILE | --check FILE | --report | --compare | --reference CSV | --curve BAND UPPER LOWER\n";
     return 2;
 }
