@@ -63,7 +63,7 @@ TEST(Install, ProgramsAndManualPagesGoUnderThePrefix) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const std::string path :
        {"/bin/zdesign", "/bin/rangecalc", "/share/man/man1/zdesign.1.gz", "/share/man/man1/rangecalc.1.gz",
-        "/share/doc/radiocalc/examples/quarter-wave-transformer.txt"}) {
+        "/share/doc/radiocalc/examples/quarter-wave-transformer.txt", "/share/doc/radiocalc/path-loss-model.md"}) {
     EXPECT_TRUE(eco::exists(prefix + path)) << path;
   }
   const auto page = subprocess::run({"/bin/gzip", "-dc", prefix + "/share/man/man1/zdesign.1.gz"}, "");

@@ -77,17 +77,13 @@ bool is_telling(char band, int upper, int lower) {
 
 // Where raising one antenna shortens the range read off the tables. Every case sits next to a
 // telling record, which is carried as given rather than computed from the propagation model:
-// - (1,1) -> (2,1) at 190 dB in all three bands: the telling 25 ft records reach 50 to 133 nmi at
-//   190 dB, well into troposcatter, while the model charges scatter to antennas only a few
-//   wavelengths high for the ground reflection below them: 36 to 98 nmi for 50 over 25 ft.
-// - U (8,3) -> (9,3) and (8,4) at 190 dB: the same; the telling record reaches 251 nmi, the
-//   model's 15000 over 100 ft and 10000 over 500 ft 212 nmi.
-// - (15,14) -> (15,15) at 150 dB in all three bands, and at 170 dB in L-band: the telling
-//   100000 ft records put these losses 2 to 10 nmi short of the model's 100000 over 80000 ft
-//   records, whose common horizon lies at 736 nmi.
+// - U (8,2) -> (8,3) at 190 dB: the telling 10000 over 100 ft record reaches 251 nmi, the
+//   model's 10000 over 50 ft 256 nmi.
+// - U (15,14) -> (15,15) at 150 dB: the telling 100000 ft record puts 150 dB at 726 nmi, 3 nmi
+//   short of the model's 100000 over 80000 ft record.
 // - L (14,8) and (15,7) -> (15,8), and (14,8) -> (14,9), at 150 dB: the shared telling record
-//   reaches 269 nmi at 150 dB, 5 percent beyond the free-space range of 255 nmi at 1600 MHz; the
-//   model's neighbours stay in line of sight near free space.
+//   reaches 269 nmi at 150 dB, 11 percent beyond the free-space distance of 243 nmi that the
+//   program prints at 1600 MHz; the model's neighbours keep within it (243 and 247 nmi).
 struct Exception {
     char band;
     int upper;
@@ -97,16 +93,9 @@ struct Exception {
     double loss_db;
 };
 
-constexpr std::array<Exception, 12> height_exceptions = {{
-    {'V', 1, 1, 2, 1, 190.0},
-    {'U', 1, 1, 2, 1, 190.0},
-    {'L', 1, 1, 2, 1, 190.0},
-    {'U', 8, 3, 9, 3, 190.0},
-    {'U', 8, 3, 8, 4, 190.0},
-    {'V', 15, 14, 15, 15, 150.0},
+constexpr std::array<Exception, 5> height_exceptions = {{
+    {'U', 8, 2, 8, 3, 190.0},
     {'U', 15, 14, 15, 15, 150.0},
-    {'L', 15, 14, 15, 15, 150.0},
-    {'L', 15, 14, 15, 15, 170.0},
     {'L', 14, 8, 15, 8, 150.0},
     {'L', 15, 7, 15, 8, 150.0},
     {'L', 14, 8, 14, 9, 150.0},

@@ -84,10 +84,14 @@ TEST(PathLossModel, DiffractionBeyondTheHorizonGrowsAtTheFirstTermRate) {
 }
 
 TEST(PathLossModel, TroposcatterMedianLoss) {
-    // 25 ft over 25 ft at 125 MHz, 340 nmi: theta 71.448 mrad, L_f -26.202 dB, height loss
-    // 5.947 dB: 190.1 + L_f + 20 log d + 0.573 theta - 0.15 * 301 + 0.07 + H = 221.687 dB.
-    EXPECT_NEAR(troposcatter_loss_db(link_ft(125, 25, 25), 340.0 * km_per_nmi), 221.687, 1e-3);
-    // No scatter term inside the horizon.
+    // Worked apart from the model with the NBS TN 101 forms, N_s = 341 and a 9257 km earth.
+    // 25 ft over 25 ft at 125 MHz, 340 nmi: theta 65.456 mrad, crossover 10.3 km high,
+    // efficiency 5.86, r = 2 k h theta = 2.613 at both ends, frequency gain 14.98 dB: 219.329 dB.
+    EXPECT_NEAR(troposcatter_loss_db(link_ft(125, 25, 25), 340.0 * km_per_nmi), 219.329, 1e-3);
+    // 10000 ft over 100 ft at 300 MHz, 200 nmi: unequal horizon distances, efficiency 0.373
+    // (below 1: the low-efficiency blend), r = 451.7 and 4.517, frequency gain 1.48 dB: 177.337 dB.
+    EXPECT_NEAR(troposcatter_loss_db(link_ft(300, 10000, 100), 200.0 * km_per_nmi), 177.337, 1e-3);
+    // No scatter term inside the scatter horizon.
     EXPECT_TRUE(std::isinf(troposcatter_loss_db(link_ft(125, 25, 25), 10.0)));
 }
 

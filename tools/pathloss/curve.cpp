@@ -31,7 +31,8 @@ void sample_between(const Link& link, double a, double loss_a, double b, double 
 
 }  // namespace
 
-LossCurve::LossCurve(const Link& link) : horizon_nmi_(horizon_distance_km(link) / km_per_nmi) {
+LossCurve::LossCurve(const Link& link)
+    : horizon_nmi_(horizon_distance_km(link) / km_per_nmi), freq_mhz_(link.freq_mhz) {
     double range = min_range_nmi;
     double loss = basic_transmission_loss_db(link, range * km_per_nmi);
     range_nmi_.push_back(range);

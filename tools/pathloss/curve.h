@@ -23,11 +23,13 @@ public:
     double range_at(double loss_db) const;
 
     double horizon_nmi() const { return horizon_nmi_; }
+    double freq_mhz() const { return freq_mhz_; }
 
 private:
     std::vector<double> range_nmi_;
     std::vector<double> loss_db_;
     double horizon_nmi_;
+    double freq_mhz_;
 };
 
 }  // namespace pathloss

@@ -24,6 +24,11 @@ constexpr int steps_per_db = 10;
 constexpr double check_weight = 3.0;  // errors at the check losses count three times
 constexpr int min_range = 9;
 constexpr int max_range = 980;
+constexpr double miles_per_nmi = 1.151;  // rangecalc's conversion of the range into statute miles
+// A record starts at this fraction of the radio horizon. The line-of-sight stretch of a high link
+// runs on to about 0.85 of the horizon, and one straight segment across 3 dB of free space
+// bulges 1.5 percent past it between its ends.
+constexpr double start_of_horizon = 0.6;
 
 long long quantised(double relative_error) { return std::llround(relative_error * 1e7); }
 long long quantised_nmi(double nmi) { return std::llround(nmi * 1e4); }
@@ -34,7 +39,8 @@ public:
     Grid(const LossCurve& curve, int lo_db, int hi_db, bool weighted = true) : lo_db_(lo_db) {
         const int n = (hi_db - lo_db) * steps_per_db;
         for (int i = 0; i <= n; ++i) {
-            range_.push_back(curve.range_at(lo_db + static_cast<double>(i) / steps_per_db));
+            const double loss = lo_db + static_cast<double>(i) / steps_per_db;
+            range_.push_back(std::min(curve.range_at(loss), printed_free_space_nmi(curve.freq_mhz(), loss)));
             weight_.push_back(1.0);
         }
         for (int loss : check_losses_db) {
@@ -275,9 +281,15 @@ void search_points(const Grid& grid, FivePoints& points, const std::vector<Range
 
 }  // namespace
 
+double printed_free_space_nmi(double freq_mhz, double loss_db) {
+    return std::pow(10.0, (loss_db - 37.0 - 20.0 * std::log10(freq_mhz)) / 20.0) / miles_per_nmi;
+}
+
 std::array<int, 2> covered_losses(const LossCurve& curve) {
-    const double start_nmi = std::max(min_range_nmi, curve.horizon_nmi() / 4.0);
-    const int lo = std::clamp(static_cast<int>(std::ceil(curve.loss_at(start_nmi))), 100, 150);
+    const double start_nmi = std::max(min_range_nmi, start_of_horizon * curve.horizon_nmi());
+    const double shortest_db = 37.0 + 20.0 * std::log10(curve.freq_mhz()) + 20.0 * std::log10(miles_per_nmi * min_range_nmi);
+    const double first_db = std::max(curve.loss_at(start_nmi), shortest_db);
+    const int lo = std::clamp(static_cast<int>(std::ceil(first_db)), 100, 150);
     const int hi = std::clamp(static_cast<int>(std::floor(curve.loss_at(max_range_nmi))), 197, 235);
     return {lo, hi};
 }

@@ -28,11 +28,18 @@ struct RangeBound {
     double max_nmi;
 };
 
-// The loss span a record covers: from the loss at the larger of 9 nmi and a quarter of the radio
-// horizon (but 100 to 150 dB) to the loss at 980 nmi (but 197 to 235 dB), whole dB.
+// The free-space distance rangecalc prints beside the range, 37 + 20 log f + 20 log d with d in
+// statute miles, as nautical miles the way it turns the range into miles (1.151 miles each).
+// Its 37 dB is 0.42 dB above the exact constant, so it lies 5 percent inside true free space.
+double printed_free_space_nmi(double freq_mhz, double loss_db);
+
+// The loss span a record covers: from the loss at the larger of 9 nmi and 0.6 of the radio
+// horizon, and at least the loss whose printed free-space distance is 9 nmi (but 100 to 150 dB),
+// to the loss at 980 nmi (but 197 to 235 dB), whole dB.
 std::array<int, 2> covered_losses(const LossCurve& curve);
 
-// The best five points over the covered span.
+// The best five points over the covered span. The curve they follow is the model's range held
+// within the printed free-space distance.
 FivePoints fit_five_points(const LossCurve& curve);
 
 // The best five points near `start` (same end losses) whose interpolation keeps within the bounds.

@@ -90,12 +90,26 @@ double first_term_excess_db(const Link& link, double d_km, double a_km) {
     return -field_db;
 }
 
-// Loss of scattered power at an antenna low in wavelengths: the wave arrives about half the angular
-// distance above the horizon ray and interferes with its ground reflection (coefficient near -1),
-// power factor 4 sin^2(k h theta / 2) against the average 2 of a high antenna; smoothed.
-double scatter_height_loss_db(double freq_mhz, double h_m, double theta_rad) {
-    const double r = 2.0 * pi / wavelength_m(freq_mhz) * h_m * theta_rad;
-    return 10.0 * std::log10(1.0 + 2.0 / (r * r));
+// Attenuation function F(theta d) of the scatter loss, theta d in radian-metres (NBS TN 101's
+// curve for the reference atmosphere N_s = 301, in three pieces).
+double scatter_attenuation_db(double theta_d) {
+    if (theta_d <= 10e3) return 133.4 + 0.332e-3 * theta_d - 4.343 * std::log(theta_d);
+    if (theta_d <= 70e3) return 104.6 + 0.212e-3 * theta_d - 1.086 * std::log(theta_d);
+    return 71.8 + 0.157e-3 * theta_d + 2.171 * std::log(theta_d);
+}
+
+// One terminal's frequency-gain function H_0(r) at scattering efficiency eta (1..5): the loss of
+// scattered power at an antenna low in wavelengths, whose ground reflection cancels the wave
+// arriving a small angle above the horizon. r = 2 k h theta.
+double frequency_gain_db(double r, double eta) {
+    constexpr double a[] = {25.0, 80.0, 177.0, 395.0, 705.0};
+    constexpr double b[] = {24.0, 45.0, 68.0, 80.0, 105.0};
+    const double x = 1.0 / (r * r);
+    const auto term = [&](std::size_t i) { return 4.343 * std::log((a[i] * x + b[i]) * x + 1.0); };
+    const double e = std::clamp(eta, 1.0, 5.0);
+    const std::size_t i = std::min<std::size_t>(3, static_cast<std::size_t>(e) - 1);
+    const double q = e - static_cast<double>(i + 1);
+    return (1.0 - q) * term(i) + q * term(i + 1);
 }
 
 }  // namespace
@@ -159,18 +173,44 @@ double diffraction_excess_db(const Link& link, double d_km) {
 }
 
 double troposcatter_loss_db(const Link& link, double d_km) {
-    const double theta_rad = (d_km - horizon_distance_km(link)) / effective_radius_km;
-    if (theta_rad <= 0.0) return std::numeric_limits<double>::infinity();
-    const double theta_mrad = 1000.0 * theta_rad;
-    const double f_ghz = link.freq_mhz / 1000.0;
-    const double lf = 25.0 * std::log10(f_ghz) - 2.5 * std::pow(std::log10(f_ghz / 2.0), 2.0);
-    const double coupling = 0.07;  // isotropic antennas: no aperture-to-medium coupling loss
-    // The small-angle height loss grows without bound towards the horizon, where diffraction
-    // carries the field anyway; held at 15 dB so that scattered power never rises towards it.
-    const double height_loss = std::min(15.0, scatter_height_loss_db(link.freq_mhz, link.h1_m, theta_rad) +
-                                                  scatter_height_loss_db(link.freq_mhz, link.h2_m, theta_rad));
-    return 190.1 + lf + 20.0 * std::log10(d_km) + 0.573 * theta_mrad - 0.15 * surface_refractivity + coupling +
-           height_loss;
+    const double a = scatter_radius_km * 1000.0;
+    const double d = d_km * 1000.0;
+    // Horizon distances and the scatter angle over the scatter model's effective earth.
+    double dl1 = std::sqrt(2.0 * a * link.h1_m);
+    double dl2 = std::sqrt(2.0 * a * link.h2_m);
+    const double theta = (d - dl1 - dl2) / a;
+    if (theta <= 0.0) return std::numeric_limits<double>::infinity();
+    const double wave_number = 2.0 * pi / wavelength_m(link.freq_mhz);
+    const double r1 = 2.0 * wave_number * theta * link.h1_m;
+    const double r2 = 2.0 * wave_number * theta * link.h2_m;
+    // Height of the crossover of the two horizon rays above the earth, and the scattering
+    // efficiency of the atmosphere there.
+    double ratio = link.h1_m / link.h2_m;
+    if (dl1 < dl2) {
+        std::swap(dl1, dl2);
+        ratio = 1.0 / ratio;
+    }
+    const double ad = dl1 - dl2;
+    const double ns = scatter_refractivity;
+    const double z0 = (d - ad) * (d + ad) * theta * 0.25 / d;
+    const double etq = (5.67e-6 * ns - 2.32e-3) * ns + 0.031;
+    const double eta = (etq * std::exp(-std::pow(std::min(1.7, z0 / 8e3), 6.0)) + 1.0) * z0 / 1.7556e3;
+    const double eta_1 = std::max(eta, 1.0);
+    double h0 = 0.5 * (frequency_gain_db(r1, eta_1) + frequency_gain_db(r2, eta_1));
+    // Unequal paths to the crossover.
+    const double ss = std::max(0.1, (d - ad) / (d + ad));
+    const double q = std::clamp(ratio / ss, 0.1, 10.0);
+    h0 += std::min(h0, (1.38 - std::log(eta_1)) * std::log(ss) * std::log(q) * 0.49);
+    h0 = std::max(h0, 0.0);
+    if (eta < 1.0) {
+        const double s2 = std::sqrt(2.0);
+        const double low = 4.343 * std::log(std::pow((1.0 + s2 / r1) * (1.0 + s2 / r2), 2.0) * (r1 + r2) /
+                                            (r1 + r2 + 2.0 * s2));
+        h0 = eta * h0 + (1.0 - eta) * low;
+    }
+    const double excess = scatter_attenuation_db(theta * d) + 10.0 * std::log10(link.freq_mhz * std::pow(theta, 4.0)) -
+                          0.1 * (ns - 301.0) * std::exp(-theta * d / 40e3) + h0;
+    return free_space_loss_db(link.freq_mhz, d_km) + excess;
 }
 
 double basic_transmission_loss_db(const Link& link, double d_km) {
@@ -182,8 +222,11 @@ double basic_transmission_loss_db(const Link& link, double d_km) {
         main_db = free_space_loss_db(link.freq_mhz, d_km) + diffraction_excess_db(link, d_km);
     }
     const double scatter_db = troposcatter_loss_db(link, d_km);
-    // Diffracted and scattered fields are incoherent: their powers add.
-    return -10.0 * std::log10(std::pow(10.0, -main_db / 10.0) + std::pow(10.0, -scatter_db / 10.0));
+    // Diffracted and scattered fields are incoherent: their powers add. Just beyond its own horizon
+    // the scatter form of high antennas falls towards free space as the angle vanishes; no wave
+    // arrives stronger than in free space.
+    const double total_db = -10.0 * std::log10(std::pow(10.0, -main_db / 10.0) + std::pow(10.0, -scatter_db / 10.0));
+    return std::max(total_db, free_space_loss_db(link.freq_mhz, direct_path_km(link, d_km)));
 }
 
 }  // namespace pathloss

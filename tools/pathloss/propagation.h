@@ -11,7 +11,11 @@ inline constexpr double earth_radius_km = 6371.0;
 inline constexpr double effective_radius_km = earth_radius_km * 4.0 / 3.0;
 inline constexpr double ground_permittivity = 15.0;     // relative, average ground
 inline constexpr double ground_conductivity = 0.005;    // S/m, average ground
-inline constexpr double surface_refractivity = 301.0;   // N-units, the 4/3-earth reference atmosphere
+// Troposcatter takes the atmosphere of the aeronautical curves: a surface refractivity of 341
+// N-units (against the 301 of the 4/3 earth) and the effective earth of that refractivity, over
+// which the scatter angle is measured.
+inline constexpr double scatter_refractivity = 341.0;   // N-units
+inline constexpr double scatter_radius_km = 9257.0;
 
 // One radio link: the reference frequency and the two antenna heights.
 struct Link {
@@ -34,7 +38,8 @@ double two_ray_excess_db(const Link& link, double d_km);
 // beyond the horizon, its interpolation towards full Fresnel clearance before it.
 double diffraction_excess_db(const Link& link, double d_km);
 
-// Median troposcatter basic transmission loss (angular-distance form).
+// Median troposcatter basic transmission loss: the attenuation function of the scatter angle times
+// distance, the frequency term and each terminal's frequency-gain function (NBS TN 101 forms).
 double troposcatter_loss_db(const Link& link, double d_km);
 
 // Direct-path length between the antennas over the effective earth (km).
