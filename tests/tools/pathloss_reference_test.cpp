@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "reference.h"
-#include "source.h"
+#include "tools/pathloss/reference.h"
+#include "tools/pathloss/source.h"
 
 namespace {
 
