@@ -291,6 +291,9 @@ TEST(HelpTexts, EveryOptionTheHelpOrTheManualPageNamesIsAccepted) {
     const std::string binary = program == "zdesign" ? eco::kZdesign : eco::kRangecalc;
     const auto help = run(binary, {"--help"}, "", "");
     ASSERT_EQ(help.status, 0);
+    for (const auto& line : eco::split_lines(help.out)) {
+      EXPECT_LE(line.size(), 80u) << program << ": a help line wider than a terminal: " << line;
+    }
     std::set<std::string> named = options_named(help.out);
     const std::set<std::string> in_page =
         options_named(subprocess::read_file(eco::kSourceDir + "/docs/" + program + ".1"));
