@@ -282,6 +282,14 @@ std::string horizontal(int from, int to) {
   return "";
 }
 
+// To a row, the column kept (VPA), or to a column of this row (CHA).
+std::string absolute(int n, char final_byte) {
+  std::string out = "\x1b[";
+  if (n != 1) out += std::to_string(n);
+  out += final_byte;
+  return out;
+}
+
 }  // namespace
 
 std::string TerminalScreen::route(int row, int col) const {
@@ -297,7 +305,11 @@ std::string TerminalScreen::route(int row, int col) const {
     const auto consider = [&best](std::string s) {
       if (s.size() < best.size()) best = std::move(s);
     };
-    if (!cursor_.pending) consider(vertical(cursor_.row, row) + horizontal(cursor_.col, col));
+    if (!cursor_.pending) {
+      consider(vertical(cursor_.row, row) + horizontal(cursor_.col, col));
+      if (col != cursor_.col) consider(vertical(cursor_.row, row) + absolute(col, 'G'));
+      if (row != cursor_.row) consider(absolute(row, 'd') + horizontal(cursor_.col, col));
+    }
     consider('\r' + vertical(cursor_.row, row) + horizontal(1, col));
   }
   return best;
@@ -309,29 +321,24 @@ void TerminalScreen::move_to(std::string& out, int row, int col) {
 }
 
 void TerminalScreen::skip_to(std::string& out, int row, int col) {
-  // A short gap of unchanged cells is cheaper to write again than to move over, when they need
-  // no colour change: "HELLO, ALICE" rather than "HELLO," CUF "ALICE".
-  const int gap = col - cursor_.col;
-  if (cursor_.known && !cursor_.pending && cursor_.row == row && gap > 0 && gap <= 3 &&
-      pen_.known) {
+  // A few unchanged cells before the target are often cheaper to write again than to move over,
+  // when they need no colour change: "HELLO, ALICE" rather than "HELLO," CUF "ALICE", and
+  // CR LF " 2 SERIES L" rather than CR LF CUF "2 SERIES L".
+  std::string best = route(row, col);
+  if (pen_.known) {
     std::string cells;
-    for (int c = cursor_.col; c < col; ++c) {
-      const ShownCell& s = shadow_[static_cast<size_t>((row - 1) * kCols + c - 1)];
+    for (int back = 1; back <= 4 && col - back >= 1 && !best.empty(); ++back) {
+      const ShownCell& s = shadow_at(row, col - back);
       const bool same_pen =
           s.bg == pen_.bg && (s.glyph == U' ' || (s.fg == pen_.fg && s.blink == pen_.blink));
-      if (!same_pen || s.glyph >= 0x7f) {
-        cells.clear();
-        break;
-      }
-      cells.push_back(static_cast<char>(s.glyph));
-    }
-    if (!cells.empty()) {
-      out += cells;
-      cursor_.col = col;
-      return;
+      if (!same_pen || s.glyph >= 0x7f) break;
+      cells.insert(cells.begin(), static_cast<char>(s.glyph));
+      std::string way = route(row, col - back) + cells;
+      if (way.size() < best.size()) best = std::move(way);
     }
   }
-  move_to(out, row, col);
+  out += best;
+  cursor_ = Spot{row, col, true, false};
 }
 
 void TerminalScreen::set_pen(std::string& out, const ShownCell& cell) {
@@ -465,7 +472,24 @@ std::string TerminalScreen::leave_bytes(TermSize size) const {
 }
 
 std::string TerminalScreen::leave(TermSize size) {
-  std::string out = leave_bytes(size);
+  // After a whole frame the terminal's state is known: no synchronized update is open, the
+  // cursor is shown, and the prompt's row is reached by the cheapest route. Otherwise the bytes
+  // that take nothing for granted.
+  std::string out;
+  if (!shadow_valid_ || showing_notice_ || !cursor_.known || !cursor_shown_) {
+    out = leave_bytes(size);
+  } else {
+    out = "\x1b[m";
+    const int rows = std::min(size.rows, kRows);
+    const int row = last_used_row(rows);
+    if (row == 0) {
+      out += route(1, 1);
+    } else if (row < size.rows) {
+      out += route(row + 1, 1);
+    } else {
+      out += route(row, 1) + "\n";  // LF on the terminal's last row: the screen moves up
+    }
+  }
   pen_.known = false;
   cursor_.known = false;
   return out;

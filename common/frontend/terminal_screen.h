@@ -6,7 +6,8 @@
 //
 // Coordinates: machine rows and columns from 1; the machine's screen stands at the terminal's top
 // left, so terminal row r, column c shows machine cell (r, c). Only these sequences are ever
-// written: CUP, CUF, CUB, CUU, CUD, CR, LF, BS (cursor moves, the cheapest chosen for each), SGR,
+// written: CUP, CHA, VPA, CUF, CUB, CUU, CUD, CR, LF, BS (cursor moves, the cheapest chosen for
+// each, or a few unchanged cells written again where that is cheaper), SGR,
 // ED, EL and ECH (erasing in the current background, where the blanks' colour is the current
 // one), and the private modes 25 (cursor) and 2026 (synchronized update). Every machine code
 // outside 32..126 is drawn as a harmless visible glyph. Like the machine, the terminal holds a
@@ -77,7 +78,8 @@ class TerminalScreen {
   void invalidate();
 
   // The bytes that hand the terminal back after the last frame: attributes reset, the cursor
-  // shown on the row below the last used one, where the shell's prompt will come.
+  // shown on the row below the last used one, where the shell's prompt will come. After a whole
+  // frame, only what that frame left otherwise: "CSI m" and the cheapest move.
   std::string leave(TermSize size);
   // The same bytes without forgetting the terminal's state: what to send should the program be
   // cut short before the next frame.

@@ -16,6 +16,11 @@ TEST(VtModel, PlacesTextByCursorMovesAndLineEnds) {
   EXPECT_EQ(g.row_text(4), "D");
   EXPECT_EQ(g.cursor_row(), 1);
   EXPECT_EQ(g.cursor_col(), 3);
+  // VPA keeps the column, CHA the row.
+  g.feed("\x1b[6dG\x1b[7GH\x1b[dI\x1b[GJ");
+  EXPECT_EQ(g.row_text(6), "  G   H");
+  EXPECT_EQ(g.row_text(1), "JF     I");
+  EXPECT_EQ(g.cursor_col(), 2);
   EXPECT_TRUE(g.errors().empty());
 }
 

@@ -281,14 +281,16 @@ void Model::csi(std::string_view params, char final_byte) {
     case 'B':
       row_ = std::min(rows_, row_ + count_or_one(n));
       break;
-    case 'G':
+    case 'G':  // CHA: to a column of this row
+      col_ = std::clamp(count_or_one(n), 1, cols_);
+      break;
+    case 'd':  // VPA: to a row, the column kept
+      row_ = std::clamp(count_or_one(n), 1, rows_);
+      break;
     case 'f':
       error("CSI " + std::string(params) + final_byte);
-      if (final_byte == 'G') col_ = std::clamp(count_or_one(n), 1, cols_);
-      if (final_byte == 'f') {
-        row_ = std::clamp(n[0] > 0 ? n[0] : 1, 1, rows_);
-        col_ = std::clamp(n.size() > 1 && n[1] > 0 ? n[1] : 1, 1, cols_);
-      }
+      row_ = std::clamp(n[0] > 0 ? n[0] : 1, 1, rows_);
+      col_ = std::clamp(n.size() > 1 && n[1] > 0 ? n[1] : 1, 1, cols_);
       break;
     case 'J':
       if (n[0] <= 0) erase(here, cells_.size());

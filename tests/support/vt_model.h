@@ -1,6 +1,6 @@
 // A small model of the terminal the programs draw on, shared by the renderer's tests and the
 // benchmark harness. It does what a terminal does with the sequences a careful renderer uses
-// (CUP, CUF, CUB, CUU, CUD, CR, LF, BS, SGR with the 16 colours and blink, ED, EL, ECH, the
+// (CUP, CUF, CUB, CUU, CUD, CHA, VPA, CR, LF, BS, SGR with the 16 colours and blink, ED, EL, ECH, the
 // private modes 25 and 2026) and UTF-8 text, erasing and scrolling in the current background as
 // xterm does. Separately it lists every byte or sequence outside the terminal front-end's own
 // vocabulary in errors(), so a test sees both what the terminal would show and anything unsafe;
