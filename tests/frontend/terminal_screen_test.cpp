@@ -169,6 +169,27 @@ TEST(TerminalScreen, OneChangedCellFarAwayCostsOneMoveAndNoColours) {
   expect_shows(f.term, f.m, 25);
 }
 
+// A menu's lines, indented by one under each other: the next line is reached by CR LF with its
+// blank written again, and a cell straight above the cursor by VPA, cheaper than CUP or CUU.
+TEST(TerminalScreen, MovesTakeTheCheapestWayIncludingUnchangedCells) {
+  Fixture f;
+  f.draw();
+  write_text(f.m, 4, 2, "1 SERIES C");
+  write_text(f.m, 5, 2, "2 SERIES L");
+  write_text(f.m, 6, 2, "3 SHUNT C");
+  f.m.cursor = {6, 11, false};
+  f.draw();
+  EXPECT_NE(f.last.find("1 SERIES C\r\n 2 SERIES L\r\n 3 SHUNT C"), std::string::npos) << f.last;
+  expect_shows(f.term, f.m, 25);
+  f.m.cursor = {20, 11, false};
+  f.draw();
+  write_text(f.m, 3, 11, "Y");
+  f.m.cursor = {3, 12, false};
+  f.draw();
+  EXPECT_EQ(f.last, "\x1b[3dY");
+  expect_shows(f.term, f.m, 25);
+}
+
 TEST(TerminalScreen, ColoursMapToTheTerminalsSixteen) {
   struct Case {
     int fg, bg;
@@ -312,7 +333,10 @@ TEST(TerminalScreen, LeavingPutsThePromptBelowTheLastUsedRow) {
   write_text(f.m, 4, 1, "FOUR");
   f.m.cursor = {10, 5, false};
   f.draw();
-  f.term.feed(f.screen.leave({}));
+  // After a whole frame only the attributes and the cursor are left to set: "CSI m", CUP.
+  const std::string bytes = f.screen.leave({});
+  EXPECT_EQ(bytes, "\x1b[m\x1b[5H");
+  f.term.feed(bytes);
   EXPECT_EQ(f.term.cursor_row(), 5);
   EXPECT_EQ(f.term.cursor_col(), 1);
   EXPECT_TRUE(f.term.cursor_visible());
