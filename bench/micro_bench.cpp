@@ -1,9 +1,12 @@
 // Micro-benchmarks of what one answer costs inside the programs: the two number formats, reading
 // the items of a typed line, a whole zdesign section over ten frequencies, drawing the Smith
-// chart, one plot, and the terminal frames for a one-character and a full-screen change (text and
-// chart screens). Keys come from a front-end that types the same answers round after round and
+// chart, one plot, the terminal frames for a one-character and a full-screen change (text and
+// chart screens), and a line printed to a PDF early and late in a long document. Keys come from a front-end that types the same answers round after round and
 // lets pauses pass at once, so only the computation and the screen work are timed.
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "zdesign/chart/chart.h"
 #include "common/console.h"
+#include "common/devices/pdf_printer.h"
 #include "zdesign/design.h"
 #include "common/model/font.h"
 #include "common/frontend/terminal_screen.h"
@@ -282,5 +286,25 @@ void BM_ChartChangedCellScan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChartChangedCellScan)->Unit(benchmark::kMicrosecond);
+
+// One 79-column line added to a PDF that already holds `state.range(0)` pages: the incremental
+// update keeps the cost of a line the same however long the document is.
+void BM_PdfPrintLine(benchmark::State& state) {
+  std::string dir = "/tmp/radiocalc-bench-XXXXXX";
+  if (!::mkdtemp(dir.data())) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  const std::string path = dir + "/long.pdf";
+  {
+    auto printer = basrt::make_pdf_printer(path, basrt::Paper::a4);
+    const std::string line = "      100.000          25.000          -5.915" + std::string(34, '.') + "\r\n";
+    for (int64_t i = 0; i < state.range(0) * 66; ++i) printer->write(line);
+    for (auto _ : state) benchmark::DoNotOptimize(printer->write(line));
+  }
+  ::unlink(path.c_str());
+  ::rmdir(dir.c_str());
+}
+BENCHMARK(BM_PdfPrintLine)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
