@@ -99,7 +99,9 @@ bool is_pdf_path(std::string_view path);
 
 // A printer sink that keeps `path` a PDF of everything printed so far, on sheets of `paper`.
 // The file is created with the first line and never replaces a file that appeared in the
-// meantime (a fault, 57).
+// meantime (a fault, 57). Like the plain printer file, each line is handed to the system at once
+// but not forced to the disk (no fsync, which would cost a disk round trip per line): a file
+// left cut short in its last update, by a kill or a crash, reads as the document before it.
 std::unique_ptr<PrinterSink> make_pdf_printer(std::string path, Paper paper = Paper::letter);
 
 }  // namespace basrt
