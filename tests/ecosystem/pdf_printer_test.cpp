@@ -359,6 +359,9 @@ TEST(PaperOption, TheSheetComesFromTheOptionElseFromTheSystem) {
   const std::string dir = subprocess::make_temp_dir();
   eco::write_file(dir + "/empty", "");
   eco::write_file(dir + "/a4", "a4\n");
+  // The C library keeps a locale it loaded from LOCPATH for good (its search path included), which
+  // a sanitizer build would report as a leak of the program.
+  eco::write_file(dir + "/lsan-suppressions", "leak:__argz_add_sep\nleak:__argz_create_sep\n");
   struct Case {
     std::vector<std::string> environment;
     std::vector<std::string> options;
@@ -381,7 +384,8 @@ TEST(PaperOption, TheSheetComesFromTheOptionElseFromTheSystem) {
   for (const Case& c : cases) {
     const std::string pdf = "paper-" + std::to_string(++n) + ".pdf";
     std::vector<std::string> argv = {"/usr/bin/env", "-u", "PAPERSIZE", "-u", "LC_ALL",
-                                     "-u", "LC_PAPER", "-u", "LANG", "LOCPATH=" + locales};
+                                     "-u", "LC_PAPER", "-u", "LANG", "LOCPATH=" + locales,
+                                     "LSAN_OPTIONS=suppressions=" + dir + "/lsan-suppressions"};
     argv.insert(argv.end(), c.environment.begin(), c.environment.end());
     argv.insert(argv.end(), {eco::kChartDemo, "--printer", pdf});
     argv.insert(argv.end(), c.options.begin(), c.options.end());
