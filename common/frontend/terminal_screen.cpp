@@ -128,8 +128,12 @@ void TerminalScreen::invalidate() {
 std::string TerminalScreen::notice(TermSize size, int rows) const {
   std::string text = "Please enlarge the terminal to 80 x " + std::to_string(rows) + " (it is " +
                      std::to_string(size.cols) + " x " + std::to_string(size.rows) + ")";
-  text.resize(std::min(text.size(), static_cast<size_t>(std::max(size.cols, 0))));
-  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text;
+  // Keys are still read meanwhile and wait for the program: say so, or the user stops typing.
+  std::string typing = "Typing goes on: what you type is kept.";
+  const auto width = static_cast<size_t>(std::max(size.cols, 0));
+  text.resize(std::min(text.size(), width));
+  typing.resize(std::min(typing.size(), width));
+  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text + (size.rows >= 2 ? "\r\n" + typing : "");
 }
 
 std::string TerminalScreen::frame(const Machine& m, TermSize size) {

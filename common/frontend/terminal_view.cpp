@@ -24,48 +24,64 @@ std::optional<ImageGeometry> TerminalView::geometry(TermSize size) const {
                         image_->protocol() == GraphicsProtocol::kSixel);
 }
 
+std::string TerminalView::switch_to(Shown next) {
+  if (next == shown_) return "";
+  std::string out;
+  if (shown_ == Shown::kImage) {
+    out += image_->remove();
+    out += "\x1b[?25h";
+  }
+  text_.invalidate();
+  braille_.invalidate();
+  shown_ = next;
+  return out;
+}
+
 std::string TerminalView::frame(const Machine& m, TermSize size) {
   cursor_ = m.cursor;
-  if (image_ && m.graphics && size.cols >= kCols && size.rows >= rows_needed(m)) {
+  const bool fits = size.cols >= kCols && size.rows >= rows_needed(m);
+  if (image_ && m.graphics && fits) {
     if (const auto g = geometry(size)) {
-      const bool entering = !image_->showing();
+      switch_to(Shown::kImage);
       const std::string body = image_->frame(m.bitmap, *g);
       if (body.empty()) return body;
-      if (entering) text_.invalidate();
       return "\x1b[?2026h\x1b[?25l" + body + "\x1b[?2026l";
     }
   }
-  std::string out;
-  if (image_ && image_->showing()) {
-    out += image_->remove();
-    out += "\x1b[?25h";
-    text_.invalidate();
+  if (const int k = braille_scale(size); m.graphics && k >= 2) {
+    const std::string out = switch_to(Shown::kBraille);
+    return out + braille_.frame(m, k);
   }
+  const std::string out = switch_to(Shown::kText);
   return out + text_.frame(m, size);
 }
 
 void TerminalView::invalidate() {
   text_.invalidate();
+  braille_.invalidate();
   if (image_) image_->invalidate();
 }
 
 std::string TerminalView::leave(TermSize size) {
   std::string out;
-  if (image_ && image_->showing()) {
+  if (shown_ == Shown::kImage) {
     Machine last;
     last.graphics = true;
     last.bitmap = image_->shown();
     last.cursor = cursor_;
-    out += image_->remove();
-    text_.invalidate();
+    out += switch_to(Shown::kText);
     out += text_.frame(last, size);
+  } else if (shown_ == Shown::kBraille) {
+    text_.invalidate();
+    return braille_.leave_bytes();
   }
   return out + text_.leave(size);
 }
 
 std::string TerminalView::leave_bytes(TermSize size) const {
-  std::string out = image_ ? image_->removal_bytes() : std::string{};
-  return out + text_.leave_bytes(size);
+  if (shown_ == Shown::kImage) return image_->removal_bytes() + text_.leave_bytes(size);
+  if (shown_ == Shown::kBraille) return braille_.leave_bytes();
+  return text_.leave_bytes(size);
 }
 
 }  // namespace basrt

@@ -1,12 +1,14 @@
 // What the terminal front-end draws, as a pure function of the machine: the text screen and the
-// braille view of the graphics screen through TerminalScreen, or, once the terminal is known to
-// show images, the graphics screen as an image (ImageScreen). Switching between them removes
-// what the other left on the terminal.
+// braille view of the graphics screen through TerminalScreen, the braille view enlarged on a
+// window of at least 160 x 50 (BrailleView), or, once the terminal is known to show images, the
+// graphics screen as an image (ImageScreen). Switching between them removes what the other left
+// on the terminal.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "common/frontend/braille_view.h"
 #include "common/frontend/image_screen.h"
 #include "common/frontend/terminal_graphics.h"
 #include "common/frontend/terminal_screen.h"
@@ -15,7 +17,7 @@ namespace basrt {
 
 class TerminalView {
  public:
-  explicit TerminalView(RenderOptions options = {}) : text_(options) {}
+  explicit TerminalView(RenderOptions options = {}) : text_(options), braille_(options) {}
 
   // How the graphics screen is shown from now on (braille until this is called). The cell size
   // serves when the window does not tell its size in pixels (0: not known).
@@ -36,9 +38,14 @@ class TerminalView {
   std::string leave_bytes(TermSize size) const;
 
  private:
-  std::optional<ImageGeometry> geometry(TermSize size) const;
+  enum class Shown { kText, kBraille, kImage };  // which renderer drew the terminal last
 
-  TerminalScreen text_;
+  std::optional<ImageGeometry> geometry(TermSize size) const;
+  std::string switch_to(Shown next);
+
+  TerminalScreen text_;  // the text screen, and the graphics screen in braille at 80 x 25
+  BrailleView braille_;  // the graphics screen in braille on a larger window
+  Shown shown_ = Shown::kText;
   std::optional<ImageScreen> image_;
   int cell_width_ = 0;
   int cell_height_ = 0;

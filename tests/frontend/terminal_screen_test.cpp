@@ -308,6 +308,7 @@ TEST(TerminalScreen, TooSmallATerminalShowsANoticeAndRedrawsWhenLarger) {
   f.term = vt::Model(20, 60);
   f.draw({20, 60});
   EXPECT_EQ(f.term.row_text(1), "Please enlarge the terminal to 80 x 24 (it is 60 x 20)");
+  EXPECT_EQ(f.term.row_text(2), "Typing goes on: what you type is kept.");
   EXPECT_FALSE(f.term.cursor_visible());
   EXPECT_EQ(f.screen.frame(f.m, {20, 60}), "");  // the notice is not sent again
   f.term.resize(24, 80);
@@ -324,6 +325,7 @@ TEST(TerminalScreen, TooSmallATerminalShowsANoticeAndRedrawsWhenLarger) {
   f.term.resize(3, 10);
   f.draw({3, 10});
   EXPECT_EQ(f.term.row_text(1), "Please enl");
+  EXPECT_EQ(f.term.row_text(2), "Typing goe");
   EXPECT_EQ(f.term.errors(), std::vector<std::string>{});
 }
 
