@@ -9,15 +9,15 @@
 namespace {
 
 void draw_known_chart(basrt::Console& con) {
-  basrt::Machine& m = con.machine();
-  basrt::enter_graphics_mode(m);
+  basrt::Graphics& g = con.graphics();
+  g.enter_mode();
   con.print("KNOWN CHART");
   con.end_line();
-  basrt::draw_circle(m, 320, 100, 217);
-  basrt::draw_line(m, 103, 100, 537, 100);
-  basrt::draw_circle(m, 429, 100, 109);
-  basrt::draw_point(m, 320, 60);
-  basrt::draw_commands(m, "U2D4U2R4L8R4E1G2E1H1F2H1");
+  g.circle(320, 100, 217);
+  g.line(103, 100, 537, 100);
+  g.circle(429, 100, 109);
+  g.point(320, 60);
+  g.draw("U2D4U2R4L8R4E1G2E1H1F2H1");
 }
 
 void print_report(basrt::Console& con, const std::string& title, int lines) {

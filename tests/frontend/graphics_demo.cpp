@@ -7,12 +7,12 @@ int main(int argc, char** argv) {
   const basrt::ProgramInfo info{"graphics-demo", "1.0", "Draws on the graphics screen.", true};
   return basrt::run_main(argc, argv, info, [](basrt::Console& con) {
     con.key_line_off();
-    basrt::Machine& m = con.machine();
-    basrt::enter_graphics_mode(m);
-    basrt::draw_circle(m, 320, 100, 217);
-    basrt::draw_circle(m, 400, 100, 120);
-    basrt::draw_line(m, 103, 100, 537, 100);
-    basrt::draw_line(m, 0, 0, 639, 199);
+    basrt::Graphics& g = con.graphics();
+    g.enter_mode();
+    g.circle(320, 100, 217);
+    g.circle(400, 100, 120);
+    g.line(103, 100, 537, 100);
+    g.line(0, 0, 639, 199);
     con.locate(1, 1);
     con.print("SMITH CHART");
     con.locate(24, 1);
