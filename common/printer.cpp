@@ -2,17 +2,11 @@
 // so that nothing printed before a fault or a crash is lost.
 #include "common/printer.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <sstream>
 #include <string>
-#include <thread>
+
+#include "common/devices/append_file.h"
 
 namespace basrt {
 
@@ -95,77 +89,24 @@ constexpr int kTimeOut = 24;
 constexpr int kOtherFault = 57;
 
 int error_number_for(int err) {
+  if (err == ETIMEDOUT) return kTimeOut;
   return (err == ENOSPC || err == EDQUOT) ? kOutOfPaper : kOtherFault;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Appends to a path. The descriptor is non-blocking so that a printer that stops taking bytes
-// (a FIFO nobody reads) is noticed as a time-out instead of hanging the dialog.
+// Appends to a path that may be a FIFO or a device: a printer that stops taking bytes is noticed
+// as a time-out instead of hanging the dialog.
 class FilePrinterSink : public PrinterSink {
  public:
-  FilePrinterSink(std::string path, double stall_seconds)
-      : path_(std::move(path)),
-        stall_(std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(stall_seconds))) {}
-  ~FilePrinterSink() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  FilePrinterSink(std::string path, double stall_seconds) : file_(std::move(path), stall_seconds) {}
 
   int write(std::string_view bytes) override {
-    const auto deadline = Clock::now() + stall_;
-    if (fd_ < 0) {
-      if (const int error = open_until(deadline)) return error;
-    }
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fault_of(errno);
-      if (!wait_writable(deadline)) return stalled();
-    }
-    return 0;
+    const int error = file_.append(bytes);
+    if (error == 0) return 0;
+    return fault(error_number_for(error), file_.path() + ": " + file_.describe(error));
   }
 
  private:
-  int fault_of(int err) { return fault(error_number_for(err), path_ + ": " + std::strerror(err)); }
-  int stalled() {
-    std::ostringstream why;
-    why << path_ << ": no byte taken for " << std::chrono::duration<double>(stall_).count()
-        << " seconds";
-    return fault(kTimeOut, why.str());
-  }
-
-  // A FIFO without a reader refuses a non-blocking open with ENXIO: keep trying until the
-  // deadline, as a printer that is switched on late.
-  int open_until(Clock::time_point deadline) {
-    for (;;) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-      if (fd_ >= 0) return 0;
-      if (errno == EINTR) continue;
-      if (errno != ENXIO) return fault_of(errno);
-      if (Clock::now() >= deadline) return stalled();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-
-  bool wait_writable(Clock::time_point deadline) {
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{fd_, POLLOUT, 0};
-      const int r = ::poll(&p, 1, static_cast<int>(left.count()));
-      if (r > 0) return true;
-      if (r < 0 && errno != EINTR) return true;  // let write() report the error
-    }
-  }
-
-  std::string path_;
-  Clock::duration stall_;
-  int fd_ = -1;
+  AppendFile file_;
 };
 
 }  // namespace

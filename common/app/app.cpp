@@ -25,6 +25,7 @@
 #include "common/frontend/record.h"
 #include "common/frontend/scripted.h"
 #include "common/frontend/terminal.h"
+#include "common/devices/device_fault.h"
 #include "common/devices/pdf_printer.h"
 #include "common/devices/png_dump.h"
 
@@ -254,10 +255,14 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
 
 bool make_record_dir(const std::string& dir, const ProgramInfo& info) {
   struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  if (::mkdir(dir.c_str(), 0755) == 0) return true;
-  std::cerr << info.name << ": cannot use record directory '" << dir
-            << "': " << std::strerror(errno) << "\n";
+  std::string why;
+  if ((::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) && ::mkdir(dir.c_str(), 0755) != 0) {
+    why = std::strerror(errno);
+  } else {
+    why = record_directory_fault(dir);
+  }
+  if (why.empty()) return true;
+  std::cerr << info.name << ": cannot use record directory '" << dir << "': " << why << "\n";
   return false;
 }
 
@@ -375,6 +380,10 @@ int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, 
   } catch (const Interrupted& interrupted) {
     salvage_printer(console);
     return interrupted.status();
+  } catch (const DeviceFault& fault) {
+    salvage_printer(console);
+    err << info.name << ": " << fault.what() << "\n";
+    return kExitDeviceFault;
   } catch (const std::bad_alloc&) {
     salvage_printer(console);
     err << info.name << ": out of memory\n";

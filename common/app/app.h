@@ -24,8 +24,8 @@ using ProgramBody = std::function<void(Console&)>;
 
 // Runs `body` on `console` and turns its ending into an exit status: a normal end 0; a printer
 // fault reports "Error N  at pgm-ctr: L" on a new screen line, 1; the end of input writes
-// "NAME: input ended" to `err`, 3; an interruption its status; a failed allocation
-// "NAME: out of memory", 5. Flushes the printer at a normal end. Does not call the front-end's
+// "NAME: input ended" to `err`, 3; a keys log or record file that failed "NAME: " and the
+// fault, 4; a failed allocation "NAME: out of memory", 5; an interruption its status. Flushes the printer at a normal end. Does not call the front-end's
 // finish.
 int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, std::ostream& err);
 

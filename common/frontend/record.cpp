@@ -1,31 +1,47 @@
-// Writing recorded screens: each file under a temporary name first, then renamed into place.
+// Writing recorded screens: each file under a temporary name first, then renamed into place. A
+// file that cannot be written is a device fault: the session ends with it named, rather than run
+// on with a record that has a hole.
 #include "common/frontend/record.h"
 
-#include <cstdio>
-#include <fstream>
-#include <stdexcept>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/devices/device_fault.h"
 #include "common/devices/screen_text.h"
 
 namespace basrt {
 
 namespace {
 
+// 0, or the errno of the first failure; a close that fails (a full disk seen late) counts too.
+int write_file(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      error = errno;
+    }
+  }
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  return error;
+}
+
 // A file that cannot be finished is taken away again, so that nothing half-written is left.
 void write_whole(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      throw std::runtime_error("cannot write " + temporary);
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  int error = write_file(temporary, bytes);
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
     std::remove(temporary.c_str());
-    throw std::runtime_error("cannot rename " + temporary + " to " + path);
+    throw DeviceFault("cannot write record file " + path + ": " + std::strerror(error));
   }
 }
 
@@ -39,6 +55,15 @@ void RecordObserver::on_wait(const Machine& m, WaitKind kind) {
   const std::string base = directory_ + "/" + name;
   if (m.graphics) write_whole(base + ".pbm", screen_pbm(m));
   write_whole(base + ".txt", screen_text(m));
+}
+
+std::string record_directory_fault(const std::string& directory) {
+  std::string probe = directory + "/.record-probe-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "";
 }
 
 }  // namespace basrt

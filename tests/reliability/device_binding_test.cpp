@@ -3,6 +3,7 @@
 // written, keys files of any size. Each row names the promise it checks: the status, what reaches
 // standard error, and what the files hold afterwards.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <new>
@@ -41,7 +42,7 @@ struct BindingCase {
   std::string script;  // run by /bin/sh in a fresh directory, the program as "$0"
   std::string keys;    // standard input (the shell's; the script may close it)
   int status;
-  std::string err;     // found in standard error ("" : standard error stays empty)
+  std::string err;  // found in standard error ("" : standard error stays empty)
   FileCheck files;
 };
 
@@ -64,6 +65,52 @@ std::vector<BindingCase> closed_descriptor_cases() {
   };
 }
 
+FileCheck file_exists(const std::string& name) {
+  return [=](const std::string& dir) -> std::string {
+    return subprocess::read_file(dir + "/" + name).empty() ? name + " is missing or empty" : "";
+  };
+}
+
+FileCheck file_missing(const std::string& name) {
+  return [=](const std::string& dir) -> std::string {
+    return ::access((dir + "/" + name).c_str(), F_OK) == 0 ? name + " should not be there" : "";
+  };
+}
+
+FileCheck all_of(std::vector<FileCheck> checks) {
+  return [=](const std::string& dir) {
+    std::string failures;
+    for (const FileCheck& check : checks) failures += check(dir);
+    return failures;
+  };
+}
+
+// As root every directory is writable by permissions alone: the run drops to nobody for it.
+const std::string kAsAUser =
+    "chmod 755 . && if [ \"$(id -u)\" = 0 ]; then "
+    "as='setpriv --reuid=65534 --regid=65534 --clear-groups'; fi; ";
+
+std::vector<BindingCase> record_cases() {
+  return {
+      {"a record directory that takes no files is refused at start", Program::kZdesign,
+       "exec \"$0\" --record /proc/self", kZdesignStart, 2,
+       "zdesign: cannot use record directory '/proc/self': ", nothing_to_check()},
+      {"a record directory the user may not write is refused at start", Program::kRangecalc,
+       kAsAUser + "mkdir shut && chmod 555 shut && exec $as \"$0\" --record shut", "", 2,
+       "rangecalc: cannot use record directory 'shut': Permission denied",
+       file_missing("shut/000001-line.txt")},
+      {"a record file that cannot be put in place ends the session as a device fault",
+       Program::kZdesign, "mkdir -p rec/000002-line.txt && exec \"$0\" --record rec", kZdesignStart,
+       4, "zdesign: cannot write record file rec/000002-line.txt: Is a directory",
+       all_of({file_exists("rec/000001-line.txt"), file_missing("rec/000002-line.txt.part")})},
+      {"a record file past the size limit ends the session as a device fault", Program::kZdesign,
+       "ulimit -f 8 && exec \"$0\" --record rec", "2\n", 4,
+       "zdesign: cannot write record file rec/000002-line.pbm: File too large",
+       all_of({file_exists("rec/000001-line.txt"), file_missing("rec/000002-line.pbm.part"),
+               file_missing("rec/000002-line.pbm")})},
+  };
+}
+
 void run_case(const BindingCase& c) {
   SCOPED_TRACE(c.what);
   const std::string dir = subprocess::make_temp_dir();
@@ -79,6 +126,10 @@ void run_case(const BindingCase& c) {
 
 TEST(DeviceBinding, ClosedStandardDescriptorsAreNeverReusedByTheProgramsFiles) {
   for (const BindingCase& c : closed_descriptor_cases()) run_case(c);
+}
+
+TEST(DeviceBinding, RecordDirectoriesAreCheckedAtStartAndAFailedRecordIsADeviceFault) {
+  for (const BindingCase& c : record_cases()) run_case(c);
 }
 
 // An allocation that fails in the middle of a session ends it with its own status and message,
