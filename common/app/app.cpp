@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -20,18 +19,22 @@
 #include <sstream>
 #include <vector>
 
+#include "common/devices/append_file.h"
+#include "common/devices/device_fault.h"
+#include "common/devices/pdf_printer.h"
+#include "common/devices/png_dump.h"
 #include "common/frontend/key_chain.h"
 #include "common/frontend/keys_file.h"
 #include "common/frontend/record.h"
 #include "common/frontend/scripted.h"
 #include "common/frontend/terminal.h"
-#include "common/devices/device_fault.h"
-#include "common/devices/pdf_printer.h"
-#include "common/devices/png_dump.h"
 
 namespace basrt {
 
 namespace {
+
+// The printer's stall time, for the keys log too: the same patience with a FIFO nobody reads.
+constexpr double kKeysLogStallSeconds = 10.0;
 
 struct Options {
   std::string printer_path;
@@ -275,26 +278,23 @@ bool pdf_path_is_free(const std::string& path, const ProgramInfo& info) {
   return false;
 }
 
-std::optional<std::vector<int>> read_keys_file(const std::string& path, const ProgramInfo& info) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  if (in) bytes << in.rdbuf();
-  if (!in || in.bad()) {
-    std::cerr << info.name << ": cannot read keys file '" << path << "': " << std::strerror(errno)
-              << "\n";
-    return std::nullopt;
-  }
-  return keys_from_bytes(bytes.str());
+std::unique_ptr<KeysFileReader> open_keys_file(const std::string& path, const ProgramInfo& info) {
+  std::string why;
+  auto reader = KeysFileReader::open(path, why);
+  if (!reader) std::cerr << info.name << ": cannot read keys file '" << path << "': " << why << "\n";
+  return reader;
 }
 
-// The descriptor of the keys log opened for appending, or -1 after telling why.
-int open_keys_log(const std::string& path, const ProgramInfo& info) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::cerr << info.name << ": cannot open keys log '" << path << "': " << std::strerror(errno)
+// The keys log opened for appending the way the printer is opened: a FIFO nobody reads is
+// waited for up to the printer's stall time, then refused. nullptr after telling why.
+std::unique_ptr<AppendFile> open_keys_log(const std::string& path, const ProgramInfo& info) {
+  auto log = std::make_unique<AppendFile>(path, kKeysLogStallSeconds);
+  if (const int error = log->open()) {
+    std::cerr << info.name << ": cannot open keys log '" << path << "': " << log->describe(error)
               << "\n";
+    return nullptr;
   }
-  return fd;
+  return log;
 }
 
 // The devices behind the keyboard and the screen: the terminal when standard input is one,
@@ -426,16 +426,16 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBod
   }
   if (options->record_dir && !make_record_dir(*options->record_dir, info)) return kExitUsage;
   if (!pdf_path_is_free(options->printer_path, info)) return kExitUsage;
-  std::optional<std::vector<int>> replayed_keys;
+  std::unique_ptr<KeysFileReader> replayed_keys;
   if (options->keys_path) {
-    replayed_keys = read_keys_file(*options->keys_path, info);
+    replayed_keys = open_keys_file(*options->keys_path, info);
     if (!replayed_keys) return kExitUsage;
   }
   // Opened before the terminal is taken over, so that a refusal is seen.
-  int keys_log_fd = -1;
+  std::unique_ptr<AppendFile> keys_log;
   if (options->keys_log_path) {
-    keys_log_fd = open_keys_log(*options->keys_log_path, info);
-    if (keys_log_fd < 0) return kExitUsage;
+    keys_log = open_keys_log(*options->keys_log_path, info);
+    if (!keys_log) return kExitUsage;
   }
 
   Devices devices = open_devices(*options);
@@ -443,8 +443,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBod
   KeyChainSettings keys;
   keys.print_keys = print_keys(*options);
   keys.on_print_screen = [&dumper](const Machine& m) { dumper.dump(m.bitmap); };
-  keys.log_fd = keys_log_fd;
-  keys.log_path = options->keys_log_path.value_or("");
+  keys.log = std::move(keys_log);
   keys.replayed = std::move(replayed_keys);
   KeyChain keyboard(*devices.frontend, std::move(keys));
 
@@ -469,9 +468,6 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBod
   keyboard.top().finish(console.machine(), status);
   for (const auto& failure : dumper.failures()) messages << info.name << ": " << failure << "\n";
   if (const std::string line = dumper.summary(info.name); !line.empty()) messages << line << "\n";
-  if (const std::string failure = keyboard.log_failure(); !failure.empty()) {
-    messages << info.name << ": " << failure << "\n";
-  }
   std::cerr << messages.str();
   return status;
 }

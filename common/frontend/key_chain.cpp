@@ -8,12 +8,12 @@ namespace basrt {
 KeyChain::KeyChain(Frontend& device, KeyChainSettings settings)
     : print_screen_(device, std::move(settings.print_keys), std::move(settings.on_print_screen)),
       top_(&print_screen_) {
-  if (settings.log_fd >= 0) {
-    log_ = std::make_unique<KeyLogFilter>(*top_, settings.log_fd, std::move(settings.log_path));
+  if (settings.log) {
+    log_ = std::make_unique<KeyLogFilter>(*top_, std::move(settings.log));
     top_ = log_.get();
   }
   if (settings.replayed) {
-    replay_ = std::make_unique<ReplayFilter>(*top_, std::move(*settings.replayed));
+    replay_ = std::make_unique<ReplayFilter>(*top_, std::move(settings.replayed));
     top_ = replay_.get();
   }
 }

@@ -7,8 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "common/frontend/key_log.h"
@@ -20,9 +18,8 @@ namespace basrt {
 struct KeyChainSettings {
   std::vector<int> print_keys;                         // F12, and the --dump-key byte if any
   std::function<void(const Machine&)> on_print_screen;  // writes a screen dump
-  int log_fd = -1;                                     // --keys-log, open for appending; or -1
-  std::string log_path;
-  std::optional<std::vector<int>> replayed;            // --keys
+  std::unique_ptr<AppendFile> log;                     // --keys-log, or none
+  std::unique_ptr<KeySequence> replayed;               // --keys, or none
 };
 
 class KeyChain {
@@ -31,8 +28,6 @@ class KeyChain {
 
   // The outermost front-end: the one the Console talks to.
   Frontend& top() { return *top_; }
-  // The first keys-log write failure ("" while there was none, or with no log).
-  std::string log_failure() const { return log_ ? log_->failure() : ""; }
 
  private:
   PrintScreenFilter print_screen_;

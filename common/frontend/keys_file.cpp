@@ -1,7 +1,14 @@
 // Keys file bytes to keys and back; Enter is written as LF, the form every reader takes.
 #include "common/frontend/keys_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+
+#include "common/devices/device_fault.h"
 
 #include "common/frontend/line_ends.h"
 #include "common/model/machine.h"
@@ -21,6 +28,71 @@ std::string key_bytes(int key) {
   if (key == kKeyEnter) return "\n";
   if (key < 0 || key > 255) return "";
   return std::string(1, static_cast<char>(key));
+}
+
+namespace {
+
+class KeyList : public KeySequence {
+ public:
+  explicit KeyList(std::vector<int> keys) : keys_(std::move(keys)) {}
+  std::optional<int> next() override {
+    if (next_ >= keys_.size()) return std::nullopt;
+    return keys_[next_++];
+  }
+
+ private:
+  std::vector<int> keys_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<KeySequence> make_key_list(std::vector<int> keys) {
+  return std::make_unique<KeyList>(std::move(keys));
+}
+
+std::unique_ptr<KeysFileReader> KeysFileReader::open(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<KeysFileReader> reader(new KeysFileReader(fd, path));
+  // The first block is read at once, so that a path that cannot be read (a directory) is refused
+  // before the session starts.
+  if (const int error = reader->fill()) {
+    why = std::strerror(error);
+    return nullptr;
+  }
+  return reader;
+}
+
+KeysFileReader::~KeysFileReader() { ::close(fd_); }
+
+int KeysFileReader::fill() {
+  at_ = 0;
+  size_ = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n >= 0) {
+      size_ = static_cast<size_t>(n);
+      ended_ = n == 0;
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+std::optional<int> KeysFileReader::next() {
+  for (;;) {
+    while (at_ < size_) {
+      if (const auto key = line_ends_.key(block_[at_++])) return key;
+    }
+    if (ended_) return std::nullopt;
+    if (const int error = fill()) {
+      throw DeviceFault("cannot read keys file " + path_ + ": " + std::strerror(error));
+    }
+  }
 }
 
 }  // namespace basrt

@@ -2,9 +2,14 @@
 // end (LF, CR LF or a lone CR, the one rule of line_ends.h), keys that send no byte left out.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/frontend/line_ends.h"
 
 namespace basrt {
 
@@ -13,5 +18,43 @@ std::vector<int> keys_from_bytes(std::string_view bytes);
 
 // The bytes that stand for `key` in a keys file ("" for a key that sends no byte).
 std::string key_bytes(int key);
+
+// Keys to be typed, taken one at a time.
+class KeySequence {
+ public:
+  virtual ~KeySequence() = default;
+  // The next key, or nothing at the end.
+  virtual std::optional<int> next() = 0;
+};
+
+// The keys of a list.
+std::unique_ptr<KeySequence> make_key_list(std::vector<int> keys);
+
+// The keys of a keys file, read a block at a time as they are taken, so that a file of any size
+// (or an endless one, a FIFO, /dev/zero) is replayed in the same small memory.
+class KeysFileReader : public KeySequence {
+ public:
+  // Opens `path` and reads its first block: nullptr after telling why in `why`.
+  static std::unique_ptr<KeysFileReader> open(const std::string& path, std::string& why);
+  ~KeysFileReader() override;
+  KeysFileReader(const KeysFileReader&) = delete;
+  KeysFileReader& operator=(const KeysFileReader&) = delete;
+
+  // Raises DeviceFault when the file cannot be read further.
+  std::optional<int> next() override;
+
+ private:
+  KeysFileReader(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fill();  // reads the next block: 0, or the errno of the failure
+
+  static constexpr size_t kBlock = 64 * 1024;
+  int fd_;
+  std::string path_;
+  std::vector<uint8_t> block_ = std::vector<uint8_t>(kBlock);
+  size_t size_ = 0;
+  size_t at_ = 0;
+  bool ended_ = false;
+  LineEnds line_ends_;
+};
 
 }  // namespace basrt

@@ -1,7 +1,6 @@
 // Saved sessions and the print-screen key at the level of the key filters: the keys file form,
 // replay before the keyboard, the log of what the keyboard returns, the print-screen key taken
 // out of the keys, and the order in which the command line stacks them.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -87,23 +86,19 @@ TEST(KeysFile, ReplayedKeysComeFirstThenTheKeyboard) {
 
 TEST(KeysFile, TheLogHoldsWhatTheKeyboardTypedAndNotWhatWasReplayed) {
   const std::string path = subprocess::make_temp_dir() + "/session.keys";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  ASSERT_GE(fd, 0);
   auto source = basrt::make_string_source("ab\r\nc\n");
   basrt::ScriptedFrontend scripted(*source, {});
   FakeKeyboard terminal_keys({'N', basrt::kKeyUp, kKeyEnter});
   {
-    basrt::KeyLogFilter log(scripted, fd, path);
+    basrt::KeyLogFilter log(scripted, std::make_unique<basrt::AppendFile>(path, 1.0));
     basrt::ReplayFilter replay(log, {'z', kKeyEnter});
     const basrt::Machine m;
     EXPECT_EQ(take_all(replay, m), (std::vector<int>{'z', kKeyEnter, 'a', 'b', kKeyEnter, 'c', kKeyEnter}));
-    EXPECT_EQ(log.failure(), "");
   }
   EXPECT_EQ(subprocess::read_file(path), "ab\nc\n");
   // Logging appends; a key that sends no byte leaves nothing in the file.
-  const int again = ::open(path.c_str(), O_WRONLY | O_APPEND);
   {
-    basrt::KeyLogFilter log(terminal_keys, again, path);
+    basrt::KeyLogFilter log(terminal_keys, std::make_unique<basrt::AppendFile>(path, 1.0));
     const basrt::Machine m;
     EXPECT_EQ(take_all(log, m), (std::vector<int>{'N', basrt::kKeyUp, kKeyEnter}));
   }
@@ -139,16 +134,13 @@ TEST(KeysFile, ThePrintScreenKeyNeverReachesTheProgram) {
 // others (logged, and a print-screen among them dumps the screen).
 TEST(KeysFile, TheFiltersStackPrintScreenThenLogThenReplay) {
   const std::string path = subprocess::make_temp_dir() + "/chain.keys";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  ASSERT_GE(fd, 0);
   FakeKeyboard device({'a', 16, 'b'}, {'p', 16});
   int dumps = 0;
   basrt::KeyChainSettings settings;
   settings.print_keys = {basrt::kKeyF12, 16};
   settings.on_print_screen = [&](const basrt::Machine&) { ++dumps; };
-  settings.log_fd = fd;
-  settings.log_path = path;
-  settings.replayed = std::vector<int>{'r', kKeyEnter};
+  settings.log = std::make_unique<basrt::AppendFile>(path, 1.0);
+  settings.replayed = basrt::make_key_list({'r', kKeyEnter});
   basrt::Machine m;
   m.graphics = true;
   {
@@ -156,7 +148,6 @@ TEST(KeysFile, TheFiltersStackPrintScreenThenLogThenReplay) {
     EXPECT_EQ(chain.top().await_keys(m), (Input{{'r'}, false}));
     EXPECT_EQ(chain.top().pause(m, 1000), (Input{{'p'}, false}));
     EXPECT_EQ(take_all(chain.top(), m), (std::vector<int>{kKeyEnter, 'a', 'b'}));
-    EXPECT_EQ(chain.log_failure(), "");
   }
   EXPECT_EQ(dumps, 2);
   EXPECT_EQ(subprocess::read_file(path), "pab");

@@ -2,14 +2,24 @@
 // standard descriptors closed by the caller, record directories and keys logs that cannot be
 // written, keys files of any size. Each row names the promise it checks: the status, what reaches
 // standard error, and what the files hold afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "common/devices/append_file.h"
+#include "common/devices/device_fault.h"
+#include "common/frontend/key_log.h"
+#include "common/frontend/keys_file.h"
+#include "common/frontend/scripted.h"
 #include "tests/reliability/programs.h"
 #include "tests/support/session.h"
 #include "tests/support/subprocess.h"
@@ -111,6 +121,31 @@ std::vector<BindingCase> record_cases() {
   };
 }
 
+std::vector<BindingCase> keys_log_cases() {
+  const std::string long_line = kZdesignStart + std::string(700, 'x') + "\n";
+  return {
+      {"a keys log on a full device ends the session at the first key", Program::kZdesign,
+       "exec \"$0\" --keys-log /dev/full", kZdesignStart, 4,
+       "zdesign: cannot write keys log /dev/full: No space left on device", nothing_to_check()},
+      {"a keys log past the size limit ends the session, what fitted kept", Program::kZdesign,
+       "ulimit -f 1 && exec \"$0\" --keys-log k", long_line, 4,
+       "zdesign: cannot write keys log k: File too large",
+       file_holds("k", long_line.substr(0, 512))},
+      {"a keys log that cannot be opened is refused at start", Program::kRangecalc,
+       "exec \"$0\" --keys-log missing/k", "", 2,
+       "rangecalc: cannot open keys log 'missing/k': No such file or directory",
+       nothing_to_check()},
+  };
+}
+
+std::vector<BindingCase> keys_file_cases() {
+  return {
+      {"a keys file that is a directory is refused at start", Program::kZdesign,
+       "exec \"$0\" --keys .", "", 2, "zdesign: cannot read keys file '.': Is a directory",
+       nothing_to_check()},
+  };
+}
+
 void run_case(const BindingCase& c) {
   SCOPED_TRACE(c.what);
   const std::string dir = subprocess::make_temp_dir();
@@ -130,6 +165,95 @@ TEST(DeviceBinding, ClosedStandardDescriptorsAreNeverReusedByTheProgramsFiles) {
 
 TEST(DeviceBinding, RecordDirectoriesAreCheckedAtStartAndAFailedRecordIsADeviceFault) {
   for (const BindingCase& c : record_cases()) run_case(c);
+}
+
+TEST(DeviceBinding, AKeysLogThatCannotTakeAKeyEndsTheSessionAtOnce) {
+  for (const BindingCase& c : keys_log_cases()) run_case(c);
+}
+
+TEST(DeviceBinding, KeysFilesAreCheckedAtStartAndReadAsTheReplayGoes) {
+  for (const BindingCase& c : keys_file_cases()) run_case(c);
+}
+
+// A FIFO as keys log, with a short stall time in place of the printer's 10 seconds: nobody opens
+// it for reading, or the reader takes nothing once the pipe is full. Either is refused or ends
+// the session within the stall time instead of hanging it.
+TEST(DeviceBinding, AKeysLogFifoNobodyReadsIsAFaultAfterTheStallTime) {
+  const std::string fifo = subprocess::make_temp_dir() + "/keys.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  basrt::AppendFile unread(fifo, 0.2);
+  EXPECT_EQ(unread.open(), ETIMEDOUT);
+  EXPECT_EQ(unread.describe(ETIMEDOUT), "no byte taken for 0.2 seconds");
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  auto log = std::make_unique<basrt::AppendFile>(fifo, 0.2);
+  ASSERT_EQ(log->open(), 0);
+  reliability::SessionOptions options;
+  const std::string keys = kZdesignStart + std::string(9000, 'x') + "\n";
+  auto source = basrt::make_string_source(keys);
+  basrt::ScriptedFrontend scripted(*source, {});
+  basrt::KeyLogFilter logged(scripted, std::move(log));
+  const basrt::Machine m;
+  std::string thrown;
+  size_t keys_passed = 0;
+  try {
+    for (int i = 0; i < 20000; ++i) keys_passed += logged.await_keys(m).keys.size();
+  } catch (const basrt::DeviceFault& fault) {
+    thrown = fault.what();
+  }
+  ::close(reader);
+  EXPECT_EQ(thrown, "cannot write keys log " + fifo + ": no byte taken for 0.2 seconds");
+  EXPECT_LT(keys_passed, keys.size());
+}
+
+// The keys file read a block at a time gives exactly the keys of the whole file read at once,
+// line ends split across blocks included.
+TEST(DeviceBinding, AKeysFileReadInBlocksGivesTheKeysOfTheWholeFile) {
+  std::string bytes;
+  for (unsigned i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>((i * 7919u) % 251u));
+  bytes[65535] = '\r';  // a CR LF across the first block boundary
+  bytes[65536] = '\n';
+  bytes[131071] = '\r';  // a lone CR at the end of the second block
+  bytes[131072] = 'A';
+  const std::string path = subprocess::make_temp_dir() + "/big.keys";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  std::string why;
+  auto reader = basrt::KeysFileReader::open(path, why);
+  ASSERT_NE(reader, nullptr) << why;
+  std::vector<int> keys;
+  while (const auto key = reader->next()) keys.push_back(*key);
+  const std::vector<int> expected = basrt::keys_from_bytes(bytes);
+  ASSERT_EQ(keys.size(), expected.size());
+  const auto differ = std::mismatch(keys.begin(), keys.end(), expected.begin());
+  EXPECT_TRUE(differ.first == keys.end())
+      << "first difference at key " << differ.first - keys.begin();
+}
+
+// A keys file many times larger than the program replays in the program's usual memory.
+TEST(DeviceBinding, AHugeKeysFileIsReplayedInBoundedMemory) {
+  const std::string dir = subprocess::make_temp_dir();
+  {
+    std::ofstream out(dir + "/small.keys", std::ios::binary);
+    out << std::string(1000, '\0');
+    std::ofstream big(dir + "/big.keys", std::ios::binary);
+    big << std::string(3 << 20, '\0');  // 3 MiB of bytes the line input ignores
+  }
+  // The sanitizer's quarantine of freed blocks would count as memory held.
+  const std::string script =
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0\" exec \"$0\" --keys "
+      "\"$1\"";
+  const auto small =
+      subprocess::run({"/bin/sh", "-c", script, ZDESIGN_PROGRAM, "small.keys"}, "", dir);
+  const auto big = subprocess::run({"/bin/sh", "-c", script, ZDESIGN_PROGRAM, "big.keys"}, "", dir);
+  EXPECT_EQ(small.status, 3) << small.err;
+  EXPECT_EQ(big.status, 3) << big.err;
+  EXPECT_LT(big.peak_rss_kib - small.peak_rss_kib, 2048)
+      << small.peak_rss_kib << " KiB then " << big.peak_rss_kib << " KiB";
 }
 
 // An allocation that fails in the middle of a session ends it with its own status and message,

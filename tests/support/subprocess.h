@@ -11,6 +11,7 @@ struct Outcome {
   int status = -1;  // exit status, or 128 + signal number when killed by a signal
   std::string out;
   std::string err;
+  long peak_rss_kib = 0;  // the child's largest resident set (VmHWM)
 };
 
 // Runs argv[0] (a path) with `input` on standard input, in directory `cwd` when not empty.
