@@ -18,6 +18,8 @@
 #include "zdesign/design.h"
 #include "common/model/font.h"
 #include "common/frontend/terminal_screen.h"
+#include "common/frontend/terminal_view.h"
+#include "common/graphics.h"
 #include "common/line_items.h"
 #include "common/model/machine.h"
 #include "common/number_format.h"
@@ -245,6 +247,69 @@ void BM_FrameChart(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FrameChart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The chart as an image (0 braille at 80 x 25, 1 kitty, 2 sixel, 3 braille at 160 x 50) in a
+// window of 10 x 20-pixel cells: the whole chart drawn afresh, and a key echoed on the VSWR
+// prompt under it. The bytes are the README's bytes per full chart and per echoed key.
+basrt::GraphicsProtocol bench_protocol(int64_t arg) {
+  return arg == 1 ? basrt::GraphicsProtocol::kKitty
+         : arg == 2 ? basrt::GraphicsProtocol::kSixel
+                    : basrt::GraphicsProtocol::kBraille;
+}
+
+basrt::TermSize bench_window(int64_t arg) {
+  return arg == 3 ? basrt::TermSize{50, 160, 1600, 1000} : basrt::TermSize{25, 80, 800, 500};
+}
+
+// The chart screen as a plot leaves it, with the VSWR question on row 21.
+void show_chart(Bench& b) {
+  b.d.hardware_config = 2;
+  zdesign::draw_chart_and_ask_plot_style(b.d);
+  basrt::Machine& m = b.con.machine();
+  basrt::clear_graphics(m);
+  basrt::put_image(m, 80, 9, b.d.clean_chart);
+  const std::string prompt = "WHAT VALUE OF VSWR CIRCLE DO YOU WANT TO PLOT? ";
+  for (size_t i = 0; i < prompt.size(); ++i) {
+    basrt::write_cell(m, 21, static_cast<int>(i) + 1, static_cast<uint8_t>(prompt[i]));
+  }
+}
+
+void BM_ImageChart(benchmark::State& state) {
+  Bench b("S\n");
+  show_chart(b);
+  basrt::TerminalView view;
+  view.set_protocol(bench_protocol(state.range(0)));
+  const basrt::TermSize size = bench_window(state.range(0));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    view.invalidate();
+    bytes += view.frame(b.con.machine(), size).size();
+  }
+  state.counters["bytes/frame"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ImageChart)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_ImageKey(benchmark::State& state) {
+  Bench b("S\n");
+  show_chart(b);
+  basrt::Machine& m = b.con.machine();
+  basrt::TerminalView view;
+  view.set_protocol(bench_protocol(state.range(0)));
+  const basrt::TermSize size = bench_window(state.range(0));
+  benchmark::DoNotOptimize(view.frame(m, size));
+  size_t bytes = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    basrt::write_cell(m, 21, 48, flip ? '2' : '3');
+    m.cursor = basrt::Cursor{21, 49, false};
+    bytes += view.frame(m, size).size();
+  }
+  state.counters["bytes/frame"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ImageKey)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // Where a chart frame's time goes: what the terminal shows for each of the 2000 cells, and the
 // character recognition alone.

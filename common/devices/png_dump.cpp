@@ -33,11 +33,8 @@ std::string grey_png(const std::vector<uint8_t>& grey, int width, int height) {
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_GRAY;
-  png_alloc_size_t size = 0;
-  // The first call measures, the second writes.
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), width, nullptr)) {
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
-  }
+  // Written once into room for the largest PNG these pixels can make.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::string bytes(size, '\0');
   if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, grey.data(), width, nullptr)) {
     throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);

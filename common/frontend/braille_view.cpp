@@ -2,6 +2,7 @@
 #include "common/frontend/braille_view.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/model/font.h"
 
@@ -18,6 +19,20 @@ std::pair<int, int> dot_pixels(int d, int dots, int pixels) {
   }
   const int centre = (2 * d + 1) * pixels / (2 * dots);
   return {centre, centre};
+}
+
+// True when the pixels of text row `row` differ between the two bitmaps.
+bool rows_differ(const Bitmap& a, const Bitmap& b, int row) {
+  const size_t first = static_cast<size_t>((row - 1) * 8 * kWidth);
+  return std::memcmp(a.px.data() + first, b.px.data() + first, 8 * kWidth) != 0;
+}
+
+bool cell_differs(const Bitmap& a, const Bitmap& b, int row, int col) {
+  for (int y = (row - 1) * 8; y < row * 8; ++y) {
+    const size_t at = static_cast<size_t>(y * kWidth + (col - 1) * 8);
+    if (std::memcmp(a.px.data() + at, b.px.data() + at, 8) != 0) return true;
+  }
+  return false;
 }
 
 void move_to(std::string& out, int row, int col) {
@@ -60,6 +75,16 @@ char32_t BrailleView::glyph(const Machine& m, int row, int col) const {
   return options_.unicode ? braille_char(dots) : U':';
 }
 
+void BrailleView::draw_cell(std::string& out, const Machine& m, int row, int col, Spot& at) {
+  const char32_t g = glyph(m, row, col);
+  char32_t& shown = shadow_[static_cast<size_t>((row - 1) * kCols * k_ + col - 1)];
+  if (g == shown) return;
+  if (at.row != row || at.col != col) move_to(out, row, col);
+  append_utf8(out, g);
+  shown = g;
+  at = Spot{row, col + 1};
+}
+
 std::string BrailleView::frame(const Machine& m, int k) {
   std::string body;
   const int rows = kRows * k;
@@ -71,28 +96,27 @@ std::string BrailleView::frame(const Machine& m, int k) {
     std::fill(shadow_.begin(), shadow_.end(), U' ');
     valid_ = false;
   }
-  if (!valid_ || !(m.bitmap == pixels_)) {
-    int at_row = 0, at_col = 0;  // where the terminal's cursor stands after the last glyph
+  if (!valid_) {
+    // Everything, row by row, so that the glyphs follow each other without cursor moves.
+    Spot at;
     for (int row = 1; row <= rows; ++row) {
-      const int mrow = (row - 1) / k + 1;
-      for (int col = 1; col <= cols; ++col) {
-        const int mcol = (col - 1) / k + 1;
-        // Unchanged machine cells keep their glyphs.
-        if (valid_ && cell_pixels(m.bitmap, mrow, mcol) == cell_pixels(pixels_, mrow, mcol)) {
-          continue;
-        }
-        const char32_t g = glyph(m, row, col);
-        char32_t& shown = shadow_[static_cast<size_t>((row - 1) * cols + col - 1)];
-        if (g == shown) continue;
-        if (at_row != row || at_col != col) move_to(body, row, col);
-        append_utf8(body, g);
-        shown = g;
-        at_row = row;
-        at_col = col + 1;
-      }
+      for (int col = 1; col <= cols; ++col) draw_cell(body, m, row, col, at);
     }
     pixels_ = m.bitmap;
     valid_ = true;
+  } else if (!(m.bitmap == pixels_)) {
+    Spot at;
+    for (int mrow = 1; mrow <= kRows; ++mrow) {
+      if (!rows_differ(m.bitmap, pixels_, mrow)) continue;
+      for (int mcol = 1; mcol <= kCols; ++mcol) {
+        if (!cell_differs(m.bitmap, pixels_, mrow, mcol)) continue;
+        for (int row = (mrow - 1) * k + 1; row <= mrow * k; ++row) {
+          for (int col = (mcol - 1) * k + 1; col <= mcol * k; ++col) draw_cell(body, m, row, col, at);
+        }
+      }
+      const size_t first = static_cast<size_t>((mrow - 1) * 8 * kWidth);
+      std::memcpy(pixels_.px.data() + first, m.bitmap.px.data() + first, 8 * kWidth);
+    }
   }
   std::string out;
   if (!body.empty()) out = "\x1b[?2026h\x1b[?25l" + body;

@@ -34,7 +34,13 @@ class BrailleView {
   std::string leave_bytes() const;
 
  private:
+  struct Spot {
+    int row = 0;
+    int col = 0;
+  };
   char32_t glyph(const Machine& m, int row, int col) const;
+  // Draws terminal cell (row, col) when it shows something else now.
+  void draw_cell(std::string& out, const Machine& m, int row, int col, Spot& at);
 
   RenderOptions options_;
   int k_ = 0;
