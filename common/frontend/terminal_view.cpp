@@ -39,6 +39,9 @@ std::string TerminalView::switch_to(Shown next) {
 
 std::string TerminalView::frame(const Machine& m, TermSize size) {
   cursor_ = m.cursor;
+  // A resized window may have moved or dropped the image's pixels: it is sent again whole.
+  if (size != size_ && image_) image_->invalidate();
+  size_ = size;
   const bool fits = size.cols >= kCols && size.rows >= rows_needed(m);
   if (image_ && m.graphics && fits) {
     if (const auto g = geometry(size)) {

@@ -50,6 +50,7 @@ class TerminalView {
   int cell_width_ = 0;
   int cell_height_ = 0;
   Cursor cursor_;  // the machine's cursor at the last frame
+  TermSize size_;  // the window at the last frame
 };
 
 }  // namespace basrt

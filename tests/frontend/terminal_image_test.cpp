@@ -2,6 +2,7 @@
 // model of the terminal's pixels, must be the machine bitmap pixel for pixel, scaled; a change
 // re-sends only a strip of it; the terminal's answers choose the protocol.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <string>
 #include <vector>
@@ -288,3 +289,57 @@ TEST(GraphicsDetection, TheProgramShowsTheChartAsTheTerminalAnswers) {
 }
 
 }  // namespace detection
+
+namespace lifecycle {
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A resize sends the image again after clearing the screen; Ctrl-Z takes it off and leaves the
+// screen in characters for the shell, and the continued program draws it again; the end takes it
+// off and leaves the last screen in characters above the prompt, the cursor shown.
+TEST(ImageLifecycle, ResizeStopAndEndLeaveNothingOfTheImage) {
+  const std::string dir = subprocess::make_temp_dir();
+  pty::Child child({"/usr/bin/env", "-u", "TMUX", "RADIOCALC_GRAPHICS=sixel", GRAPHICS_DEMO}, dir,
+                   25, 80);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until_contains("\x1b[c"));
+  child.type("\x1b[6;20;10t\x1b[?63;1;2;4c");
+  ASSERT_TRUE(child.read_until_contains("\x1bPq"));
+
+  size_t mark = child.output().size();
+  winsize ws{};
+  ws.ws_row = 30;
+  ws.ws_col = 100;
+  ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(child.read_until([&](const std::string& out) {
+    return out.find("\x1bPq", mark) != std::string::npos;
+  }));
+  EXPECT_NE(child.output().find("\x1b[2J", mark), std::string::npos);
+
+  // Ctrl-Z: with no shell to stop it the program goes on at once, as after fg.
+  mark = child.output().size();
+  child.type("\x1a");
+  ASSERT_TRUE(child.read_until([&](const std::string& out) {
+    return out.find("\x1bPq", mark) != std::string::npos;
+  }));
+  const std::string stop = child.output().substr(mark, child.output().find("\x1bPq", mark) - mark);
+  EXPECT_NE(stop.find("\x1b[0m\x1b[2J"), std::string::npos);  // the image taken off
+  EXPECT_NE(stop.find("SMITH CHART"), std::string::npos);     // the screen in characters
+  EXPECT_NE(stop.find("\x1b[?25h"), std::string::npos);       // the cursor back for the shell
+
+  mark = child.output().size();
+  child.type("x");
+  EXPECT_EQ(child.wait(), 0);
+  const std::string end = child.output().substr(mark);
+  EXPECT_EQ(count(end, "\x1bPq"), 0u);
+  EXPECT_NE(end.find("\x1b[0m\x1b[2J"), std::string::npos);
+  EXPECT_NE(end.find("SMITH CHART"), std::string::npos);
+  EXPECT_NE(end.find("PRESS ANY KEY"), std::string::npos);
+  EXPECT_GT(end.rfind("\x1b[?25h"), end.find("\x1b[0m\x1b[2J"));  // the cursor shown again
+}
+
+}  // namespace lifecycle
