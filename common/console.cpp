@@ -148,6 +148,15 @@ int Console::next_key() {
   return key;
 }
 
+void Console::type_ahead(const std::vector<std::string>& lines) {
+  std::vector<int> keys;
+  for (const auto& line : lines) {
+    for (const char c : line) keys.push_back(static_cast<uint8_t>(c));
+    keys.push_back(kKeyEnter);
+  }
+  m_.keys.insert(m_.keys.begin(), keys.begin(), keys.end());
+}
+
 std::string Console::input_line(std::string_view prompt) {
   print(prompt);
   print("? ");

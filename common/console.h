@@ -84,6 +84,10 @@ class Console {
   std::string wait_key();
   // Waits `seconds` of machine time.
   void pause(double seconds);
+  // Types `lines`, each ended by Enter, ahead of any key already waiting: the next line inputs
+  // read them exactly as if the user had typed them (echoed, seen at every wait). They come from
+  // the program, not the keyboard, so no key filter (log, print-screen) sees them.
+  void type_ahead(const std::vector<std::string>& lines);
 
   // --- printer --------------------------------------------------------------------------------
   // Sends text to the printer at its own column; text that would pass column 80 gets a line end

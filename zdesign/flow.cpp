@@ -11,6 +11,7 @@
 #include "zdesign/calculate.h"
 #include "zdesign/iteration.h"
 #include "zdesign/loads.h"
+#include "zdesign/section_menu.h"
 #include "common/numeric.h"
 #include "zdesign/startup.h"
 
@@ -76,31 +77,17 @@ State offer_plot(Design& d, const FlowOperations& ops) {
 }
 
 void print_section_menu(Design& d) {
-  static constexpr const char* kSectionLines[] = {
-      " 1 SERIES C",
-      " 2 SERIES L",
-      " 3 SERIES TUNED (SERIES L-C)",
-      " 4 SERIES TUNED (PARALLEL L-C)",
-      " 5 SERIES TRANSMISSION LINE",
-      " 6 SHUNT  C",
-      " 7 SHUNT  L",
-      " 8 SHUNT  TUNED (SERIES L-C)",
-      " 9 SHUNT  TUNED (PARALLEL L-C)",
-      "10 SHUNT  TRANSMISSION LINE",
-      "11 TRANSFORMER",
-      "12 SERIES R",
-  };
   basrt::Console& con = d.con;
   con.print(d.clear_screen_text);
   con.print("   CHOOSE TYPE OF MATCHING SECTION");
   con.print(d.cursor_down_text);
   con.print(d.cursor_down_text);
   con.end_line();
-  for (const char* line : kSectionLines) {
-    con.print(line);
+  for (int i = 0; i < 12; ++i) {
+    con.print(kSectionMenuLines[i]);
     con.end_line();
   }
-  con.print("13 SHUNT  R");
+  con.print(kSectionMenuLines[12]);
   con.print(d.cursor_down_text);
   con.end_line();
   con.print("14 STOP ADDING SECTIONS");
@@ -180,11 +167,12 @@ State iteration_reask(Design& d, const FlowOperations& ops) {
   return State::kIterationReask;
 }
 
-State keep_trial(Design& d) {
+State keep_trial(Design& d, const FlowOperations& ops) {
   for (int i = 1; in_design(d, i); ++i) {
     d.r_cur[i] = d.r_new[i];
     d.x_cur[i] = d.x_new[i];
   }
+  ops.section_kept(d);
   basrt::Console& con = d.con;
   con.locate(18);
   for (int r = 0; r < 6; ++r) {
@@ -221,10 +209,12 @@ State step(Design& d, const FlowOperations& ops, State state) {
       ask_characteristic_impedance(d);
       return State::kAskCount;
     case State::kAskCount:
+      ops.before_load_entry(d);
       ask_frequency_count(d);
       return State::kEnterLoads;
     case State::kEnterLoads:
       enter_loads(d);
+      ops.loads_entered(d);
       return State::kReview;
     case State::kReview:
       return review_loads(d);
@@ -242,7 +232,7 @@ State step(Design& d, const FlowOperations& ops, State state) {
     case State::kIterationReask:
       return iteration_reask(d, ops);
     case State::kKeep:
-      return keep_trial(d);
+      return keep_trial(d, ops);
     case State::kRunAgain:
       return run_again(d);
     case State::kCalculate:

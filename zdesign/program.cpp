@@ -1,13 +1,127 @@
-// The zdesign program: its program-wide state on the given console, and the dialog over it.
+// The zdesign program: its program-wide state on the given console, the dialog over it, and what
+// the command line adds: a measured load typed in for the user, the matched network kept as a
+// Touchstone file.
 #include "zdesign/program.h"
 
+#include <ctime>
+#include <ostream>
+
 #include "zdesign/flow.h"
+#include "zdesign/load_file.h"
+#include "zdesign/network_file.h"
 
 namespace zdesign {
 
+namespace {
+
+std::string utc_now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+  return text;
+}
+
+}  // namespace
+
 void run_program(basrt::Console& console) {
+  run_program_with(console, ProgramSettings{});
+}
+
+void run_program_with(basrt::Console& console, const ProgramSettings& settings) {
   Design d(console);
-  run_dialog(d);
+  FlowOperations ops;
+  // Only the first load entry is answered from the file; the user types any later one.
+  bool load_typed = settings.load_lines.empty();
+  ops.before_load_entry = [&](Design& design) {
+    if (load_typed) return;
+    load_typed = true;
+    design.con.type_ahead(settings.load_lines);
+  };
+  std::vector<std::string> kept;  // the sections of this design, from the load outward
+  if (settings.write_network) {
+    auto write = [&settings, &kept](const Design& design) {
+      const std::string time = settings.now ? settings.now() : utc_now();
+      const std::string failure =
+          settings.write_network(network_file_text(design, settings.program, kept, time));
+      if (!failure.empty()) {
+        throw basrt::ProgramFault(basrt::kExitDeviceFault,
+                                  "cannot write Touchstone file '" + settings.network_path +
+                                      "': " + failure + "; its previous version is kept");
+      }
+    };
+    ops.loads_entered = [&kept, write](Design& design) {
+      kept.clear();
+      write(design);
+    };
+    ops.section_kept = [&kept, write](Design& design) {
+      kept.push_back(describe_kept_section(design));
+      write(design);
+    };
+  }
+  run_dialog(d, ops);
+}
+
+std::vector<basrt::ProgramOption> command_line_options() {
+  return {
+      {"--load", "FILE",
+       "answer the first load entry from the Touchstone file FILE (.s1p, or\n"
+       "port 1 of an .s2p): all its frequencies when it has at most ten"},
+      {"--load-at", "F1,F2,...",
+       "the design frequencies in MHz to take from the --load file, each\n"
+       "interpolated in the reflection coefficient (default for a file of\n"
+       "more than ten: ten spread evenly from its first to its last)"},
+      {"--touchstone", "OUT.s1p",
+       "after the load entry and after every keep, write the accepted\n"
+       "impedances to OUT.s1p (S parameters against z0, RI); a failed write\n"
+       "ends the program with status 4 and keeps the previous version"},
+  };
+}
+
+std::vector<std::string> command_line_examples() {
+  return {"zdesign --load antenna.s1p --touchstone matched.s1p",
+          "zdesign --load sweep.s2p --load-at 144,146,148"};
+}
+
+std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
+                                         const std::string& program, std::ostream& err) {
+  ProgramSettings settings;
+  settings.program = program;
+  const auto load = values.find("--load");
+  const auto load_at = values.find("--load-at");
+  std::vector<double> at_mhz;
+  if (load_at != values.end()) {
+    if (load == values.end()) {
+      err << "zdesign: --load-at needs --load FILE\n";
+      return std::nullopt;
+    }
+    std::string why;
+    const auto list = parse_frequency_list(load_at->second, why);
+    if (!list) {
+      err << "zdesign: " << why << "\n";
+      return std::nullopt;
+    }
+    at_mhz = *list;
+  }
+  if (load != values.end()) {
+    try {
+      const LoadChoice choice = read_load_file(load->second, at_mhz);
+      if (!choice.note.empty()) err << "zdesign: " << choice.note << "\n";
+      settings.load_lines = load_entry_lines(choice.points);
+    } catch (const LoadError& e) {
+      err << "zdesign: " << e.what() << "\n";
+      return std::nullopt;
+    }
+  }
+  if (const auto out = values.find("--touchstone"); out != values.end()) {
+    settings.network_path = out->second;
+    settings.write_network = [path = out->second](const std::string& bytes) {
+      return replace_file(path, bytes);
+    };
+  }
+  return basrt::ProgramBody(
+      [settings](basrt::Console& console) { run_program_with(console, settings); });
 }
 
 }  // namespace zdesign

@@ -47,6 +47,7 @@ struct Options {
   std::optional<int> dump_key;               // --dump-key: this input byte is print-screen
   std::optional<Paper> paper;                // --paper: the sheet of a PDF printer
   GraphicsChoice graphics = GraphicsChoice::kAuto;  // --graphics or RADIOCALC_GRAPHICS
+  ProgramOptionValues program_values;        // the program's own options
 };
 
 // One option as --help shows it: the option with its value, then its explanation, a line each
@@ -85,8 +86,35 @@ const std::vector<OptionHelp>& option_help() {
   return rows;
 }
 
-bool shown_for(const OptionHelp& row, const ProgramInfo& info) {
-  return info.graphics || !row.graphics_only;
+// What --help shows for one option, its own or the program's.
+struct HelpRow {
+  std::string option;
+  std::vector<std::string> lines;
+};
+
+// The options of both programs, the program's own before --help and --version.
+std::vector<HelpRow> help_rows(const ProgramInfo& info) {
+  std::vector<HelpRow> rows;
+  for (const OptionHelp& row : option_help()) {
+    if (!info.graphics && row.graphics_only) continue;
+    if (std::string(row.option) == "--help") {
+      for (const ProgramOption& own : info.options) {
+        HelpRow r{own.name + " " + own.value_name, {}};
+        std::istringstream lines(own.help);
+        for (std::string line; std::getline(lines, line);) r.lines.push_back(line);
+        rows.push_back(r);
+      }
+    }
+    rows.push_back({row.option, std::vector<std::string>(row.lines.begin(), row.lines.end())});
+  }
+  return rows;
+}
+
+const ProgramOption* find_program_option(const ProgramInfo& info, const std::string& name) {
+  for (const auto& option : info.options) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
 }
 
 // "usage: NAME [--printer PATH] ...", continued under the first option before column 80.
@@ -94,9 +122,8 @@ std::string usage_line(const ProgramInfo& info) {
   const std::string head = "usage: " + info.name;
   std::string text = head;
   size_t line_start = 0;
-  for (const OptionHelp& row : option_help()) {
-    if (!shown_for(row, info)) continue;
-    const std::string item = std::string(" [") + row.option + "]";
+  for (const HelpRow& row : help_rows(info)) {
+    const std::string item = " [" + row.option + "]";
     if (text.size() - line_start + item.size() > 79) {
       text += "\n" + std::string(head.size(), ' ');
       line_start = text.size() - head.size();
@@ -115,9 +142,8 @@ std::string named(std::string text, const ProgramInfo& info) {
 }
 
 void print_options(std::ostream& out, const ProgramInfo& info) {
-  for (const OptionHelp& row : option_help()) {
-    if (!shown_for(row, info)) continue;
-    std::string first = std::string("  ") + row.option;
+  for (const HelpRow& row : help_rows(info)) {
+    std::string first = "  " + row.option;
     // An option too wide for its column has its explanation below it.
     if (first.size() >= 18) {
       out << first << "\n";
@@ -158,8 +184,9 @@ void print_help(const ProgramInfo& info) {
       << "  " << info.name << " --printer paper.pdf\n"
       << "  " << info.name << " --keys " << info.keys_example << " --keys-log "
       << info.keys_example << "\n"
-      << "  " << info.name << " < answers.txt > last-screen.txt\n"
-      << "See " << info.name << "(1) for more.\n";
+      << "  " << info.name << " < answers.txt > last-screen.txt\n";
+  for (const std::string& example : info.examples) out << "  " << example << "\n";
+  out << "See " << info.name << "(1) for more.\n";
 }
 
 // The notice --version shows; LICENSE holds the whole text.
@@ -230,6 +257,10 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
       if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
       o.paper = paper_from_name(*v);
       if (!o.paper) return fail("option '--paper' takes a4 or letter, not '" + *v + "'");
+    } else if (find_program_option(info, arg) != nullptr) {
+      const auto v = take_value();
+      if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
+      o.program_values[arg] = *v;
     } else if (value) {
       return fail("option '" + arg + "' takes no value");
     } else if (arg == "--realtime") {
@@ -377,6 +408,10 @@ int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, 
     salvage_printer(console);
     err << info.name << ": input ended\n";
     return kExitInputEnded;
+  } catch (const ProgramFault& fault) {
+    salvage_printer(console);
+    err << info.name << ": " << fault.what() << "\n";
+    return fault.status();
   } catch (const Interrupted& interrupted) {
     salvage_printer(console);
     return interrupted.status();
@@ -408,7 +443,7 @@ void open_standard_descriptors() {
   }
 }
 
-int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
+int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSetup& setup) {
   // A printer whose reader went away (EPIPE) or a file past its size limit (EFBIG) is a printer
   // fault to report, with the last screen kept; the default action of these signals would end the
   // program on the spot instead.
@@ -424,6 +459,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBod
     std::cout << info.name << " " << info.version << "\n" << kLicenceNotice;
     return kExitOk;
   }
+  const std::optional<ProgramBody> body = setup(options->program_values, std::cerr);
+  if (!body) return kExitUsage;
   if (options->record_dir && !make_record_dir(*options->record_dir, info)) return kExitUsage;
   if (!pdf_path_is_free(options->printer_path, info)) return kExitUsage;
   std::unique_ptr<KeysFileReader> replayed_keys;
@@ -460,7 +497,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBod
   std::ostringstream messages;
   int status = kExitOk;
   try {
-    status = execute(console, info, body, messages);
+    status = execute(console, info, *body, messages);
   } catch (const std::exception& e) {
     messages << info.name << ": internal error: " << e.what() << "\n";
     status = kExitInternal;
@@ -475,9 +512,15 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramBod
 }  // namespace
 
 int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
+  return run_main(argc, argv, info, ProgramSetup([&body](const ProgramOptionValues&, std::ostream&) {
+                    return std::optional<ProgramBody>(body);
+                  }));
+}
+
+int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramSetup& setup) {
   open_standard_descriptors();
   try {
-    return run_program(argc, argv, info, body);
+    return run_program(argc, argv, info, setup);
   } catch (const std::bad_alloc&) {  // while the devices were set up or taken down
     std::cerr << info.name << ": out of memory\n";
     return kExitOutOfMemory;

@@ -4,12 +4,24 @@
 
 #include <functional>
 #include <iosfwd>
+#include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/app/exit_status.h"
 #include "common/console.h"
 
 namespace basrt {
+
+// An option that one program adds to the command line, taking one value: "--name VALUE" or
+// "--name=VALUE".
+struct ProgramOption {
+  std::string name;        // with its dashes: "--load"
+  std::string value_name;  // in the usage line and the help: "FILE"
+  std::string help;        // its lines in the help, separated by "\n"
+};
 
 struct ProgramInfo {
   std::string name;     // "rangecalc" or "zdesign"
@@ -18,19 +30,48 @@ struct ProgramInfo {
   bool graphics = false;     // has a graphics screen (print-screen key, PNG dumps, PBM records)
   std::string how_to_leave = "";  // for --help: the answers that end the program
   std::string keys_example = "session.keys";  // a saved session in --help's examples
+  std::vector<ProgramOption> options = {};  // the program's own options, in the order of the help
+  std::vector<std::string> examples = {};  // more command lines for --help's examples
 };
 
 using ProgramBody = std::function<void(Console&)>;
 
+// The values given for a program's own options, by option name (the last one when repeated).
+using ProgramOptionValues = std::map<std::string, std::string>;
+
+// Makes the program's body from the values of its own options, before any device is opened or
+// anything drawn. A refusal returns nullopt after one line on `err`; the run then ends with
+// kExitUsage.
+using ProgramSetup =
+    std::function<std::optional<ProgramBody>(const ProgramOptionValues&, std::ostream& err)>;
+
+// A file the program keeps up to date could not be written: the run ends at once with `status`,
+// the last screen kept, and the message goes to standard error.
+class ProgramFault : public std::runtime_error {
+ public:
+  ProgramFault(int status, const std::string& message)
+      : std::runtime_error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
 // Runs `body` on `console` and turns its ending into an exit status: a normal end 0; a printer
 // fault reports "Error N  at pgm-ctr: L" on a new screen line, 1; the end of input writes
 // "NAME: input ended" to `err`, 3; a keys log or record file that failed "NAME: " and the
-// fault, 4; a failed allocation "NAME: out of memory", 5; an interruption its status. Flushes the printer at a normal end. Does not call the front-end's
+// fault, 4; a ProgramFault "NAME: " and its message, its status; a failed allocation
+// "NAME: out of memory", 5; an interruption its status. Flushes the printer at a normal end.
+// Does not call the front-end's
 // finish.
 int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, std::ostream& err);
 
 // The whole main(): parses the options, picks the front-ends (terminal or scripted keyboard, a
 // terminal display or none), runs the program and finishes the front-end.
 int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body);
+
+// The same for a program with options of its own (info.options): `setup` turns their values into
+// the body before anything is shown.
+int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramSetup& setup);
 
 }  // namespace basrt

@@ -1,0 +1,115 @@
+// Writing the matched network out as a one-port Touchstone file.
+#include "zdesign/network_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "common/number_format.h"
+#include "zdesign/section_menu.h"
+#include "zdesign/touchstone.h"
+
+namespace zdesign {
+
+namespace {
+
+// A number as the free number format prints it, without its sign place and trailing blank.
+std::string value_text(float v) {
+  std::string text = basrt::format_free(v);
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "0" : text.substr(first, last - first + 1);
+}
+
+std::string line_values(const Design& d, const char* speed_word) {
+  return value_text(d.line_z0) + " OHMS, " + speed_word + " " + value_text(d.vel_factor) + ", " +
+         value_text(d.length_in) + " IN";
+}
+
+std::string section_values(const Design& d, int choice) {
+  const std::string c = value_text(d.cap_pf) + " PF";
+  const std::string l = value_text(d.ind_uh) + " UH";
+  switch (choice) {
+    case 1:
+    case 6:
+      return c;
+    case 2:
+    case 7:
+      return l;
+    case 3:
+    case 4:
+    case 8:
+    case 9:
+      return c + ", " + l;
+    case 5:
+      return line_values(d, "VELOCITY FACTOR");
+    case 10:
+      return line_values(d, "VELOCITY FACTOR") + (d.stub_type == "S" ? ", SHORTED" : ", OPEN") +
+             " STUB";
+    case 11: {
+      // A step down keeps the reciprocal of the ratio typed; the file names the ratio typed.
+      const bool down = d.step_dir == "D" || d.step_dir == "d";
+      const float typed = down ? static_cast<float>(1.0L / d.ratio) : d.ratio;
+      return std::string(down ? "STEP DOWN" : "STEP UP") + ", RATIO " + value_text(typed);
+    }
+    case 12:
+    case 13:
+      return value_text(d.res_ohms) + " OHMS";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::string describe_kept_section(const Design& d) {
+  const int choice = static_cast<int>(std::nearbyint(d.section_choice));
+  if (choice < 1 || choice > 13) return "";
+  return std::string(kSectionMenuLines[choice - 1]) + ": " + section_values(d, choice);
+}
+
+std::string network_file_text(const Design& d, const std::string& program,
+                              const std::vector<std::string>& kept, const std::string& written_at) {
+  std::vector<std::string> comments{
+      program + ": THE IMPEDANCE LOOKING INTO THE MATCHING NETWORK AT EACH DESIGN FREQUENCY",
+      "CHARACTERISTIC IMPEDANCE " + value_text(d.z0) + " OHMS",
+  };
+  if (kept.empty()) {
+    comments.push_back("NO SECTIONS KEPT YET: THE LOAD ITSELF");
+  } else {
+    comments.push_back("SECTIONS KEPT, FROM THE LOAD OUTWARD:");
+    for (const auto& k : kept) comments.push_back("  " + k);
+  }
+  comments.push_back("WRITTEN " + written_at);
+  std::vector<touchstone::WrittenPoint> points;
+  for (int i = 1; in_design(d, i); ++i) points.push_back({d.freq_mhz[i], d.r_cur[i], d.x_cur[i]});
+  return touchstone::write_one_port(comments, d.z0, points);
+}
+
+std::string replace_file(const std::string& path, const std::string& bytes) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return std::strerror(errno);
+  int error = 0;
+  for (size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR) error = errno;
+  }
+  if (error == 0 && ::fchmod(fd, 0644) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return std::strerror(error);
+  }
+  return "";
+}
+
+}  // namespace zdesign

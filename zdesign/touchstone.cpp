@@ -1,0 +1,449 @@
+// Reading and writing Touchstone files.
+//
+// A version 1 file is comments ("!" to the end of a line), one option line
+// "# <unit> <parameter> <format> R <ohms>" (any order, any case, defaults GHZ S MA R 50) and data
+// lines: a frequency, then the pairs of the network matrix (for two ports in the order 11 21 12
+// 22). Version 2 adds keywords in brackets: [Version] 2.0 first, [Number of Ports],
+// [Two-Port Data Order], [Number of Frequencies], [Reference], [Matrix Format], [Network Data]
+// before the data and [End] after them. A frequency's numbers may continue on the lines after its
+// own; a new frequency always begins a line. Y and Z data are normalised to the reference
+// resistance in version 1 files and given in siemens and ohms in version 2 files.
+#include "zdesign/touchstone.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace zdesign::touchstone {
+
+namespace {
+
+using Complex = std::complex<long double>;
+
+constexpr size_t kMaxLine = 65536;
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+// A decimal number and nothing else: sign, digits with at most one point, an exponent.
+bool is_decimal(const std::string& w) {
+  size_t i = 0;
+  if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i, ++digits;
+  if (i < w.size() && w[i] == '.') {
+    ++i;
+    while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < w.size() && (w[i] == 'e' || w[i] == 'E')) {
+    ++i;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+    size_t exponent_digits = 0;
+    while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == w.size();
+}
+
+std::optional<double> number_of(const std::string& w) {
+  if (!is_decimal(w)) return std::nullopt;
+  const double v = std::strtod(w.c_str(), nullptr);
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+double number_or_fail(const std::string& w, int line) {
+  const auto v = number_of(w);
+  if (!v) throw FileError(line, "'" + w + "' is not a number");
+  return *v;
+}
+
+// The ports a version 1 file has by its name: .s1p one, .s2p two, .s3p three and so on.
+int ports_by_name(const std::string& file_name) {
+  const auto dot = file_name.rfind('.');
+  if (dot == std::string::npos) return 0;
+  const std::string ext = upper(file_name.substr(dot + 1));
+  if (ext.size() < 3 || ext.front() != 'S' || ext.back() != 'P') return 0;
+  const std::string digits = ext.substr(1, ext.size() - 2);
+  if (digits.empty() || digits.size() > 4 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) != 0; })) {
+    return 0;
+  }
+  return std::stoi(digits);
+}
+
+std::string mhz_text(double hz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g MHz", hz / 1e6);
+  return text;
+}
+
+void check_port_count(long ports, int line) {
+  if (ports < 1) throw FileError(line, "the number of ports must be 1 or 2");
+  if (ports > 2) {
+    throw FileError(line, std::to_string(ports) +
+                              " ports: only one- and two-port files are read (port 1 is used)");
+  }
+}
+
+// The impedance of reflection coefficient `gamma` against `r`; not finite for an open.
+Complex impedance_of(Complex gamma, long double r) {
+  const Complex d = 1.0L - gamma;
+  if (d == 0.0L) return {INFINITY, INFINITY};
+  return r * (1.0L + gamma) / d;
+}
+
+}  // namespace
+
+Reader::Reader(std::istream& in, const std::string& file_name)
+    : in_(in), file_name_(file_name), ports_(ports_by_name(file_name)) {
+  if (ports_ > 0) check_port_count(ports_, 1);
+}
+
+bool Reader::read_line(std::string& line) {
+  line.clear();
+  std::streambuf* buf = in_.rdbuf();
+  int c = buf->sbumpc();
+  if (c == std::char_traits<char>::eof()) return false;
+  ++line_;
+  for (; c != std::char_traits<char>::eof() && c != '\n'; c = buf->sbumpc()) {
+    if (line.size() == kMaxLine) {
+      throw FileError(line_, "longer than " + std::to_string(kMaxLine) + " characters");
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+std::optional<Sample> Reader::next() {
+  std::string line;
+  while (!finished_ && read_line(line)) {
+    std::string text = line.substr(0, line.find('!'));
+    text = trim(text);
+    if (text.empty()) continue;
+    if (in_information_) {
+      if (upper(text).rfind("[END INFORMATION]", 0) == 0) in_information_ = false;
+      continue;
+    }
+    if (references_wanted_ > 0 && text[0] != '[' && text[0] != '#') {
+      take_references(words_of(text));
+      continue;
+    }
+    if (text[0] == '[') {
+      take_keyword(text);
+    } else if (text[0] == '#') {
+      take_option_line(text);
+    } else if (take_data(words_of(text))) {
+      Sample s = make_sample();
+      record_.clear();
+      return s;
+    }
+  }
+  check_end();
+  return std::nullopt;
+}
+
+void Reader::take_keyword(const std::string& text) {
+  const auto close = text.find(']');
+  if (close == std::string::npos) throw FileError(line_, "keyword '" + text + "' has no ']'");
+  const std::string keyword = upper(text.substr(0, close + 1));
+  const std::vector<std::string> args = words_of(text.substr(close + 1));
+  const std::string first = args.empty() ? "" : upper(args[0]);
+  if (!record_.empty()) {
+    throw FileError(record_line_, "the frequency's numbers end before all its pairs are given");
+  }
+  if (keyword == "[VERSION]") {
+    if (first != "2.0" && first != "2.1") {
+      throw FileError(line_, "version '" + first + "' is not read: only 1.x and 2.0");
+    }
+    version2_ = true;
+  } else if (keyword == "[NUMBER OF PORTS]") {
+    if (args.size() != 1 || !number_of(args[0])) throw FileError(line_, "[Number of Ports] needs a number");
+    const double n = *number_of(args[0]);
+    if (n != std::floor(n)) throw FileError(line_, "[Number of Ports] needs a whole number");
+    check_port_count(static_cast<long>(n), line_);
+    ports_ = static_cast<int>(n);
+  } else if (keyword == "[TWO-PORT DATA ORDER]") {
+    if (first != "12_21" && first != "21_12") {
+      throw FileError(line_, "[Two-Port Data Order] is 12_21 or 21_12, not '" + first + "'");
+    }
+  } else if (keyword == "[NUMBER OF FREQUENCIES]") {
+    const auto n = args.size() == 1 ? number_of(args[0]) : std::nullopt;
+    if (!n || *n < 1 || *n != std::floor(*n)) {
+      throw FileError(line_, "[Number of Frequencies] needs a whole number above 0");
+    }
+    declared_count_ = static_cast<long>(*n);
+  } else if (keyword == "[NUMBER OF NOISE FREQUENCIES]") {
+  } else if (keyword == "[REFERENCE]") {
+    references_.clear();
+    references_given_ = true;
+    references_wanted_ = ports_ > 0 ? static_cast<size_t>(ports_) : 1;
+    take_references(args);
+  } else if (keyword == "[MATRIX FORMAT]") {
+    if (first == "FULL") matrix_ = Matrix::kFull;
+    else if (first == "LOWER") matrix_ = Matrix::kLower;
+    else if (first == "UPPER") matrix_ = Matrix::kUpper;
+    else throw FileError(line_, "[Matrix Format] is Full, Lower or Upper, not '" + first + "'");
+  } else if (keyword == "[MIXED-MODE ORDER]") {
+    throw FileError(line_, "mixed-mode data are not read");
+  } else if (keyword == "[BEGIN INFORMATION]") {
+    in_information_ = true;
+  } else if (keyword == "[NETWORK DATA]") {
+    if (!option_line_seen_) throw FileError(line_, "[Network Data] before the option line");
+    if (ports_ == 0) throw FileError(line_, "[Network Data] before [Number of Ports]");
+    network_data_ = true;
+  } else if (keyword == "[NOISE DATA]" || keyword == "[END]") {
+    finished_ = true;
+  } else {
+    throw FileError(line_, "unknown keyword " + text.substr(0, close + 1));
+  }
+}
+
+void Reader::take_references(const std::vector<std::string>& words) {
+  for (const auto& w : words) {
+    const double r = number_or_fail(w, line_);
+    if (r <= 0) throw FileError(line_, "a reference resistance must be above 0 ohms");
+    references_.push_back(r);
+    if (references_wanted_ > 0) --references_wanted_;
+  }
+}
+
+void Reader::take_option_line(const std::string& text) {
+  if (option_line_seen_) return;  // only the first option line counts
+  option_line_seen_ = true;
+  const std::vector<std::string> words = words_of(text.substr(1));
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string w = upper(words[i]);
+    if (w == "HZ") unit_hz_ = 1;
+    else if (w == "KHZ") unit_hz_ = 1e3;
+    else if (w == "MHZ") unit_hz_ = 1e6;
+    else if (w == "GHZ") unit_hz_ = 1e9;
+    else if (w == "S") parameter_ = Parameter::kS;
+    else if (w == "Y") parameter_ = Parameter::kY;
+    else if (w == "Z") parameter_ = Parameter::kZ;
+    else if (w == "G" || w == "H") {
+      throw FileError(line_, "parameter " + w + " is not read: only S, Y and Z");
+    } else if (w == "RI") format_ = Format::kRI;
+    else if (w == "MA") format_ = Format::kMA;
+    else if (w == "DB") format_ = Format::kDB;
+    else if (w == "R") {
+      std::vector<std::string> values;
+      while (i + 1 < words.size() && number_of(words[i + 1])) values.push_back(words[++i]);
+      if (values.empty()) throw FileError(line_, "option R needs the reference resistance");
+      if (!references_given_) {
+        references_.clear();
+        take_references(values);
+      }
+    } else {
+      throw FileError(line_, "unknown option '" + words[i] + "' in the option line");
+    }
+  }
+}
+
+size_t Reader::record_size() const {
+  if (ports_ == 1) return 3;
+  return matrix_ == Matrix::kFull ? 9 : 7;
+}
+
+void Reader::settle_ports(size_t numbers_on_first_line) {
+  if (ports_ > 0) return;
+  if (numbers_on_first_line == 3) ports_ = 1;
+  else if (numbers_on_first_line == 9) ports_ = 2;
+  else {
+    throw FileError(line_, std::to_string(numbers_on_first_line) +
+                               " numbers: a one-port line has 3 (the frequency and one pair), a "
+                               "two-port line 9");
+  }
+}
+
+bool Reader::take_data(const std::vector<std::string>& words) {
+  if (!option_line_seen_) throw FileError(line_, "data before the option line ('# ...')");
+  if (version2_ && !network_data_) throw FileError(line_, "data before [Network Data]");
+  std::vector<double> numbers;
+  for (const auto& w : words) numbers.push_back(number_or_fail(w, line_));
+  // The noise block of a version 1 two-port file begins where the frequency drops, five numbers
+  // a line; the network data end there.
+  if (record_.empty() && !version2_ && ports_ == 2 && numbers.size() == 5 && last_freq_hz_ &&
+      numbers[0] * unit_hz_ <= *last_freq_hz_) {
+    finished_ = true;
+    return false;
+  }
+  if (record_.empty()) {
+    settle_ports(numbers.size());
+    record_line_ = line_;
+  }
+  const size_t wanted = record_size() - record_.size();
+  if (numbers.size() > wanted) {
+    if (record_.empty()) {
+      throw FileError(line_, std::to_string(numbers.size()) + " numbers: a " +
+                                 (ports_ == 1 ? "one" : "two") + "-port line has " +
+                                 std::to_string(wanted) + " (the frequency and its pairs)");
+    }
+    throw FileError(line_, std::to_string(numbers.size()) + " numbers, but the frequency of line " +
+                               std::to_string(record_line_) + " needs only " +
+                               std::to_string(wanted) + " more");
+  }
+  if (record_.empty()) {
+    const double f = numbers[0] * unit_hz_;
+    if (f < 0) throw FileError(line_, "the frequency " + mhz_text(f) + " is below 0");
+    if (last_freq_hz_ && f <= *last_freq_hz_) {
+      throw FileError(line_, "the frequency " + mhz_text(f) + " does not increase on the " +
+                                 mhz_text(*last_freq_hz_) + " of line " +
+                                 std::to_string(last_freq_line_));
+    }
+    last_freq_hz_ = f;
+    last_freq_line_ = line_;
+  }
+  record_.insert(record_.end(), numbers.begin(), numbers.end());
+  if (record_.size() < record_size()) return false;
+  ++count_;
+  return true;
+}
+
+void Reader::check_end() {
+  if (!record_.empty()) {
+    throw FileError(record_line_, "the frequency's data end after " +
+                                      std::to_string(record_.size()) + " of its " +
+                                      std::to_string(record_size()) + " numbers");
+  }
+  if (!option_line_seen_) throw FileError(line_, "no option line ('# ...')");
+  if (count_ == 0) throw FileError(line_, "no network data");
+  if (declared_count_ && *declared_count_ != count_) {
+    throw FileError(line_, std::to_string(count_) + " frequencies, but [Number of Frequencies] says " +
+                               std::to_string(*declared_count_));
+  }
+}
+
+double Reader::reference(int port) const {
+  const size_t i = static_cast<size_t>(port - 1);
+  return i < references_.size() ? references_[i] : references_.back();
+}
+
+// Pair `index` of the frequency in progress (0 is the first pair), as a complex number.
+std::complex<double> Reader::pair(size_t index) const {
+  const long double a = record_[1 + 2 * index];
+  const long double b = record_[2 + 2 * index];
+  const long double radians = b * 3.14159265358979323846264338327950288L / 180;
+  switch (format_) {
+    case Format::kRI:
+      return {static_cast<double>(a), static_cast<double>(b)};
+    case Format::kMA:
+      return std::polar(static_cast<double>(a), static_cast<double>(radians));
+    case Format::kDB:
+      return std::polar(static_cast<double>(std::pow(10.0L, a / 20)), static_cast<double>(radians));
+  }
+  return {};
+}
+
+// Port 1 with port 2 terminated in its reference: for Z data Z11 - Z12 Z21 / (Z22 + R2), for Y
+// data Y11 - Y12 Y21 / (Y22 + 1 / R2); S11 is already that.
+Sample Reader::make_sample() const {
+  const long double r1 = reference(1);
+  const Complex p11(pair(0));
+  Complex port1 = p11;
+  if (ports_ == 2 && parameter_ != Parameter::kS) {
+    const bool full = matrix_ == Matrix::kFull;
+    const Complex p12(pair(1));
+    const Complex p21 = full ? Complex(pair(2)) : p12;
+    const Complex p22(pair(full ? 3 : 2));
+    const long double r2 = reference(2);
+    const long double scale = version2_ ? 1.0L : std::sqrt(r1 * r2);
+    const Complex s11 = version2_ ? p11 : (parameter_ == Parameter::kZ ? p11 * r1 : p11 / r1);
+    const Complex s22 = version2_ ? p22 : (parameter_ == Parameter::kZ ? p22 * r2 : p22 / r2);
+    const Complex cross = parameter_ == Parameter::kZ ? p12 * p21 * scale * scale
+                                                      : p12 * p21 / (scale * scale);
+    const Complex end = parameter_ == Parameter::kZ ? s22 + r2 : s22 + 1.0L / r2;
+    port1 = s11 - cross / end;
+  } else if (!version2_ && parameter_ == Parameter::kZ) {
+    port1 = p11 * r1;
+  } else if (!version2_ && parameter_ == Parameter::kY) {
+    port1 = p11 / r1;
+  }
+  Complex z;
+  Complex gamma;
+  switch (parameter_) {
+    case Parameter::kS:
+      gamma = port1;
+      z = impedance_of(gamma, r1);
+      break;
+    case Parameter::kZ:
+      z = port1;
+      gamma = (z - r1) / (z + r1);
+      break;
+    case Parameter::kY:
+      gamma = (1.0L - port1 * r1) / (1.0L + port1 * r1);
+      z = port1 == 0.0L ? Complex(INFINITY, INFINITY) : 1.0L / port1;
+      break;
+  }
+  Sample s;
+  s.freq_hz = record_[0] * unit_hz_;
+  s.z_ohms = {static_cast<double>(z.real()), static_cast<double>(z.imag())};
+  s.gamma = {static_cast<double>(gamma.real()), static_cast<double>(gamma.imag())};
+  s.line = record_line_;
+  return s;
+}
+
+namespace {
+
+std::string format_number(long double v) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.15Lg", v);
+  return text;
+}
+
+}  // namespace
+
+std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
+                           std::vector<WrittenPoint> points) {
+  std::stable_sort(points.begin(), points.end(),
+                   [](const WrittenPoint& a, const WrittenPoint& b) { return a.freq_mhz < b.freq_mhz; });
+  const long double z0 = z0_ohms;
+  bool as_s = z0 > 0;
+  for (const auto& p : points) {
+    if (static_cast<long double>(p.r_ohms) == -z0 && p.x_ohms == 0) as_s = false;
+  }
+  std::string out;
+  for (const auto& c : comments) out += "! " + c + "\n";
+  if (!as_s) {
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "! Z0 OF %.9g OHMS GIVES NO REFLECTION COEFFICIENT HERE: Z PARAMETERS AGAINST 50 "
+                  "OHMS\n",
+                  static_cast<double>(z0_ohms));
+    out += note;
+  }
+  char option[64];
+  std::snprintf(option, sizeof option, "# MHZ %s RI R %.9g\n", as_s ? "S" : "Z",
+                as_s ? static_cast<double>(z0_ohms) : 50.0);
+  out += option;
+  for (const auto& p : points) {
+    const Complex z(p.r_ohms, p.x_ohms);
+    const Complex v = as_s ? (z - z0) / (z + z0) : z / 50.0L;
+    char freq[32];
+    std::snprintf(freq, sizeof freq, "%.9g", static_cast<double>(p.freq_mhz));
+    out += std::string(freq) + " " + format_number(v.real()) + " " + format_number(v.imag()) + "\n";
+  }
+  return out;
+}
+
+}  // namespace zdesign::touchstone

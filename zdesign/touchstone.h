@@ -1,0 +1,107 @@
+// Touchstone files, the exchange format of network analysers and circuit simulators: reading the
+// port-1 impedance of a one- or two-port file (versions 1.x and 2.0) one frequency at a time, and
+// writing a one-port file of version 1.1.
+//
+// The reader keeps one line and one frequency's numbers, so a file of any size is read in the same
+// small memory. Frequencies are in hertz here; impedances in ohms; angles in the files in degrees.
+#pragma once
+
+#include <complex>
+#include <istream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zdesign::touchstone {
+
+// What is wrong with a file, and on which line (counting from 1).
+class FileError : public std::runtime_error {
+ public:
+  FileError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+// One frequency of a file: what port 1 presents, port 2 (where there is one) terminated in its
+// reference resistance, as an impedance and as a reflection coefficient against port 1's
+// reference. An open has no finite impedance: z_ohms is then not finite, gamma is 1.
+struct Sample {
+  double freq_hz = 0;
+  std::complex<double> z_ohms;
+  std::complex<double> gamma;
+  int line = 0;  // the line where the frequency's numbers begin
+};
+
+class Reader {
+ public:
+  // Reads `in` as it goes; `file_name` tells the port count of a version 1 file by its extension
+  // (.s1p, .s2p); without one, the first data line tells it.
+  Reader(std::istream& in, const std::string& file_name);
+
+  // The next frequency in the file, or nullopt after the last one. Throws FileError.
+  std::optional<Sample> next();
+
+  // Port 1's reference resistance, ohms (known once the first sample is read).
+  double reference_ohms() const { return references_.empty() ? 50.0 : references_[0]; }
+
+ private:
+  enum class Parameter { kS, kY, kZ };
+  enum class Format { kRI, kMA, kDB };
+  enum class Matrix { kFull, kLower, kUpper };
+
+  bool read_line(std::string& line);
+  void take_keyword(const std::string& text);
+  void take_option_line(const std::string& text);
+  void take_references(const std::vector<std::string>& words);
+  // Adds the numbers of one data line; true when a frequency's numbers are complete.
+  bool take_data(const std::vector<std::string>& words);
+  void settle_ports(size_t numbers_on_first_line);
+  size_t record_size() const;
+  Sample make_sample() const;
+  std::complex<double> pair(size_t index) const;
+  double reference(int port) const;
+  void check_end();
+
+  std::istream& in_;
+  std::string file_name_;
+  int line_ = 0;
+  bool version2_ = false;
+  bool option_line_seen_ = false;
+  bool network_data_ = false;  // version 2: [Network Data] has begun
+  bool finished_ = false;      // [End], [Noise Data] or the noise block of a version 1 two-port
+  bool in_information_ = false;
+  size_t references_wanted_ = 0;  // [Reference] values still to come on following lines
+  int ports_ = 0;                 // 0 until known
+  double unit_hz_ = 1e9;
+  Parameter parameter_ = Parameter::kS;
+  Format format_ = Format::kMA;
+  Matrix matrix_ = Matrix::kFull;
+  std::vector<double> references_{50.0};
+  bool references_given_ = false;
+  std::optional<long> declared_count_;
+  std::vector<double> record_;
+  int record_line_ = 0;
+  std::optional<double> last_freq_hz_;
+  int last_freq_line_ = 0;
+  long count_ = 0;
+};
+
+// One frequency of the written file: the impedance the network presents there.
+struct WrittenPoint {
+  float freq_mhz = 0;
+  float r_ohms = 0;
+  float x_ohms = 0;
+};
+
+// A one-port Touchstone 1.1 file: every line of `comments` as a "!" line, the option line, then one
+// line per point, in increasing frequency (frequency in MHz). The data are S parameters in real
+// and imaginary parts against `z0_ohms`; when z0_ohms is not positive, or an impedance equals
+// -z0_ohms so that its reflection coefficient is not finite, they are Z parameters against
+// 50 ohms instead, and a comment line says so.
+std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
+                           std::vector<WrittenPoint> points);
+
+}  // namespace zdesign::touchstone
