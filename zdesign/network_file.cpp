@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/number_format.h"
+#include "zdesign/load_file.h"
 #include "zdesign/section_menu.h"
 #include "zdesign/touchstone.h"
 
@@ -18,12 +18,9 @@ namespace zdesign {
 
 namespace {
 
-// A number as the free number format prints it, without its sign place and trailing blank.
+// A value as short as it can be written and still read back as the same single: as typed.
 std::string value_text(float v) {
-  std::string text = basrt::format_free(v);
-  const auto first = text.find_first_not_of(' ');
-  const auto last = text.find_last_not_of(' ');
-  return first == std::string::npos ? "0" : text.substr(first, last - first + 1);
+  return typed_number(v);
 }
 
 std::string line_values(const Design& d, const char* speed_word) {
