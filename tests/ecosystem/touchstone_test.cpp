@@ -1,0 +1,245 @@
+// zdesign's Touchstone options from outside: a measured load read and refused, the matched
+// network written, and scikit-rf as the peer reading the same files.
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/ecosystem/support.h"
+#include "zdesign/touchstone.h"
+
+namespace {
+
+const std::string kPython = "/usr/bin/python3";  // Debian's, of which scikit-rf is a module
+const std::string kPeer = eco::kSourceDir + "/tests/ecosystem/skrf_peer.py";
+
+subprocess::Outcome zdesign(std::vector<std::string> args, const std::string& keys,
+                            const std::string& dir) {
+  args.insert(args.begin(), eco::kZdesign);
+  return subprocess::run(args, keys, dir);
+}
+
+struct Point {
+  double freq_hz;
+  std::complex<double> z;
+};
+
+// What scikit-rf reads from each file, by file.
+std::map<std::string, std::vector<Point>> peer_read(const std::vector<std::string>& files,
+                                                    const std::string& dir) {
+  std::vector<std::string> argv{kPython, kPeer};
+  argv.insert(argv.end(), files.begin(), files.end());
+  const auto r = subprocess::run(argv, "", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::vector<Point>> read;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::string tag, file;
+    double f = 0, re = 0, im = 0;
+    if (in >> tag >> file >> f >> re >> im && tag == "Z") read[file].push_back({f, {re, im}});
+  }
+  return read;
+}
+
+std::vector<Point> our_read(const std::string& path) {
+  std::istringstream in(subprocess::read_file(path));
+  zdesign::touchstone::Reader reader(in, path);
+  std::vector<Point> points;
+  while (auto s = reader.next()) points.push_back({s->freq_hz, s->z_ohms});
+  return points;
+}
+
+// S-parameter files in every unit and format, one and two ports, version 2 keywords, comments
+// and continued lines; scikit-rf reads these as networks.
+const std::vector<std::pair<std::string, std::string>> kPeerFiles = {
+    {"ri-mhz.s1p", "! bench\n# MHz S RI R 50\n100 0 0.5\n150 -0.3 0.1 ! mid\n200 0.2 0.4\n"},
+    {"ma-ghz.s1p", "# GHz S MA R 75\n0.1 0.5 90\n0.2 0.4472135954999579 63.43494882292201\n"},
+    {"db-khz.s1p", "# kHz S DB R 50\n100000 -6.02 90\n200000 -12.5 -170.25\n300000 -0.5 3\n"},
+    {"ri-hz.s1p", "# Hz S RI R 50\n1.4e7 -0.6\n0\n2.1e7 -0.61 0.05\n"},
+    {"port1.s2p", "# MHz S RI R 50\n100 0 0.5 0.9 0 0.9 0 0.1 0.1\n200 0.2 0.4 0.8 0 0.8 0 0.1 0\n"},
+    {"v2.ts",
+     // (Debian's scikit-rf 0.15 does not know [Two-Port Data Order], which does not matter for S11.)
+     "[Version] 2.0\n# MHz S MA R 50\n[Number of Ports] 2\n"
+     "[Number of Frequencies] 2\n[Network Data]\n144 0.3 -45 0.9 10\n0.9 10 0.2 5\n"
+     "146 0.25 -30 0.9 12\n0.9 12 0.2 6\n[End]\n"},
+};
+
+TEST(TouchstonePeer, OurImpedancesAreThoseScikitRfReads) {
+  const std::string dir = subprocess::make_temp_dir();
+  std::vector<std::string> names;
+  for (const auto& [name, text] : kPeerFiles) {
+    eco::write_file(dir + "/" + name, text);
+    names.push_back(name);
+  }
+  const auto peer = peer_read(names, dir);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    const auto ours = our_read(dir + "/" + name);
+    const auto it = peer.find(name);
+    ASSERT_NE(it, peer.end());
+    ASSERT_EQ(ours.size(), it->second.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+      EXPECT_NEAR(ours[i].freq_hz, it->second[i].freq_hz, 1e-6 * ours[i].freq_hz);
+      EXPECT_LE(std::abs(ours[i].z - it->second[i].z), 1e-6 * std::abs(it->second[i].z));
+    }
+  }
+}
+
+// The last iteration table on the screen, as recorded: frequency, resistance, reactance per row.
+std::vector<std::vector<double>> last_table(const std::string& rec) {
+  std::vector<std::vector<double>> table;
+  for (const auto& name : eco::list_dir(rec)) {
+    const auto rows = eco::split_lines(subprocess::read_file(rec + "/" + name));
+    if (rows.size() < 8 || rows[5].find("FREQ (MHZ)") == std::string::npos) continue;
+    if (rows[0].rfind("ADD ", 0) != 0) continue;  // a section's table, not the load review
+    table.clear();
+    for (size_t r = 7; r < rows.size(); ++r) {
+      std::istringstream in(rows[r]);
+      double f = 0, re = 0, im = 0;
+      if (!(in >> f >> re >> im)) break;
+      table.push_back({f, re, im});
+    }
+  }
+  return table;
+}
+
+// 50 ohms, three frequencies of a load typed by hand, a series inductor and a shunt capacitor
+// kept; scikit-rf reads the written file back to the screen's last table, to its printed digits.
+TEST(TouchstonePeer, TheWrittenNetworkReadsBackAsTheLastTable) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto r = zdesign({"--touchstone", "matched.s1p", "--record", "rec"},
+                         "1\n50\n3\n14.2\n12.5,0\n14\n12,-1.5\n14.35\n13.25,1.75\nY\nN\n"
+                         "2\n0.2461\n1\n6\n393.8\n1\n14\nN\n",
+                         dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto table = last_table(dir + "/rec");
+  ASSERT_EQ(table.size(), 3u);
+  const auto peer = peer_read({"matched.s1p"}, dir)["matched.s1p"];
+  ASSERT_EQ(peer.size(), 3u);
+  // The file lists the frequencies in increasing order; the table in the order typed.
+  const std::vector<size_t> file_row_of_table = {1, 0, 2};
+  for (size_t i = 0; i < 3; ++i) {
+    const Point& p = peer[file_row_of_table[i]];
+    EXPECT_NEAR(p.freq_hz / 1e6, table[i][0], 0.0005 + 1e-9);
+    EXPECT_NEAR(p.z.real(), table[i][1], 0.0005 + 1e-9);
+    EXPECT_NEAR(p.z.imag(), table[i][2], 0.0005 + 1e-9);
+  }
+  const std::string text = subprocess::read_file(dir + "/matched.s1p");
+  EXPECT_NE(text.find("!    2 SERIES L: 0.2461 UH\n!    6 SHUNT  C: 393.8 PF\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("# MHZ S RI R 50\n14 "), text.find("# MHZ"));
+  // Nothing but the file and the record is left in the directory.
+  EXPECT_EQ(eco::list_dir(dir), (std::vector<std::string>{"matched.s1p", "rec"}));
+}
+
+// The measured load answers the load entry; the user goes on from the review by hand.
+TEST(TouchstoneLoad, TheFileAnswersTheLoadEntry) {
+  const std::string dir = subprocess::make_temp_dir();
+  eco::write_file(dir + "/ant.s1p", "# MHz Z RI R 50\n14 1 -0.5\n21 0.5 0.25\n");
+  const auto r = zdesign({"--load", "ant.s1p", "--record", "rec"}, "1\n50\nY\nN\n14\nN\n", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto review = eco::split_lines(subprocess::read_file(dir + "/rec/000008-line.txt"));
+  ASSERT_GE(review.size(), 18u);
+  EXPECT_EQ(review[1], "     THESE WERE YOUR LOAD IMPEDANCE INPUTS:");
+  EXPECT_EQ(review[5], "       14.000          50.000         -25.000");
+  EXPECT_EQ(review[6], "       21.000          25.000          12.500");
+  EXPECT_EQ(review[17], "ARE YOU SATISFIED (Y=YES)?");
+}
+
+TEST(TouchstoneLoad, ALargeFileGivesTenFrequenciesAndSaysSo) {
+  const std::string dir = subprocess::make_temp_dir();
+  std::string text = "# MHz S RI R 50\n";
+  for (int f = 130; f <= 160; ++f) text += std::to_string(f) + " 0.1 0.2\n";
+  eco::write_file(dir + "/ant.s1p", text);
+  const auto r = zdesign({"--load", "ant.s1p"}, "1\n50\nY\nN\n14\nN\n", dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "zdesign: ant.s1p has 31 frequencies; the design takes ten spread evenly from 130 to "
+            "160 MHz (--load-at F1,F2,... chooses others)\n");
+  const auto at = zdesign({"--load", "ant.s1p", "--load-at", "145.5,131"}, "1\n50\nY\nN\n14\nN\n", dir);
+  EXPECT_EQ(at.status, 0);
+  EXPECT_EQ(at.err, "");
+}
+
+// Every refusal comes before anything is drawn: status 2, one line naming the file and the line.
+TEST(TouchstoneLoad, BadFilesAndOptionsAreRefusedBeforeTheStart) {
+  const std::string dir = subprocess::make_temp_dir();
+  eco::write_file(dir + "/bad.s1p", "# MHz S RI R 50\n100 0 0.5\n200 0.2 x\n");
+  eco::write_file(dir + "/ok.s1p", "# MHz S RI R 50\n100 0 0.5\n200 0.2 0.4\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--load", "bad.s1p"}, "zdesign: bad.s1p: line 3: 'x' is not a number\n"},
+      {{"--load", "missing.s1p"}, "zdesign: cannot read load file 'missing.s1p'\n"},
+      {{"--load", "ok.s1p", "--load-at", "300"},
+       "zdesign: ok.s1p: --load-at 300 MHz lies outside the file's 100 to 200 MHz\n"},
+      {{"--load", "ok.s1p", "--load-at", "150,x"},
+       "zdesign: --load-at takes frequencies in MHz above 0, separated by commas, not 'x'\n"},
+      {{"--load-at", "150"}, "zdesign: --load-at needs --load FILE\n"},
+      {{"--load"}, "zdesign: option '--load' needs a value\n"},
+      {{"--touchstone"}, "zdesign: option '--touchstone' needs a value\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = zdesign(c.args, "1\n50\n", dir);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
+  }
+  EXPECT_EQ(eco::list_dir(dir), (std::vector<std::string>{"bad.s1p", "ok.s1p"}));
+}
+
+TEST(TouchstoneLoad, RangecalcHasNoneOfTheseOptions) {
+  const std::string dir = subprocess::make_temp_dir();
+  for (const std::string option : {"--load", "--load-at", "--touchstone"}) {
+    const auto r = subprocess::run({eco::kRangecalc, option, "x"}, "", dir);
+    EXPECT_EQ(r.status, 2) << option;
+    EXPECT_EQ(r.err.rfind("rangecalc: unknown option '" + option + "'", 0), 0u) << r.err;
+  }
+  const auto help = subprocess::run({eco::kRangecalc, "--help"}, "", dir);
+  EXPECT_EQ(help.out.find("--load"), std::string::npos);
+  EXPECT_EQ(help.out.find("--touchstone"), std::string::npos);
+}
+
+TEST(TouchstoneLoad, HelpShowsTheRoundTrip) {
+  const auto r = subprocess::run({eco::kZdesign, "--help"}, "", "");
+  EXPECT_EQ(r.status, 0);
+  for (const std::string text :
+       {"[--load FILE] [--load-at F1,F2,...] [--touchstone OUT.s1p]", "  --load FILE     answer",
+        "  --load-at F1,F2,...\n", "  --touchstone OUT.s1p\n", "status 4",
+        "  zdesign --load antenna.s1p --touchstone matched.s1p\n"}) {
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  }
+}
+
+// A file that cannot be written (here past the file size limit) ends the program with status 4
+// and leaves the previous version whole, and no temporary file behind.
+TEST(TouchstoneWrite, AFailedWriteKeepsThePreviousVersion) {
+  const std::string dir = subprocess::make_temp_dir();
+  const std::string load_only = "1\n50\n1\n14\n12.5,0\nY\nN\n";
+  const auto first = zdesign({"--touchstone", "m.s1p"}, load_only + "14\nN\n", dir);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string version1 = subprocess::read_file(dir + "/m.s1p");
+  ASSERT_NE(version1.find("NO SECTIONS KEPT YET"), std::string::npos);
+  const auto r = subprocess::run({"/usr/bin/prlimit", "--fsize=" + std::to_string(version1.size() + 8),
+                                  eco::kZdesign, "--touchstone", "m.s1p"},
+                                 load_only + "2\n0.2461\n1\n14\nN\n", dir);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err.rfind("zdesign: cannot write Touchstone file 'm.s1p': File too large; its "
+                        "previous version is kept\n", 0),
+            0u)
+      << r.err;
+  const std::string kept = subprocess::read_file(dir + "/m.s1p");
+  EXPECT_NE(kept.find("NO SECTIONS KEPT YET"), std::string::npos);
+  EXPECT_NE(kept.find("# MHZ S RI R 50\n14 -0.6 0\n"), std::string::npos) << kept;
+  EXPECT_EQ(eco::list_dir(dir), std::vector<std::string>{"m.s1p"});
+}
+
+}  // namespace
