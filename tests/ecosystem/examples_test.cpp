@@ -14,19 +14,26 @@ namespace {
 struct Example {
   std::string file;
   std::string program;
+  std::vector<std::string> args = {};  // before --record
 };
+
+const std::string kAntenna = eco::kSourceDir + "/examples/measured-antenna.s1p";
 
 const std::vector<Example> kExamples = {
     {"quarter-wave-transformer.txt", eco::kZdesign},
     {"l-network-14mhz.txt", eco::kZdesign},
     {"vhf-air-ground-dbm.txt", eco::kRangecalc},
     {"vhf-air-ground-watts.txt", eco::kRangecalc},
+    {"measured-antenna.txt", eco::kZdesign, {"--load", kAntenna, "--load-at", "144,146,148"}},
 };
 
 subprocess::Outcome run_example(const Example& e, const std::string& dir) {
   const std::string keys = subprocess::read_file(eco::kSourceDir + "/examples/" + e.file);
   EXPECT_FALSE(keys.empty()) << e.file;
-  return subprocess::run({e.program, "--record", "rec"}, keys, dir);
+  std::vector<std::string> argv{e.program};
+  argv.insert(argv.end(), e.args.begin(), e.args.end());
+  argv.insert(argv.end(), {"--record", "rec"});
+  return subprocess::run(argv, keys, dir);
 }
 
 // The last recorded screen whose first row is `title`.
@@ -175,12 +182,37 @@ void expect_loads_printed_as_typed(const Example& e) {
 
 TEST(Examples, EachPrintsWhatItsFileTypes) {
   for (const auto& e : kExamples) {
+    if (!e.args.empty()) continue;  // its loads come from a file, not from the answers
     if (e.program == eco::kRangecalc) {
       expect_title_printed_as_typed(e);
     } else {
       expect_loads_printed_as_typed(e);
     }
   }
+}
+
+// The measured dipole of examples/measured-antenna.s1p, R = 68 (f / 143)^2 and
+// X = 68 * 12 (f / 143 - 143 / f) ohms (f in MHz), matched at 146 MHz by 16.76 pF across and
+// 0.04695 uH in series. Worked in double precision from that model: 1 / (1 / Z + j w C) + j w L is
+// 38.778 + j7.224, 50.019 + j0.013 and 55.837 - j14.322 ohms at 144, 146 and 148 MHz. The file
+// written by --touchstone holds the same.
+TEST(Examples, TheMeasuredDipoleIsMatchedAt146MHzAndHandedOn) {
+  const std::string dir = subprocess::make_temp_dir();
+  const Example& e = kExamples[4];
+  const std::string keys = subprocess::read_file(eco::kSourceDir + "/examples/" + e.file);
+  const auto r = subprocess::run({e.program, "--load", kAntenna, "--load-at", "144,146,148",
+                                  "--touchstone", "matched.s1p", "--record", "rec"},
+                                 keys, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = last_screen_titled(dir + "/rec", "ADD SERIES INDUCTOR");
+  ASSERT_GE(rows.size(), 10u);
+  EXPECT_EQ(rows[7], "      144.000          38.778           7.224");
+  EXPECT_EQ(rows[8], "      146.000          50.019           0.013");
+  EXPECT_EQ(rows[9], "      148.000          55.837         -14.322");
+  const std::string matched = subprocess::read_file(dir + "/matched.s1p");
+  EXPECT_NE(matched.find("!    6 SHUNT  C: 16.76 PF\n!    2 SERIES L: 0.04695 UH\n"),
+            std::string::npos)
+      << matched;
 }
 
 }  // namespace
