@@ -286,6 +286,13 @@ std::string sample_value(const std::string& kind) {
   return kind.substr(0, kind.find('|'));
 }
 
+// Options whose value is a file read before the start, or that go with another option: the whole
+// arguments that try them.
+const std::map<std::string, std::vector<std::string>> kTriedWith = {
+    {"--load", {"--load", "load.s1p"}},
+    {"--load-at", {"--load", "load.s1p", "--load-at", "100"}},
+};
+
 TEST(HelpTexts, EveryOptionTheHelpOrTheManualPageNamesIsAccepted) {
   for (const std::string program : {"rangecalc", "zdesign"}) {
     const std::string binary = program == "zdesign" ? eco::kZdesign : eco::kRangecalc;
@@ -302,9 +309,11 @@ TEST(HelpTexts, EveryOptionTheHelpOrTheManualPageNamesIsAccepted) {
     for (const std::string& option : named) {
       const std::string dir = subprocess::make_temp_dir();
       eco::write_file(dir + "/given.keys", "");
+      eco::write_file(dir + "/load.s1p", "# MHz S RI R 50\n100 0 0.5\n");
       std::vector<std::string> args{option};
       const std::string kind = value_name(help.out, option);
       if (!kind.empty()) args.push_back(sample_value(kind));
+      if (const auto it = kTriedWith.find(option); it != kTriedWith.end()) args = it->second;
       // Started with no input, an accepted option ends at the first question (3) or at once (0).
       const auto r = run(binary, args, "", dir);
       EXPECT_EQ(r.err.find("option '" + option + "'"), std::string::npos) << program << ": " << r.err;

@@ -206,14 +206,17 @@ TEST(TouchstoneLoad, RangecalcHasNoneOfTheseOptions) {
   const auto help = subprocess::run({eco::kRangecalc, "--help"}, "", dir);
   EXPECT_EQ(help.out.find("--load"), std::string::npos);
   EXPECT_EQ(help.out.find("--touchstone"), std::string::npos);
+  EXPECT_EQ(help.out.find("Touchstone"), std::string::npos);
 }
 
 TEST(TouchstoneLoad, HelpShowsTheRoundTrip) {
   const auto r = subprocess::run({eco::kZdesign, "--help"}, "", "");
   EXPECT_EQ(r.status, 0);
   for (const std::string text :
-       {"[--load FILE] [--load-at F1,F2,...] [--touchstone OUT.s1p]", "  --load FILE     answer",
-        "  --load-at F1,F2,...\n", "  --touchstone OUT.s1p\n", "status 4",
+       {"[--load FILE]", "[--load-at F1,F2,...]", "[--touchstone OUT.s1p]",
+        "  --load FILE     answer the first load entry",
+        "  --load-at F1,F2,...\n                  the design frequencies",
+        "  --touchstone OUT.s1p\n                  after the load entry", "status 4",
         "  zdesign --load antenna.s1p --touchstone matched.s1p\n"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
