@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/checks/session_check.h"
+#include "fuzz/checks/touchstone_check.h"
 #include "fuzz/checks/unit_checks.h"
 
 namespace {
@@ -36,6 +37,9 @@ const std::map<std::string, Check>& checks() {
        }},
       {"rangecalc_session", [](const std::string& b) {
          return reliability::run_checked_session(reliability::Program::kRangecalc, b).failure;
+       }},
+      {"touchstone", [](const std::string& b) {
+         return reliability::check_touchstone(reinterpret_cast<const uint8_t*>(b.data()), b.size());
        }},
   };
   return table;
