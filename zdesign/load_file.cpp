@@ -49,15 +49,20 @@ bool same_frequency(double a_hz, double b_hz) {
   return std::fabs(a_hz - b_hz) <= 1e-12 * std::max(std::fabs(a_hz), std::fabs(b_hz));
 }
 
-// The impedance as the design stores it, or a refusal naming where it came from.
-LoadPoint to_point(float freq_mhz, std::complex<double> z, const std::string& where) {
+// The frequency and impedance as the design stores them, or a refusal naming where they came
+// from.
+LoadPoint to_point(double freq_mhz, std::complex<double> z, const std::string& where) {
+  if (!(std::fabs(freq_mhz) <= FLT_MAX)) {
+    throw LoadError(where + ": the frequency " + mhz_text(freq_mhz) +
+                    " MHz is too large for the design");
+  }
   const bool fits = std::isfinite(z.real()) && std::isfinite(z.imag()) &&
                     std::fabs(z.real()) <= FLT_MAX && std::fabs(z.imag()) <= FLT_MAX;
   if (!fits) {
     throw LoadError(where + ": the impedance at " + mhz_text(freq_mhz) +
                     " MHz is not finite (an open circuit)");
   }
-  return {freq_mhz, static_cast<float>(z.real()), static_cast<float>(z.imag())};
+  return {static_cast<float>(freq_mhz), static_cast<float>(z.real()), static_cast<float>(z.imag())};
 }
 
 std::string line_of(const std::string& name, int line) {
@@ -95,7 +100,7 @@ std::vector<LoadPoint> pick(std::istream& in, const std::string& name,
     for (; done < order.size(); ++done) {
       const size_t i = order[done];
       const double target_hz = targets_mhz[i] * 1e6;
-      const auto freq = static_cast<float>(targets_mhz[i]);
+      const double freq = targets_mhz[i];
       if (same_frequency(target_hz, sample->freq_hz)) {
         points[i] = to_point(freq, sample->z_ohms, line_of(name, sample->line));
       } else if (target_hz < sample->freq_hz && previous) {
@@ -143,7 +148,7 @@ LoadChoice choose_loads(const StreamOpener& open, const std::string& name,
     }
     if (targets.empty() && static_cast<size_t>(s.count) <= kMaxFrequencies) {
       for (const auto& sample : s.samples) {
-        choice.points.push_back(to_point(static_cast<float>(sample.freq_hz / 1e6), sample.z_ohms,
+        choice.points.push_back(to_point(sample.freq_hz / 1e6, sample.z_ohms,
                                          line_of(name, sample.line)));
       }
       return choice;

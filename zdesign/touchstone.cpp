@@ -37,10 +37,12 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
+// Without the white space (as the C locale knows it) at either end.
 std::string trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
+  const char* const blanks = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r");
+  const auto last = text.find_last_not_of(blanks);
   return text.substr(first, last - first + 1);
 }
 
@@ -98,10 +100,12 @@ std::string mhz_text(double hz) {
   return text;
 }
 
-void check_port_count(long ports, int line) {
+void check_port_count(double ports, int line) {
   if (ports < 1) throw FileError(line, "the number of ports must be 1 or 2");
   if (ports > 2) {
-    throw FileError(line, std::to_string(ports) +
+    char count[32];
+    std::snprintf(count, sizeof count, "%.15g", ports);
+    throw FileError(line, std::string(count) +
                               " ports: only one- and two-port files are read (port 1 is used)");
   }
 }
@@ -149,6 +153,9 @@ std::optional<Sample> Reader::next() {
       take_references(words_of(text));
       continue;
     }
+    if (references_wanted_ > 0) {
+      throw FileError(line_, "[Reference] needs one resistance for each port");
+    }
     if (text[0] == '[') {
       take_keyword(text);
     } else if (text[0] == '#') {
@@ -181,7 +188,7 @@ void Reader::take_keyword(const std::string& text) {
     if (args.size() != 1 || !number_of(args[0])) throw FileError(line_, "[Number of Ports] needs a number");
     const double n = *number_of(args[0]);
     if (n != std::floor(n)) throw FileError(line_, "[Number of Ports] needs a whole number");
-    check_port_count(static_cast<long>(n), line_);
+    check_port_count(n, line_);
     ports_ = static_cast<int>(n);
   } else if (keyword == "[TWO-PORT DATA ORDER]") {
     if (first != "12_21" && first != "21_12") {
@@ -192,7 +199,7 @@ void Reader::take_keyword(const std::string& text) {
     if (!n || *n < 1 || *n != std::floor(*n)) {
       throw FileError(line_, "[Number of Frequencies] needs a whole number above 0");
     }
-    declared_count_ = static_cast<long>(*n);
+    declared_count_ = *n;
   } else if (keyword == "[NUMBER OF NOISE FREQUENCIES]") {
   } else if (keyword == "[REFERENCE]") {
     references_.clear();
@@ -281,6 +288,7 @@ bool Reader::take_data(const std::vector<std::string>& words) {
   if (version2_ && !network_data_) throw FileError(line_, "data before [Network Data]");
   std::vector<double> numbers;
   for (const auto& w : words) numbers.push_back(number_or_fail(w, line_));
+  if (numbers.empty()) return false;
   // The noise block of a version 1 two-port file begins where the frequency drops, five numbers
   // a line; the network data end there.
   if (record_.empty() && !version2_ && ports_ == 2 && numbers.size() == 5 && last_freq_hz_ &&
@@ -321,21 +329,26 @@ bool Reader::take_data(const std::vector<std::string>& words) {
 }
 
 void Reader::check_end() {
+  // The faults of the file as a whole are told at its last line (the first of an empty file).
+  const int last = std::max(line_, 1);
   if (!record_.empty()) {
     throw FileError(record_line_, "the frequency's data end after " +
                                       std::to_string(record_.size()) + " of its " +
                                       std::to_string(record_size()) + " numbers");
   }
-  if (!option_line_seen_) throw FileError(line_, "no option line ('# ...')");
-  if (count_ == 0) throw FileError(line_, "no network data");
-  if (declared_count_ && *declared_count_ != count_) {
-    throw FileError(line_, std::to_string(count_) + " frequencies, but [Number of Frequencies] says " +
-                               std::to_string(*declared_count_));
+  if (!option_line_seen_) throw FileError(last, "no option line ('# ...')");
+  if (count_ == 0) throw FileError(last, "no network data");
+  if (declared_count_ && *declared_count_ != static_cast<double>(count_)) {
+    char said[32];
+    std::snprintf(said, sizeof said, "%.15g", *declared_count_);
+    throw FileError(last, std::to_string(count_) + " frequencies, but [Number of Frequencies] says " +
+                              said);
   }
 }
 
 double Reader::reference(int port) const {
   const size_t i = static_cast<size_t>(port - 1);
+  if (references_.empty()) return 50.0;
   return i < references_.size() ? references_[i] : references_.back();
 }
 

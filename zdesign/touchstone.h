@@ -81,7 +81,7 @@ class Reader {
   Matrix matrix_ = Matrix::kFull;
   std::vector<double> references_{50.0};
   bool references_given_ = false;
-  std::optional<long> declared_count_;
+  std::optional<double> declared_count_;  // [Number of Frequencies]
   std::vector<double> record_;
   int record_line_ = 0;
   std::optional<double> last_freq_hz_;

@@ -89,6 +89,8 @@ TEST(LoadFile, RefusesWithTheFileNameAndTheLine) {
        "ant.s1p: line 3: the impedance at 100 MHz is not finite"},
       {"an open asked for", eleven_points() + "210 1 0\n", {210},
        "ant.s1p: line 13: the impedance at 210 MHz is not finite"},
+      {"a frequency too large for a single", "# MHz S RI R 50\n100 0 0.5\n1e300 0 0.5\n", {},
+       "ant.s1p: line 3: the frequency 1e+300 MHz is too large for the design"},
       {"below the file", eleven_points(), {99.5}, "--load-at 99.5 MHz lies outside the file's 100 to 200 MHz"},
       {"above the file", eleven_points(), {150, 201}, "--load-at 201 MHz lies outside"},
   };

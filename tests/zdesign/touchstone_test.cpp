@@ -141,6 +141,7 @@ const Fault kFaults[] = {
      "'O.4' is not a number"},
     {"not a finite number", "a.s1p", "# MHz S RI R 50\n100 nan 0.5\n", 2, "'nan' is not a number"},
     {"no data", "a.s1p", "! only words\n# MHz S RI R 50\n", 2, "no network data"},
+    {"an empty file", "a.s1p", "", 1, "no option line"},
     {"no option line", "a.s1p", "100 0 0.5\n", 1, "data before the option line"},
     {"three ports by name", "a.s3p", "# MHz S RI R 50\n", 1, "3 ports"},
     {"four ports by keyword", "a.ts", "[Version] 2.0\n# MHz S RI R 50\n[Number of Ports] 4\n", 3,
