@@ -62,8 +62,7 @@ class ProgramFault : public std::runtime_error {
 // "NAME: input ended" to `err`, 3; a keys log or record file that failed "NAME: " and the
 // fault, 4; a ProgramFault "NAME: " and its message, its status; a failed allocation
 // "NAME: out of memory", 5; an interruption its status. Flushes the printer at a normal end.
-// Does not call the front-end's
-// finish.
+// Does not call the front-end's finish.
 int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, std::ostream& err);
 
 // The whole main(): parses the options, picks the front-ends (terminal or scripted keyboard, a

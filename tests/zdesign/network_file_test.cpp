@@ -102,7 +102,7 @@ TEST(NetworkFile, AFailedWriteEndsTheProgramWithStatus4) {
   Kept kept;
   kept.fail_from = 1;
   const auto r = run(keeping(kept), kDesign);
-  EXPECT_EQ(r.status, basrt::kExitOutputFile);
+  EXPECT_EQ(r.status, basrt::kExitDeviceFault);
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.errors,
             "program: cannot write Touchstone file 'matched.s1p': No space left on device; its "
