@@ -1,8 +1,9 @@
 // zdesign in a real sixel terminal: xterm emulating a VT340 (which answers DA1 with 4) on a
 // virtual X server (Xvfb). zdesign finds sixel by itself, draws the chart and plots a load; a
 // screenshot of the window (xwd, read through ImageMagick) is sampled around the chart's fixed
-// points and the marker, and every sample must be lit where the recorded machine bitmap is lit
-// and dark where it is dark. Skipped only where one of the four programs is not installed.
+// points and the marker, and every sample, then every pixel of the image, must be lit where the
+// recorded machine bitmap is lit and dark where it is dark. Skipped only where one of the four
+// programs is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -153,10 +154,16 @@ std::vector<std::pair<int, int>> samples() {
 // first device row of each machine row is sampled.
 bool shown_lit(const Grey& shot, int x, int y) { return shot.at(x, (y * 12 + 4) / 5) > 128; }
 
+// Samples unlike the bitmap; then every pixel of the image, each device row against the machine
+// row it shows: every frame after the first sent only strips, so a strip that painted over its
+// neighbour shows here.
 int mismatches(const Grey& shot, const Pbm& bitmap) {
   if (shot.width < 640 || shot.height < 480) return -1;
   int wrong = 0;
   for (const auto& [x, y] : samples()) wrong += shown_lit(shot, x, y) != (bitmap.at(x, y) == 1);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) wrong += (shot.at(x, y) > 128) != (bitmap.at(x, y * 5 / 12) == 1);
+  }
   return wrong;
 }
 
