@@ -33,6 +33,10 @@ struct Design {
   FreqArray r_new{};
   FreqArray x_new{};
 
+  // The last screen row that the load review or iteration table wrote: below freq_count + 7 only
+  // when a value in overflow form made a row wider than the screen, so that it wrapped.
+  int table_end_row = 0;
+
   // The dialog.
   float hardware_config = 0;
   float section_choice = 0;

@@ -11,6 +11,7 @@ void show_iteration_table(Design& d) {
   con.print(kTableHeading);
   con.print(d.cursor_down_text);
   con.end_line();
+  start_table(d, 8);
   for (int i = 1; in_design(d, i); ++i) print_table_row(d, d.freq_mhz[i], d.r_new[i], d.x_new[i]);
 }
 

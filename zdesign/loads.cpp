@@ -2,6 +2,11 @@
 // i <= freq_count, so a fractional count acts as its whole part.
 #include "zdesign/loads.h"
 
+#include <algorithm>
+#include <string>
+
+#include "common/number_format.h"
+
 namespace zdesign {
 
 void ask_characteristic_impedance(Design& d) {
@@ -33,11 +38,17 @@ void enter_loads(Design& d) {
 }
 
 void print_table_row(Design& d, float freq_mhz, float r_ohms, float x_ohms) {
-  d.con.print_using("    #####.###", freq_mhz);
-  d.con.print_using("       #####.###", r_ohms);
-  d.con.print_using("       #####.###", x_ohms);
+  const std::string row = basrt::format_pattern("    #####.###", freq_mhz) +
+                          basrt::format_pattern("       #####.###", r_ohms) +
+                          basrt::format_pattern("       #####.###", x_ohms);
+  d.con.print(row);
   d.con.end_line();
+  // Past row 24 the screen scrolls, and the row's text ends on row 23 above the cursor.
+  const int rows = static_cast<int>((row.size() + basrt::kCols - 1) / basrt::kCols);
+  d.table_end_row = std::min(d.table_end_row + rows, basrt::kScrollRows - 1);
 }
+
+void start_table(Design& d, int first_row) { d.table_end_row = first_row - 1; }
 
 void show_load_review(Design& d) {
   basrt::Console& con = d.con;
@@ -49,6 +60,7 @@ void show_load_review(Design& d) {
   con.print(kTableHeading);
   con.end_line();
   con.end_line();
+  start_table(d, 6);
   for (int i = 1; in_design(d, i); ++i) print_table_row(d, d.freq_mhz[i], d.r_cur[i], d.x_cur[i]);
 }
 

@@ -22,7 +22,12 @@ void show_load_review(Design& d);
 // The column heading shared by the load review and the iteration table.
 inline constexpr const char* kTableHeading = "     FREQ (MHZ)        RS (OHMS)       XS (OHMS)";
 
-// Prints one 45-character table row (frequency, resistance, reactance) and ends the line.
+// Prints one table row (frequency, resistance, reactance) and ends the line; table_end_row moves
+// to the row it ended on. A row is 45 characters, more when a value takes the overflow form:
+// past 80 it wraps onto the next row.
 void print_table_row(Design& d, float freq_mhz, float r_ohms, float x_ohms);
+
+// Where a table's first row is printed: table_end_row counts on from the row above.
+void start_table(Design& d, int first_row);
 
 }  // namespace zdesign

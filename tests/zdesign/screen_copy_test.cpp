@@ -1,5 +1,6 @@
-// The screen copy to the printer: ESC @, rows 1 .. freq_count + 7 at 79 characters, two line
-// ends; a cell that reads as code 0 (an unrecognised graphics cell) goes out as a blank.
+// The screen copy to the printer: ESC @, rows 1 .. freq_count + 7 at 79 characters (80 where the
+// last column holds a character), two line ends; a cell that reads as code 0 (an unrecognised
+// graphics cell) goes out as a blank.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +21,7 @@ TEST(ScreenCopy, SendsRowsOneToCountPlusSevenAtSeventyNineColumns) {
       [](basrt::Console& con) {
         zdesign::Design d(con);
         d.freq_count = 1.5f;              // rows 1 to 8
-        con.print(std::string(80, 'A'));  // column 80 is not sent
+        con.print(std::string(80, 'A'));  // column 80 holds a character: it is sent
         con.locate(8, 1);
         con.print("LAST ROW");
         con.locate(9, 1);
@@ -31,7 +32,7 @@ TEST(ScreenCopy, SendsRowsOneToCountPlusSevenAtSeventyNineColumns) {
   const std::vector<std::string> lines = session::printer_lines(r.printer);
   ASSERT_EQ(lines.size(), 1u + 8u + 2u);
   EXPECT_EQ(lines[0], "\x1B@");
-  EXPECT_EQ(lines[1], std::string(79, 'A'));
+  EXPECT_EQ(lines[1], std::string(80, 'A'));
   EXPECT_EQ(lines[2], padded(""));
   EXPECT_EQ(lines[8], padded("LAST ROW"));
   EXPECT_EQ(lines[9], "");

@@ -8,18 +8,26 @@
 
 namespace zdesign {
 
-// The review or iteration screen on paper: rows 1 .. freq_count + 7 at 79 characters, so that the
-// 80-column printer never wraps; a cell that reads as code 0 (an unrecognised graphics cell) goes
-// out as a blank.
+// The review or iteration screen on paper: rows 1 .. freq_count + 7, and on to the last row the
+// table wrote when a value in overflow form wrapped a row; 79 characters each, so that the
+// 80-column printer never wraps, and the 80th too where it holds a character (a wrapped row's),
+// so that every number on paper reads as on the screen. A cell that reads as code 0 (an
+// unrecognised graphics cell) goes out as a blank.
 void screen_copy(Design& d) {
   basrt::Console& con = d.con;
   con.lprint(std::string{'\x1B', '@'});
   con.lprint_end_line();
-  for (int row = 1; static_cast<long double>(row) <= d.freq_count + 7.0L; ++row) {
+  auto in_copy = [&d](int row) {
+    return static_cast<long double>(row) <= d.freq_count + 7.0L || row <= d.table_end_row;
+  };
+  for (int row = 1; in_copy(row); ++row) {
     std::string line;
     for (int col = 1; col <= 79; ++col) {
       const int code = con.char_at(row, col);
       line.push_back(static_cast<char>(code == 0 ? ' ' : code));
+    }
+    if (const int last = con.char_at(row, 80); last != 0 && last != ' ') {
+      line.push_back(static_cast<char>(last));
     }
     con.lprint(line);
     con.lprint_end_line();
