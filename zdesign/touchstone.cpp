@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace zdesign::touchstone {
 
@@ -30,10 +30,19 @@ std::string upper(std::string text) {
   return text;
 }
 
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The words of `text` between its white space.
 std::vector<std::string> words_of(const std::string& text) {
-  std::istringstream in(text);
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  for (size_t i = 0; i < text.size();) {
+    while (i < text.size() && is_blank(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !is_blank(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
   return words;
 }
 
@@ -452,9 +461,11 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
   for (const auto& p : points) {
     const Complex z(p.r_ohms, p.x_ohms);
     const Complex v = as_s ? (z - z0) / (z + z0) : z / 50.0L;
+    // The frequency as short as it reads back as the same single: 14.2, not 14.1999998.
     char freq[32];
-    std::snprintf(freq, sizeof freq, "%.9g", static_cast<double>(p.freq_mhz));
-    out += std::string(freq) + " " + format_number(v.real()) + " " + format_number(v.imag()) + "\n";
+    const auto [end, error] = std::to_chars(freq, freq + sizeof freq, p.freq_mhz);
+    out += std::string(freq, error == std::errc() ? end : freq) + " " + format_number(v.real()) +
+           " " + format_number(v.imag()) + "\n";
   }
   return out;
 }
