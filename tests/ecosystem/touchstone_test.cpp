@@ -152,6 +152,29 @@ TEST(TouchstoneLoad, TheFileAnswersTheLoadEntry) {
   EXPECT_EQ(review[17], "ARE YOU SATISFIED (Y=YES)?");
 }
 
+// From the command line too: every recorded screen and the printed review are those of the same
+// answers typed.
+TEST(TouchstoneLoad, TheRecordedScreensAreThoseOfTyping) {
+  const std::string typed = subprocess::make_temp_dir();
+  const std::string fed = subprocess::make_temp_dir();
+  eco::write_file(fed + "/ant.s1p", "# MHz Z RI R 50\n14 1 -0.5\n21 0.5 0.25\n");
+  const std::string after = "Y\nY\n2\n0.25\n1\n14\nN\n";
+  const auto t = zdesign({"--record", "rec", "--printer", "p.prn"},
+                         "1\n50\n2\n14\n50,-25\n21\n25,12.5\n" + after, typed);
+  const auto f = zdesign({"--load", "ant.s1p", "--record", "rec", "--printer", "p.prn"},
+                         "1\n50\n" + after, fed);
+  ASSERT_EQ(t.status, 0) << t.err;
+  ASSERT_EQ(f.status, 0) << f.err;
+  const auto names = eco::list_dir(typed + "/rec");
+  ASSERT_EQ(eco::list_dir(fed + "/rec"), names);
+  for (const auto& name : names) {
+    EXPECT_EQ(subprocess::read_file(fed + "/rec/" + name), subprocess::read_file(typed + "/rec/" + name))
+        << name;
+  }
+  EXPECT_EQ(subprocess::read_file(fed + "/p.prn"), subprocess::read_file(typed + "/p.prn"));
+  EXPECT_EQ(f.out, t.out);
+}
+
 TEST(TouchstoneLoad, ALargeFileGivesTenFrequenciesAndSaysSo) {
   const std::string dir = subprocess::make_temp_dir();
   std::string text = "# MHz S RI R 50\n";
