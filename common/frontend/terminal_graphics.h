@@ -22,8 +22,11 @@ std::optional<GraphicsChoice> parse_graphics_choice(std::string_view text);
 // The environment variable that chooses like --graphics (the option wins).
 inline constexpr const char* kGraphicsVariable = "RADIOCALC_GRAPHICS";
 
-// How long the first graphics frame waits at most for the answers, counted from the query.
-inline constexpr int kGraphicsAnswerLimitMs = 300;
+// How long the first graphics frame waits at most for the answers, counted from the query. A
+// terminal answers within milliseconds, over a slow link within a few hundred; a user reaches
+// the first graphics screen later than this, so only a terminal that never answers DA1 and a
+// replayed session ever wait, and only once.
+inline constexpr int kGraphicsAnswerLimitMs = 1000;
 
 // The query: a kitty graphics query action (a one-pixel image that is never stored), the cell
 // size in pixels (CSI 16 t), and the primary device attributes (DA1). Every terminal answers DA1,
