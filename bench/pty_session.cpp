@@ -177,6 +177,9 @@ class PtyProgram {
       ::setenv("LANG", "C.UTF-8", 1);
       ::unsetenv("LC_ALL");
       ::unsetenv("LC_CTYPE");
+      // The harness's terminal answers no queries: the chart in braille, without the wait for
+      // answers that never come (the image's bytes are measured by micro_bench).
+      ::setenv("RADIOCALC_GRAPHICS", "braille", 1);
       exec_program(argv, dir);
     }
     if (master_ >= 0) ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
