@@ -433,6 +433,13 @@ std::string format_number(long double v) {
   return text;
 }
 
+// A single as short as it reads back as the same single: 14.2, not 14.1999998.
+std::string shortest(float v) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, error == std::errc() ? end : text);
+}
+
 }  // namespace
 
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
@@ -447,25 +454,16 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
   std::string out;
   for (const auto& c : comments) out += "! " + c + "\n";
   if (!as_s) {
-    char note[160];
-    std::snprintf(note, sizeof note,
-                  "! Z0 OF %.9g OHMS GIVES NO REFLECTION COEFFICIENT HERE: Z PARAMETERS AGAINST 50 "
-                  "OHMS\n",
-                  static_cast<double>(z0_ohms));
-    out += note;
+    out += "! Z0 OF " + shortest(z0_ohms) +
+           " OHMS GIVES NO REFLECTION COEFFICIENT HERE: Z PARAMETERS AGAINST 50 OHMS\n";
   }
-  char option[64];
-  std::snprintf(option, sizeof option, "# MHZ %s RI R %.9g\n", as_s ? "S" : "Z",
-                as_s ? static_cast<double>(z0_ohms) : 50.0);
-  out += option;
+  out += std::string("# MHZ ") + (as_s ? "S" : "Z") + " RI R " + (as_s ? shortest(z0_ohms) : "50") +
+         "\n";
   for (const auto& p : points) {
     const Complex z(p.r_ohms, p.x_ohms);
     const Complex v = as_s ? (z - z0) / (z + z0) : z / 50.0L;
-    // The frequency as short as it reads back as the same single: 14.2, not 14.1999998.
-    char freq[32];
-    const auto [end, error] = std::to_chars(freq, freq + sizeof freq, p.freq_mhz);
-    out += std::string(freq, error == std::errc() ? end : freq) + " " + format_number(v.real()) +
-           " " + format_number(v.imag()) + "\n";
+    out += shortest(p.freq_mhz) + " " + format_number(v.real()) + " " + format_number(v.imag()) +
+           "\n";
   }
   return out;
 }

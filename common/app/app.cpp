@@ -459,8 +459,14 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
     std::cout << info.name << " " << info.version << "\n" << kLicenceNotice;
     return kExitOk;
   }
-  const std::optional<ProgramBody> body = setup(options->program_values, std::cerr);
-  if (!body) return kExitUsage;
+  // What the set-up says goes out at once on a refusal, else with the messages after the last
+  // screen, where a terminal user still sees it.
+  std::ostringstream setup_notes;
+  const std::optional<ProgramBody> body = setup(options->program_values, setup_notes);
+  if (!body) {
+    std::cerr << setup_notes.str();
+    return kExitUsage;
+  }
   if (options->record_dir && !make_record_dir(*options->record_dir, info)) return kExitUsage;
   if (!pdf_path_is_free(options->printer_path, info)) return kExitUsage;
   std::unique_ptr<KeysFileReader> replayed_keys;
@@ -495,6 +501,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
   Console console(keyboard.top(), *printer, recorder.get());
   // Messages wait until the last screen has been written, so they come after it.
   std::ostringstream messages;
+  messages << setup_notes.str();
   int status = kExitOk;
   try {
     status = execute(console, info, *body, messages);

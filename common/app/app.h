@@ -40,8 +40,9 @@ using ProgramBody = std::function<void(Console&)>;
 using ProgramOptionValues = std::map<std::string, std::string>;
 
 // Makes the program's body from the values of its own options, before any device is opened or
-// anything drawn. A refusal returns nullopt after one line on `err`; the run then ends with
-// kExitUsage.
+// anything drawn. A refusal returns nullopt after one line on `err`, which goes to standard error
+// at once, and the run ends with kExitUsage; otherwise what `err` was told goes to standard error
+// with the other messages after the last screen.
 using ProgramSetup =
     std::function<std::optional<ProgramBody>(const ProgramOptionValues&, std::ostream& err)>;
 

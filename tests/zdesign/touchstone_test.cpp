@@ -204,6 +204,9 @@ TEST(TouchstoneWriter, WritesZParametersWhenZ0IsNotPositive) {
     const auto samples = read_all(text, "m.s1p");
     EXPECT_NEAR(std::abs(samples[0].z_ohms - kLoad[0]), 0, 1e-9);
   }
+  // A z0 of 0.1 ohm names itself as typed.
+  EXPECT_NE(zdesign::touchstone::write_one_port({}, 0.1f, {{14.2f, 0.1f, 0}}).find("# MHZ S RI R 0.1\n14.2 0 0\n"),
+            std::string::npos);
   // An impedance of -z0 has an infinite reflection coefficient: Z parameters too.
   const std::string text = zdesign::touchstone::write_one_port({}, 50.0f, {{100, -50, 0}});
   EXPECT_NE(text.find("# MHZ Z RI R 50\n100 -1 0\n"), std::string::npos) << text;
