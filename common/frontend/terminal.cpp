@@ -367,11 +367,14 @@ class Terminal {
   }
 
   // Before the first graphics frame: waits for the rest of the answers, up to the time limit
-  // counted from the query, keeping whatever is typed meanwhile for the waits.
+  // counted from the query, keeping whatever is typed meanwhile for the waits. A protocol the
+  // user chose needs only the cell size, which a window that tells its pixels gives at once.
   void decide_graphics() {
     graphics_decided_ = true;
     const auto limit = asked_at_ + std::chrono::milliseconds(kGraphicsAnswerLimitMs);
-    while (keyboard_ && !answers_.complete() && !input_ended_) {
+    const bool needed = options_.graphics == GraphicsChoice::kAuto ||
+                        measure(options_.output_fd).width_px == 0;
+    while (keyboard_ && needed && !answers_.complete() && !input_ended_) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
       if (left <= 0) break;

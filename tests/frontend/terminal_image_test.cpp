@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,32 @@ TEST(GraphicsDetection, TheAnswersChooseTheProtocol) {
   t.feed("\x1b[6;20;10t\x1b[?1c");
   EXPECT_EQ(t.cell_width(), 10);
   EXPECT_EQ(t.cell_height(), 20);
+}
+
+// Whatever arrives, in whatever pieces, the answers read the same as when fed whole: keys typed
+// around them, escape sequences of keys, cut answers, stray bytes.
+TEST(GraphicsDetection, PiecesReadLikeTheWhole) {
+  const std::string parts[] = {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;20;10t", "\x1b[?63;1;4c", "x", "\r",
+                               "\x1b[A", "\x1b[6~", "\x1b", "\x1b_", "\x1b[", "\x9b", "\x1b\\",
+                               "\x1b_Gi=31;ENOENT\x1b\\", "\x1b[?62c", "\x1bOP", ";", "4"};
+  std::mt19937 random(16);
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes;
+    const int count = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < count; ++i) bytes += parts[random() % std::size(parts)];
+    basrt::TerminalAnswers whole;
+    whole.feed(bytes);
+    basrt::TerminalAnswers pieces;
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t n = 1 + random() % 5;
+      pieces.feed(std::string_view(bytes).substr(at, n));
+      at += n;
+    }
+    ASSERT_EQ(pieces.complete(), whole.complete()) << round;
+    ASSERT_EQ(pieces.kitty(), whole.kitty()) << round;
+    ASSERT_EQ(pieces.sixel(), whole.sixel()) << round;
+    ASSERT_EQ(pieces.cell_width(), whole.cell_width()) << round;
+  }
 }
 
 TEST(GraphicsDetection, TheQueryShowsNothing) {
