@@ -79,11 +79,9 @@ bool is_telling(char band, int upper, int lower) {
 // telling record, which is carried as given rather than computed from the propagation model:
 // - U (8,2) -> (8,3) at 190 dB: the telling 10000 over 100 ft record reaches 251 nmi, the
 //   model's 10000 over 50 ft 256 nmi.
-// - U (15,14) -> (15,15) at 150 dB: the telling 100000 ft record puts 150 dB at 726 nmi, 3 nmi
-//   short of the model's 100000 over 80000 ft record.
 // - L (14,8) and (15,7) -> (15,8), and (14,8) -> (14,9), at 150 dB: the shared telling record
 //   reaches 269 nmi at 150 dB, 11 percent beyond the free-space distance of 243 nmi that the
-//   program prints at 1600 MHz; the model's neighbours keep within it (243 and 247 nmi).
+//   program prints at 1600 MHz; the model's neighbours keep to it (236 and 244 nmi).
 struct Exception {
     char band;
     int upper;
@@ -93,9 +91,8 @@ struct Exception {
     double loss_db;
 };
 
-constexpr std::array<Exception, 5> height_exceptions = {{
+constexpr std::array<Exception, 4> height_exceptions = {{
     {'U', 8, 2, 8, 3, 190.0},
-    {'U', 15, 14, 15, 15, 150.0},
     {'L', 14, 8, 15, 8, 150.0},
     {'L', 15, 7, 15, 8, 150.0},
     {'L', 14, 8, 14, 9, 150.0},

@@ -1,9 +1,11 @@
-// The tables against reference median ranges of the aeronautical propagation curves
+// The generated records against reference median ranges of the aeronautical propagation curves
 // (tests/tools/data/p528_reference.csv: band, heights, loss, the reference's range and the region
-// it is in there). Ranges are read off the generated records as rangecalc reads them.
+// it is in there), and against the free-space distance the program prints beside the range.
+// Ranges are read off the records as rangecalc reads them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 
 #include "tools/pathloss/reference.h"
 #include "tools/pathloss/source.h"
+#include "tools/pathloss/tables.h"
 
 namespace {
 
@@ -111,5 +114,54 @@ TEST(PathLossReference, MalformedRowsAreRefusedWithTheirLine) {
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
         }
+    }
+}
+
+namespace {
+
+// The free-space distance in statute miles that rangecalc prints for a loss at frequency f:
+// 37 + 20 log f + 20 log d = loss.
+double printed_free_space_miles(double freq_mhz, double loss_db) {
+    return std::pow(10.0, (loss_db - 37.0 - 20.0 * std::log10(freq_mhz)) / 20.0);
+}
+
+double ref_freq_mhz(char band) {
+    for (const Band& b : bands) {
+        if (b.letter == band) return b.ref_freq_mhz;
+    }
+    return 0.0;
+}
+
+// Records that pass the printed free-space distance by more than 2 percent, with their worst
+// excess. None is next to a telling record; all are above 60000 ft, where 150 dB, the first loss
+// a record may have, lies deep in line of sight at 1600 MHz.
+struct FreeSpaceExcess {
+    char band;
+    int upper;
+    int lower;
+    double worst;
+};
+
+constexpr FreeSpaceExcess free_space_excesses[] = {
+    {'L', 15, 10, 0.032},  // 100000 over 20000 ft at 151.8 dB
+};
+
+}  // namespace
+
+TEST(PathLossRecords, RangesKeepWithinThePrintedFreeSpaceDistance) {
+    for (const RecordEntry& e : records()) {
+        if (e.telling) continue;
+        const FivePoints p = record_points(e.record);
+        double worst = 0.0;
+        for (int tenth = p.loss_db[0] * 10; tenth <= p.loss_db[4] * 10; ++tenth) {
+            const double loss = tenth / 10.0;
+            const double miles = 1.151 * interpolated_range(p, loss);
+            worst = std::max(worst, miles / printed_free_space_miles(ref_freq_mhz(e.band), loss) - 1.0);
+        }
+        double allowed = 0.02;
+        for (const FreeSpaceExcess& x : free_space_excesses) {
+            if (x.band == e.band && x.upper == e.upper && x.lower == e.lower) allowed = x.worst + 0.0005;
+        }
+        EXPECT_LE(worst, allowed) << e.band << " " << e.upper << "/" << e.lower << " " << e.record;
     }
 }

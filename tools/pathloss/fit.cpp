@@ -5,10 +5,10 @@
 // curve (chords); a coordinate search then moves one point at a time, loss and range in whole
 // units and off the curve where that helps, or, once no single point can move, the ranges of two
 // neighbouring points together, until no move lowers the largest error. Errors at the check
-// losses count three times. Where a
-// record has range bounds (consistency with its neighbours), straying outside them counts before
-// any error. Errors are compared in fixed steps, so that rounding noise of the model cannot
-// reorder candidates and the output stays the same from one machine to the next.
+// losses count three times. Where a record has range bounds (the printed free-space distance,
+// consistency with its neighbours), straying outside them counts before any error. Errors are
+// compared in fixed steps, so that rounding noise of the model cannot reorder candidates and the
+// output stays the same from one machine to the next.
 #include "tools/pathloss/fit.h"
 
 #include <algorithm>
@@ -279,6 +279,76 @@ void search_points(const Grid& grid, FivePoints& points, const std::vector<Range
     points.bound_violation_nmi = search.violation_nmi();
 }
 
+// Where the search leaves the record short of a lower bound (a neighbour at a check loss), points
+// of the segment there are raised by the whole nautical miles missing, round by round: of the
+// nearer point raised by what mends the shortfall alone and the farther one raised by the
+// shortfall itself, the one that keeps best within the band below, then reaches farthest towards
+// the lower bounds, then keeps best within free space, then stays nearest its curve. Raising only
+// ever lifts, so that a raised pair ends no shorter than its neighbour; it may pass free space by
+// the whole nautical mile that needs.
+struct LiftScore {
+    long long beyond_band_below;
+    long long short_of_lower;
+    long long beyond_upper;
+    long long error;
+    auto operator<=>(const LiftScore&) const = default;
+};
+
+void lift_to_lower_bounds(const Grid& grid, FivePoints& points, const std::vector<RangeBound>& bounds) {
+    for (int round = 0; round < 200; ++round) {
+        const RangeBound* worst = nullptr;
+        double worst_short = 1e-9;
+        for (const RangeBound& b : bounds) {
+            const double short_nmi = b.min_nmi - interpolated_range(points, b.loss_db);
+            if (short_nmi > worst_short) {
+                worst_short = short_nmi;
+                worst = &b;
+            }
+        }
+        if (worst == nullptr) break;
+        std::size_t k = 0;
+        while (k < 3 && worst->loss_db >= points.loss_db[k + 1]) ++k;
+        const double t = (worst->loss_db - points.loss_db[k]) / (points.loss_db[k + 1] - points.loss_db[k]);
+        const auto lifted = [](FivePoints p, std::size_t i, double by_nmi) {
+            p.range_nmi[i] += static_cast<int>(std::ceil(by_nmi - 1e-9));
+            for (std::size_t j = i + 1; j < 5; ++j) p.range_nmi[j] = std::max(p.range_nmi[j], p.range_nmi[j - 1] + 1);
+            return p;
+        };
+        // The farther point by the shortfall itself is a small step that the next round continues.
+        std::vector<FivePoints> trials;
+        if (t <= 0.5) trials.push_back(lifted(points, k, worst_short / (1.0 - t)));
+        if (t >= 0.5) trials.push_back(lifted(points, k + 1, worst_short / t));
+        trials.push_back(lifted(points, t <= 0.5 ? k + 1 : k, worst_short));
+        const FivePoints* best = nullptr;
+        LiftScore best_score{};
+        for (FivePoints& trial : trials) {
+            if (trial.range_nmi[4] > max_range) continue;
+            double firm_total = 0.0;
+            double short_total = 0.0;
+            double over_total = 0.0;
+            for (const RangeBound& b : bounds) {
+                const double r = interpolated_range(trial, b.loss_db);
+                firm_total += std::max(0.0, r - b.firm_max_nmi);
+                short_total += std::max(0.0, b.min_nmi - r);
+                over_total += std::max(0.0, r - b.max_nmi);
+            }
+            Search judge(grid, trial, {});
+            const LiftScore score{quantised_nmi(firm_total), quantised_nmi(short_total), quantised_nmi(over_total),
+                                  quantised(judge.total())};
+            if (best == nullptr || score < best_score) {
+                best = &trial;
+                best_score = score;
+            }
+        }
+        if (best == nullptr) break;
+        points.loss_db = best->loss_db;
+        points.range_nmi = best->range_nmi;
+    }
+    Search judge(grid, points, bounds);
+    points.max_error = judge.total();
+    points.bound_violation_nmi = judge.violation_nmi();
+}
+
 }  // namespace
 
 double printed_free_space_nmi(double freq_mhz, double loss_db) {
@@ -313,6 +383,7 @@ FivePoints refit_within(const LossCurve& curve, FivePoints start, const std::vec
     Search check(grid, start, bounds);
     if (quantised_nmi(check.violation_nmi()) == 0) return start;
     search_points(grid, start, bounds);
+    lift_to_lower_bounds(grid, start, bounds);
     return start;
 }
 

@@ -26,6 +26,7 @@ struct RangeBound {
     double loss_db;
     double min_nmi;
     double max_nmi;
+    double firm_max_nmi = 1e9;  // the part of max_nmi that still holds where min_nmi needs more
 };
 
 // The free-space distance rangecalc prints beside the range, 37 + 20 log f + 20 log d with d in

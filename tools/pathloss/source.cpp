@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -23,21 +24,53 @@ struct FirstFit {
     FivePoints points{};
 };
 
-std::vector<FirstFit> first_fits(const std::vector<Link>& links) {
-    std::vector<FirstFit> fits(links.size());
+// Runs job(i) for every i below count, shared out over the machine's cores.
+template <typename Job>
+void for_each_index(std::size_t count, const Job& job) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < links.size(); i = next++) {
-            fits[i].curve.emplace(links[i]);
-            fits[i].points = fit_five_points(*fits[i].curve);
-        }
+        for (std::size_t i = next++; i < count; i = next++) job(i);
     };
-    const unsigned count = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    const unsigned threads_wanted = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < count; ++t) threads.emplace_back(work);
+    for (unsigned t = 1; t < threads_wanted && t < count; ++t) threads.emplace_back(work);
     work();
     for (std::thread& t : threads) t.join();
+}
+
+std::vector<FirstFit> first_fits(const std::vector<Link>& links) {
+    std::vector<FirstFit> fits(links.size());
+    for_each_index(links.size(), [&](std::size_t i) {
+        fits[i].curve.emplace(links[i]);
+        fits[i].points = fit_five_points(*fits[i].curve);
+    });
     return fits;
+}
+
+// The bounds of a record at every whole dB of its span: no farther than the printed free-space
+// distance; at the check losses at least as far as either pair with one antenna lower (the whole
+// nautical mile above it even where that passes free space) and no farther than the same pair in
+// the band below. Telling records are not model curves and bind nothing.
+std::vector<RangeBound> range_bounds(const FivePoints& own, double freq_mhz, const std::vector<const RecordEntry*>& below,
+                                     const RecordEntry* lower_band) {
+    std::vector<RangeBound> bounds;
+    for (int loss = own.loss_db[0]; loss <= own.loss_db[4]; ++loss) {
+        RangeBound b{static_cast<double>(loss), 0.0, printed_free_space_nmi(freq_mhz, loss)};
+        const bool check = std::find(check_losses_db.begin(), check_losses_db.end(), loss) != check_losses_db.end();
+        if (check) {
+            for (const RecordEntry* n : below) {
+                if (n->telling || loss < n->model.loss_db[0] || loss > n->model.loss_db[4]) continue;
+                b.min_nmi = std::max(b.min_nmi, interpolated_range(n->model, loss));
+            }
+            b.max_nmi = std::max(b.max_nmi, std::ceil(b.min_nmi));
+            if (lower_band != nullptr && !lower_band->telling) {
+                b.firm_max_nmi = interpolated_range(lower_band->model, loss);
+                b.max_nmi = std::min(b.max_nmi, b.firm_max_nmi);
+            }
+        }
+        bounds.push_back(b);
+    }
+    return bounds;
 }
 
 }  // namespace
@@ -55,28 +88,29 @@ std::vector<RecordEntry> build_records() {
         }
     }
     const std::vector<FirstFit> fits = first_fits(links);
-    // In table order each record is held to its neighbours already made: at the check losses it
-    // must reach at least as far as either pair with one antenna lower, and no farther than the
-    // same pair in the band below. Telling records are not model curves and bind nothing.
+    // Each record is held within the printed free-space distance and, at the check losses, to its
+    // neighbours made before it (range_bounds). A record needs only the pairs of its band whose
+    // heights add up to less than its own, and its own pair in the band below: so stage s makes,
+    // at once, the pairs of height sum s in band V, s - 1 in U and s - 2 in L.
     constexpr std::size_t per_band = 120;
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto refit = [&](std::size_t i) {
         RecordEntry& e = records[i];
         const std::size_t band_start = i - i % per_band;
         std::vector<const RecordEntry*> below;
         if (e.lower < e.upper) below.push_back(&records[band_start + pair_index(e.upper - 1, e.lower)]);
         if (e.lower > 1) below.push_back(&records[band_start + pair_index(e.upper, e.lower - 1)]);
         const RecordEntry* lower_band = band_start > 0 ? &records[i - per_band] : nullptr;
-        std::vector<RangeBound> bounds;
-        for (int loss : check_losses_db) {
-            RangeBound b{static_cast<double>(loss), 0.0, 1e9};
-            for (const RecordEntry* n : below) {
-                if (!n->telling) b.min_nmi = std::max(b.min_nmi, interpolated_range(n->model, loss));
-            }
-            if (lower_band != nullptr && !lower_band->telling) b.max_nmi = interpolated_range(lower_band->model, loss);
-            bounds.push_back(b);
-        }
+        const std::vector<RangeBound> bounds = range_bounds(fits[i].points, fits[i].curve->freq_mhz(), below, lower_band);
         e.model = e.telling ? fits[i].points : refit_within(*fits[i].curve, fits[i].points, bounds);
         if (!e.telling) e.record = record_text(e.model);
+    };
+    for (int stage = 2; stage <= 2 * height_count + 2; ++stage) {
+        std::vector<std::size_t> made_now;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const int band = static_cast<int>(i / per_band);
+            if (records[i].upper + records[i].lower + band == stage) made_now.push_back(i);
+        }
+        for_each_index(made_now.size(), [&](std::size_t k) { refit(made_now[k]); });
     }
     return records;
 }
