@@ -69,6 +69,9 @@ struct LastResort {
 LastResort g_last;
 bool g_exit_hook_installed = false;
 
+// How long a terminal that has stopped reading is waited for once the program is to end.
+constexpr int kStalledWaitMs = 200;
+
 constexpr char kResetBytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[25;1H\n";
 
 void keep_leave_bytes(const std::string& bytes) {
@@ -82,7 +85,9 @@ void keep_leave_bytes(const std::string& bytes) {
 void restore_now() {
   if (!g_last.armed) return;
   g_last.armed = 0;
-  if (g_last.out_fd >= 0) {
+  // A terminal that has stopped reading gets nothing: a blocked write here would never end.
+  pollfd room{g_last.out_fd, POLLOUT, 0};
+  if (g_last.out_fd >= 0 && ::poll(&room, 1, kStalledWaitMs) > 0) {
     const LastResort::Text& t = g_last.leave[g_last.leave_at];
     [[maybe_unused]] const ssize_t n = ::write(g_last.out_fd, t.bytes, t.size);
   }
@@ -146,25 +151,6 @@ class SignalHandlers {
 };
 
 // --- small system helpers -------------------------------------------------------------------
-
-// Writes all of `bytes`; false when the terminal is gone.
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
 
 TermSize measure(int fd) {
   winsize ws{};
@@ -259,7 +245,7 @@ class Terminal {
     const TermSize size = measure(options_.output_fd);
     const std::string bytes = screen_.frame(m, size);
     if (bytes.empty()) return;
-    write_all(options_.output_fd, bytes);
+    put(bytes);
     keep_leave_bytes(screen_.leave_bytes(size));
   }
 
@@ -302,22 +288,99 @@ class Terminal {
   bool input_ended() const { return input_ended_; }
 
   // The program has ended: the last screen stays, the prompt comes below it, modes as before.
+  // A terminal that has stopped reading gets only the bytes that give it back, with a bounded
+  // wait, and its modes back at once instead of after the output it will never take.
   void close_terminal(const Machine* m) {
     if (closed_) return;
     closed_ = true;
     if (options_.display) {
       const TermSize size = measure(options_.output_fd);
-      std::string bytes = m ? screen_.frame(*m, size) : std::string{};
-      bytes += screen_.leave(size);
-      write_all(options_.output_fd, bytes);
+      if (!stalled_ && m) stalled_ = write_out(screen_.frame(*m, size)) != 0;
+      write_out(screen_.leave(size));
     }
-    if (keyboard_) ::tcsetattr(options_.input_fd, TCSADRAIN, &saved_);
+    if (keyboard_) ::tcsetattr(options_.input_fd, stalled_ ? TCSANOW : TCSADRAIN, &saved_);
     g_last.armed = 0;
     g_last.wake_fd = -1;
     signals_.reset();
   }
 
  private:
+  // Draws `bytes`. A terminal that stops reading blocks the write; an ending signal or Ctrl-C
+  // meanwhile stops the drawing: the terminal counts as stalled from then on and the ending is
+  // raised as Interrupted.
+  void put(std::string_view bytes) {
+    if (const int status = write_out(bytes)) {
+      stalled_ = true;
+      throw Interrupted(status);
+    }
+  }
+
+  // Writes all of `bytes` unless the terminal is gone or something asks the program to end while
+  // the terminal takes nothing: then the status of that ending (0: written, or gone). Signals that
+  // do not end the program wait for the next take_signals(); keys wait for the next wait(). Once
+  // stalled, the terminal is given kStalledWaitMs in all.
+  int write_out(std::string_view bytes) {
+    const auto give_up = Clock::now() + std::chrono::milliseconds(kStalledWaitMs);
+    while (!bytes.empty()) {
+      int timeout = -1;
+      if (stalled_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
+        if (left.count() <= 0) return 0;
+        timeout = static_cast<int>(left.count());
+      }
+      pollfd fds[3] = {{options_.output_fd, POLLOUT, 0}, {wake_read_, POLLIN, 0},
+                       {options_.input_fd, POLLIN, 0}};
+      const bool watch_keys = keyboard_ && !closed_ && !input_ended_;
+      if (::poll(fds, watch_keys ? 3 : 2, timeout) < 0 && errno != EINTR) return 0;
+      if (fds[1].revents != 0) {
+        if (const int status = ending_signal()) return status;
+      }
+      if (watch_keys && fds[2].revents != 0) {
+        if (const int status = keys_while_drawing()) return status;
+      }
+      if (fds[0].revents == 0) continue;
+      const ssize_t n = ::write(options_.output_fd, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        return 0;  // the terminal is gone: nothing more to draw
+      }
+    }
+    return 0;
+  }
+
+  // Takes the signals that came: the status of an ending one, and the others kept for later.
+  int ending_signal() {
+    unsigned char signos[16];
+    int status = 0;
+    for (ssize_t n; (n = ::read(wake_read_, signos, sizeof signos)) > 0;) {
+      for (ssize_t i = 0; i < n; ++i) {
+        const int signo = signos[i];
+        if (signo == SIGINT || signo == SIGTERM || signo == SIGHUP) {
+          status = status != 0 ? status : 128 + signo;
+        } else {
+          deferred_signals_.push_back(signo);
+        }
+      }
+    }
+    return status;
+  }
+
+  // Keys typed while a frame is being written are kept for the next wait; 130 for a Ctrl-C.
+  int keys_while_drawing() {
+    char buffer[512];
+    const ssize_t n = ::read(options_.input_fd, buffer, sizeof buffer);
+    if (n < 0) return 0;
+    if (n == 0) {
+      input_ended_ = true;
+      return 0;
+    }
+    const std::string_view typed(buffer, static_cast<size_t>(n));
+    if (!answers_.complete()) answers_.feed(typed);
+    early_input_.append(typed);
+    return typed.find(static_cast<char>(kCtrlC)) != std::string_view::npos ? 130 : 0;
+  }
+
   bool enter_raw() {
     const termios raw = raw_modes(saved_);
     return ::tcsetattr(options_.input_fd, TCSANOW, &raw) == 0;
@@ -362,7 +425,7 @@ class Terminal {
       decide_graphics();
       return;
     }
-    write_all(options_.output_fd, graphics_query());
+    put(graphics_query());
     asked_at_ = Clock::now();
   }
 
@@ -405,6 +468,11 @@ class Terminal {
   }
 
   void take_signals(const Machine& m) {
+    while (!deferred_signals_.empty()) {
+      const int signo = deferred_signals_.front();
+      deferred_signals_.erase(deferred_signals_.begin());
+      on_signal(signo, m);
+    }
     unsigned char signos[16];
     for (;;) {
       const ssize_t n = ::read(wake_read_, signos, sizeof signos);
@@ -431,7 +499,7 @@ class Terminal {
 
   // Gives the terminal back to the shell while the program is stopped.
   void suspend(const Machine& m) {
-    if (options_.display) write_all(options_.output_fd, screen_.leave(measure(options_.output_fd)));
+    if (options_.display) put(screen_.leave(measure(options_.output_fd)));
     if (keyboard_) ::tcsetattr(options_.input_fd, TCSADRAIN, &saved_);
     ::signal(SIGTSTP, SIG_DFL);
     ::raise(SIGTSTP);  // stops here until continued (or at once goes on, if nobody can resume us)
@@ -464,6 +532,8 @@ class Terminal {
   std::vector<int> typed_;  // keys read and not yet returned
   bool input_ended_ = false;
   bool closed_ = false;
+  bool stalled_ = false;             // an ending came while the terminal took nothing
+  std::vector<int> deferred_signals_;  // came while a frame was being written
 };
 
 class TerminalFrontend : public Frontend {

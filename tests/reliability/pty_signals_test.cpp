@@ -11,7 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <ostream>
+#include <thread>
 #include <csignal>
 #include <set>
 #include <string>
@@ -101,6 +105,33 @@ class Terminal {
   }
 
   const std::string& output() const { return output_; }
+
+  // Sets the terminal's size, which sends SIGWINCH to the program.
+  void resize(unsigned short rows, unsigned short cols) {
+    winsize size{rows, cols, 0, 0};
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // The bytes the program has handed to write() so far (its wchar), -1 once it has gone.
+  long long written() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value) {
+      if (key == "wchar:") return value;
+    }
+    return -1;
+  }
+
+  // The exit status, without reading what the program writes; -1 when it does not end in time.
+  int wait_without_reading(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!ended()) {
+      if (Clock::now() > deadline) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+  }
 
  private:
   // Reaps the program once it has ended, keeping its status.
@@ -222,5 +253,53 @@ TEST(SignalsOnATerminal, AClosedInputUnderATerminalScreenIsTheEndOfInput) {
     EXPECT_TRUE(term.modes_restored()) << program;
   }
 }
+
+// Stops reading the terminal and makes the program draw until its writes block: every resize
+// draws the screen anew. True once a resize has drawn nothing for a second (the signal's own
+// byte to the program's wake-up pipe aside) after more than a pseudo-terminal's buffer.
+bool stall_the_terminal(Terminal& term) {
+  constexpr long long kNoFrame = 16;
+  long long before = term.written();
+  for (int i = 0; i < 1000; ++i) {
+    term.resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    while (term.written() - before < kNoFrame && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const long long now = term.written();
+    if (now - before < kNoFrame) return now > 8 * 1024;
+    before = now;
+  }
+  return false;
+}
+
+// A terminal that stops reading (a stopped terminal emulator, a paused ssh) leaves the program
+// blocked in drawing; SIGTERM, SIGHUP, SIGINT and Ctrl-C still end it at once with their status
+// and the terminal's modes given back. One test per ending, so that they run side by side.
+class StalledTerminal : public ::testing::TestWithParam<Ending> {};
+
+void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
+
+TEST_P(StalledTerminal, TheEndingStillEndsTheProgramWithItsStatus) {
+  const Ending& e = GetParam();
+  Terminal term({ZDESIGN_PROGRAM});
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.shows("CONFIGURATION")) << term.output();
+  ASSERT_TRUE(stall_the_terminal(term)) << "the program's writes never blocked";
+  if (e.signo != 0) {
+    term.signal(e.signo);
+  } else {
+    term.type("\x03");
+  }
+  EXPECT_EQ(term.wait_without_reading(std::chrono::seconds(5)), e.status);
+  EXPECT_TRUE(term.modes_restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, StalledTerminal, ::testing::ValuesIn(kEndings),
+                         [](const ::testing::TestParamInfo<Ending>& ending) {
+                           std::string name = ending.param.name;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 }  // namespace
