@@ -1,9 +1,9 @@
-// zdesign in a real sixel terminal: xterm emulating a VT340 (which answers DA1 with 4) on a
-// virtual X server (Xvfb). zdesign finds sixel by itself, draws the chart and plots a load; a
-// screenshot of the window (xwd, read through ImageMagick) is sampled around the chart's fixed
-// points and the marker, and every sample, then every pixel of the image, must be lit where the
-// recorded machine bitmap is lit and dark where it is dark. Skipped only where one of the four
-// programs is not installed.
+// zdesign in real terminals on a virtual X server (Xvfb): xterm emulating a VT340 (which answers
+// DA1 with 4: sixel) and kitty (its own graphics protocol). zdesign finds the protocol by itself,
+// draws the chart and plots a load; a screenshot of the window (xwd, read through ImageMagick) is
+// sampled around the chart's fixed points and the marker, and every sample, then every pixel of
+// the image, must be lit where the recorded machine bitmap is lit and dark where it is dark.
+// Skipped only where a program the case needs is not installed (tools/setup.sh installs them).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -167,13 +167,19 @@ int mismatches(const Grey& shot, const Pbm& bitmap) {
   return wrong;
 }
 
-TEST(XtermSixel, TheChartOnScreenIsTheMachineBitmap) {
-  const std::string xvfb = find_program("Xvfb");
-  const std::string xterm = find_program("xterm");
-  if (xvfb.empty() || xterm.empty() || find_program("xwd").empty() ||
-      find_program("convert").empty()) {
-    GTEST_SKIP() << "Xvfb, xterm, xwd or ImageMagick's convert is not installed";
+// A terminal program and how it is started on display `display`, running the shell `command`.
+struct Peer {
+  std::vector<std::string> tools;  // programs that must be installed
+  std::vector<std::string> argv;   // "COMMAND" stands for the shell command
+  std::vector<std::string> env;
+};
+
+// Runs zdesign in the terminal to the load's plot, then compares the screen with the bitmap.
+void expect_chart_as_recorded(const Peer& peer) {
+  for (const std::string& tool : peer.tools) {
+    if (find_program(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   }
+  const std::string xvfb = find_program("Xvfb");
   const std::string dir = subprocess::make_temp_dir();
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -195,13 +201,16 @@ TEST(XtermSixel, TheChartOnScreenIsTheMachineBitmap) {
     std::fputs("2\nD\n50\n1\n14\n100,50\nY\nN\nY\n", f);
     std::fclose(f);
   }
-  // No border, a 10 x 20 font: the window's 80 x 25 cells are 800 x 500 pixels at the screen's
-  // top left, and the chart's image 640 x 480.
   const std::string command = "cd " + dir + " && exec " + ZDESIGN_PROGRAM +
                               " --keys chart.keys --record rec";
-  Process terminal({xterm, "-ti", "vt340", "-fn", "10x20", "-geometry", "80x25+0+0", "-b", "0",
-                    "-bw", "0", "-e", "/bin/sh", "-c", command},
-                   {"DISPLAY=" + display, "RADIOCALC_GRAPHICS=auto", "TMUX="});
+  std::vector<std::string> argv;
+  for (const std::string& a : peer.argv) argv.push_back(a == "COMMAND" ? command : a);
+  argv[0] = find_program(argv[0]);
+  std::vector<std::string> env = peer.env;
+  env.push_back("DISPLAY=" + display);
+  env.push_back("RADIOCALC_GRAPHICS=auto");
+  env.push_back("TMUX=");
+  Process terminal(argv, env);
   ASSERT_TRUE(terminal.started());
 
   // The plot's key wait is recorded just before its frame goes out: wait for the record, then
@@ -230,6 +239,27 @@ TEST(XtermSixel, TheChartOnScreenIsTheMachineBitmap) {
     std::this_thread::sleep_for(100ms);
   }
   EXPECT_EQ(wrong, 0) << "samples unlike the bitmap; screenshot in " << dir << "/shot.pgm";
+}
+
+// xterm as a VT340: sixel. No border, a 10 x 20 font: the window's 80 x 25 cells are 800 x 500
+// pixels at the screen's top left, and the chart's image 640 x 480.
+TEST(RealTerminals, XtermWithSixelShowsTheMachineBitmap) {
+  expect_chart_as_recorded(Peer{{"Xvfb", "xterm", "xwd", "convert"},
+                                {"xterm", "-ti", "vt340", "-fn", "10x20", "-geometry", "80x25+0+0",
+                                 "-b", "0", "-bw", "0", "-e", "/bin/sh", "-c", "COMMAND"},
+                                {}});
+}
+
+// kitty: its own graphics protocol (OpenGL through Mesa's software renderer). A window of
+// 1000 x 700 pixels without padding holds at least 80 x 25 cells of a 10-point font, and the
+// 4:3 image that fits is 640 x 480 at the top left.
+TEST(RealTerminals, KittyShowsTheMachineBitmap) {
+  expect_chart_as_recorded(Peer{{"Xvfb", "kitty", "xwd", "convert"},
+                                {"kitty", "--config", "NONE", "-o", "font_size=10", "-o",
+                                 "initial_window_width=1000", "-o", "initial_window_height=700",
+                                 "-o", "remember_window_size=no", "-o", "window_padding_width=0",
+                                 "-o", "placement_strategy=top-left", "/bin/sh", "-c", "COMMAND"},
+                                {"LIBGL_ALWAYS_SOFTWARE=1"}});
 }
 
 }  // namespace
