@@ -5,7 +5,7 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux
           libpng-dev pkg-config poppler-utils fonts-urw-base35 locales dpkg-dev fakeroot groff-base
           clang-16 libclang-rt-16-dev lintian
           libsixel-dev xvfb xterm x11-apps imagemagick libncurses-dev xfonts-base
-          python3-scikit-rf)
+          python3-scikit-rf kitty)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
