@@ -229,6 +229,8 @@ std::string Console::key_poll() {
   return key_text(key);
 }
 
+void Console::take_typed_keys() { take(frontend_.poll_keys(m_)); }
+
 std::string Console::wait_key() {
   if (observer_) observer_->on_wait(m_, WaitKind::kKey);
   return key_text(next_key());

@@ -82,6 +82,9 @@ class Console {
   std::string key_poll();
   // Waits without using the processor until a key arrives and returns it as key_poll would.
   std::string wait_key();
+  // Takes the keys typed by now into the queue without waiting, for a device that makes the
+  // program wait (a stalled printer): an interruption by the user raises Interrupted at once.
+  void take_typed_keys();
   // Waits `seconds` of machine time.
   void pause(double seconds);
   // Types `lines`, each ended by Enter, ahead of any key already waiting: the next line inputs

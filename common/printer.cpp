@@ -99,6 +99,10 @@ class FilePrinterSink : public PrinterSink {
  public:
   FilePrinterSink(std::string path, double stall_seconds) : file_(std::move(path), stall_seconds) {}
 
+  void set_while_stalled(std::function<void()> hook) override {
+    file_.set_while_stalled(std::move(hook));
+  }
+
   int write(std::string_view bytes) override {
     const int error = file_.append(bytes);
     if (error == 0) return 0;

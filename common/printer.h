@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,11 @@ class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
   virtual int write(std::string_view bytes) = 0;
+
+  // Called at least every 100 ms while the device takes nothing (a printer that stalls); it may
+  // throw to stop the wait (the user ends the program), and the exception passes on. A sink that
+  // never waits has no use for it.
+  virtual void set_while_stalled(std::function<void()> /*hook*/) {}
 
   // The file of the last fault and what the system said about it ("rangecalc.prn: No such file
   // or directory"); empty when no fault has a cause to tell.

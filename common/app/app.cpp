@@ -331,6 +331,7 @@ std::unique_ptr<AppendFile> open_keys_log(const std::string& path, const Program
 // The devices behind the keyboard and the screen: the terminal when standard input is one,
 // else a scripted keyboard on standard input, shown on the terminal when standard output is one.
 struct Devices {
+  bool keys_from_terminal = false;
   std::unique_ptr<ByteSource> source;
   std::unique_ptr<Display> display;
   std::unique_ptr<Frontend> frontend;  // last, so that it goes first
@@ -350,6 +351,7 @@ Devices open_devices(const Options& options) {
     t.graphics = options.graphics;
     t.final_screen = &std::cout;
     d.frontend = make_terminal_frontend(t);
+    d.keys_from_terminal = d.frontend != nullptr;
   }
   if (!d.frontend) {
     if (screen_on_terminal) {
@@ -499,6 +501,12 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
   if (options->record_dir) recorder = std::make_unique<RecordObserver>(*options->record_dir);
 
   Console console(keyboard.top(), *printer, recorder.get());
+  // While a printer stalls, Ctrl-C and the ending signals still end the program. Only the
+  // terminal's keyboard can be asked without waiting; a scripted one keeps the signals' own
+  // actions.
+  if (devices.keys_from_terminal) {
+    printer->set_while_stalled([&console] { console.take_typed_keys(); });
+  }
   // Messages wait until the last screen has been written, so they come after it.
   std::ostringstream messages;
   messages << setup_notes.str();

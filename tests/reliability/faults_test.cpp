@@ -279,4 +279,54 @@ TEST(PrinterFaults, AReaderThatLeavesIsAFaultNotASilentEnd) {
   EXPECT_NE(run.out.find(report(57)), std::string::npos) << run.out;
 }
 
+// --- line ends of a scripted keyboard ------------------------------------------------------------
+
+// A file of the record directory once it has appeared ("" when it does not within ten seconds).
+std::string awaited_file(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::access(path.c_str(), F_OK) == 0) return subprocess::read_file(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return "";
+}
+
+struct TypedStep {
+  std::string bytes;  // written to the program's input, which stays open afterwards
+  const char* file;   // the record file that must appear then
+  const char* shows;  // and a text it holds
+};
+
+struct LineEndCase {
+  const char* what;
+  std::vector<TypedStep> steps;
+};
+
+// A CR that is the last byte the keyboard has so far is Enter at once, without waiting for the
+// byte after it; a LF that follows it later belongs to the same Enter.
+TEST(InputLineEnds, ALoneCrActsAtOnceAndItsLfMakesNoSecondEnter) {
+  const LineEndCase cases[] = {
+      {"a lone CR, the last byte so far",
+       {{"1\r", "000002-line.txt", "WHAT IS THE CHARACTERISTIC IMPEDANCE (IN OHMS)?\n"}}},
+      {"its LF arriving later",
+       {{"1\r", "000002-line.txt", "(IN OHMS)?\n"},
+        {"\n50\r", "000003-line.txt", "(IN OHMS)? 50\n"}}},
+  };
+  for (const LineEndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string record = subprocess::make_temp_dir();
+    const auto run = run_closing_late(
+        {ZDESIGN_PROGRAM, "--record", record}, "", std::chrono::milliseconds(0), "",
+        [&](int keys_fd) {
+          for (const TypedStep& step : c.steps) {
+            ASSERT_EQ(::write(keys_fd, step.bytes.data(), step.bytes.size()),
+                      static_cast<ssize_t>(step.bytes.size()));
+            const std::string screen = awaited_file(record + "/" + step.file);
+            EXPECT_NE(screen.find(step.shows), std::string::npos) << step.file << "\n" << screen;
+          }
+        });
+    EXPECT_EQ(run.status, 3) << run.err;
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -121,6 +122,14 @@ class Terminal {
       if (key == "wchar:") return value;
     }
     return -1;
+  }
+
+  // The number of the system call the program waits in (-1 when it runs or has gone).
+  long syscall() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    in >> number;
+    return number;
   }
 
   // The exit status, without reading what the program writes; -1 when it does not end in time.
@@ -296,6 +305,42 @@ TEST_P(StalledTerminal, TheEndingStillEndsTheProgramWithItsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, StalledTerminal, ::testing::ValuesIn(kEndings),
+                         [](const ::testing::TestParamInfo<Ending>& ending) {
+                           std::string name = ending.param.name;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+// A printer FIFO that nobody opens for reading: the program tries again and again for its 10
+// seconds before the time-out report; an ending meanwhile ends it at once instead.
+class StalledPrinter : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(StalledPrinter, TheEndingEndsTheProgramWithinAMoment) {
+  const Ending& e = GetParam();
+  const std::string fifo = subprocess::make_temp_dir() + "/printer.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  Terminal term({ZDESIGN_PROGRAM, "--printer", fifo});
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.shows("CONFIGURATION")) << term.output();
+  term.type("1\r50\r1\r100\r25,10\rY\rY\r");
+  // The printer is tried again after short sleeps (clock_nanosleep or nanosleep).
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (term.syscall() != 230 && term.syscall() != 35 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_LT(Clock::now(), deadline) << "the printer never stalled\n" << term.output();
+  const auto signalled = Clock::now();
+  if (e.signo != 0) {
+    term.signal(e.signo);
+  } else {
+    term.type("\x03");
+  }
+  EXPECT_EQ(term.wait(), e.status);
+  EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(5)) << "the stall ran its course";
+  EXPECT_TRUE(term.modes_restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, StalledPrinter, ::testing::ValuesIn(kEndings),
                          [](const ::testing::TestParamInfo<Ending>& ending) {
                            std::string name = ending.param.name;
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
