@@ -22,7 +22,7 @@ for t in "${targets[@]}"; do
   cp fuzz/corpus/"$t"/* "$scratch"/
   echo "fuzz: $t for ${seconds} s"
   dict=()
-  case "$t" in *_session) dict=(-dict=fuzz/session.dict) ;; esac
+  case "$t" in *_session) dict=(-dict=fuzz/session.dict) ;; touchstone) dict=(-dict=fuzz/touchstone.dict) ;; esac
   if build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -max_len=4096 -print_final_stats=1 -artifact_prefix="$findings/$t-" "${dict[@]}" \
        "$scratch" > "$findings/$t.log" 2>&1; then

@@ -322,6 +322,7 @@ bool Reader::take_data(const std::vector<std::string>& words) {
   }
   if (record_.empty()) {
     const double f = numbers[0] * unit_hz_;
+    if (!std::isfinite(f)) throw FileError(line_, "the frequency " + words[0] + " is too large");
     if (f < 0) throw FileError(line_, "the frequency " + mhz_text(f) + " is below 0");
     if (last_freq_hz_ && f <= *last_freq_hz_) {
       throw FileError(line_, "the frequency " + mhz_text(f) + " does not increase on the " +
@@ -417,6 +418,9 @@ Sample Reader::make_sample() const {
       z = port1 == 0.0L ? Complex(INFINITY, INFINITY) : 1.0L / port1;
       break;
   }
+  // No finite impedance (an open, or a division by zero on the way) is told one way only.
+  if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) z = {INFINITY, INFINITY};
+  if (!std::isfinite(gamma.real()) || !std::isfinite(gamma.imag())) gamma = {INFINITY, INFINITY};
   Sample s;
   s.freq_hz = record_[0] * unit_hz_;
   s.z_ohms = {static_cast<double>(z.real()), static_cast<double>(z.imag())};

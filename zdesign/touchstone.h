@@ -27,7 +27,8 @@ class FileError : public std::runtime_error {
 
 // One frequency of a file: what port 1 presents, port 2 (where there is one) terminated in its
 // reference resistance, as an impedance and as a reflection coefficient against port 1's
-// reference. An open has no finite impedance: z_ohms is then not finite, gamma is 1.
+// reference. An open has no finite impedance: z_ohms is then infinite in both parts, gamma is
+// 1; an impedance of minus the reference has an infinite gamma, told the same way.
 struct Sample {
   double freq_hz = 0;
   std::complex<double> z_ohms;

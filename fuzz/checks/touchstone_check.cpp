@@ -56,9 +56,7 @@ bool same(const Reading& a, const Reading& b) {
   for (size_t i = 0; i < a.samples.size(); ++i) {
     const auto& x = a.samples[i];
     const auto& y = b.samples[i];
-    const bool z_same = (x.z_ohms == y.z_ohms) ||
-                        (std::isnan(x.z_ohms.real()) && std::isnan(y.z_ohms.real()));
-    if (x.freq_hz != y.freq_hz || x.line != y.line || !z_same) return false;
+    if (x.freq_hz != y.freq_hz || x.line != y.line || x.z_ohms != y.z_ohms) return false;
   }
   return true;
 }
@@ -81,6 +79,10 @@ std::string check_touchstone(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < r.samples.size(); ++i) {
     const auto& s = r.samples[i];
     if (!std::isfinite(s.freq_hz) || s.freq_hz < 0) return "a frequency below 0 or not finite";
+    const bool z_finite = std::isfinite(s.z_ohms.real()) && std::isfinite(s.z_ohms.imag());
+    if (!z_finite && !(std::isinf(s.z_ohms.real()) && std::isinf(s.z_ohms.imag()))) {
+      return "an impedance neither finite nor infinite in both parts";
+    }
     if (i > 0 && (s.freq_hz <= r.samples[i - 1].freq_hz || s.line <= r.samples[i - 1].line)) {
       return "frequencies or their lines do not rise";
     }

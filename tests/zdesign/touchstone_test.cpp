@@ -148,6 +148,8 @@ const Fault kFaults[] = {
      "4 ports: only one- and two-port files are read"},
     {"frequency falling", "a.s1p", "# MHz S RI R 50\n100 0 0.5\n300 0.5 0\n200 0.2 0.4\n", 4,
      "does not increase on the 300 MHz of line 3"},
+    {"frequency beyond any number", "a.s1p", "# GHz S RI R 50\n1e300 0 0.5\n", 2,
+     "the frequency 1e300 is too large"},
     {"frequency repeated", "a.s1p", "# MHz S RI R 50\n100 0 0.5\n100 0.2 0.4\n", 3,
      "does not increase"},
     {"unknown keyword", "a.ts", "[Version] 2.0\n[Colour] blue\n", 2, "unknown keyword [Colour]"},
