@@ -450,20 +450,34 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
                            std::vector<WrittenPoint> points) {
   std::stable_sort(points.begin(), points.end(),
                    [](const WrittenPoint& a, const WrittenPoint& b) { return a.freq_mhz < b.freq_mhz; });
+  // A file's frequencies rise strictly from 0: a design frequency below 0, or one given a second
+  // time, is left out and named instead.
+  std::vector<WrittenPoint> kept;
+  std::vector<std::string> left_out;
+  for (const auto& p : points) {
+    if (p.freq_mhz < 0 || (!kept.empty() && p.freq_mhz == kept.back().freq_mhz)) {
+      left_out.push_back(shortest(p.freq_mhz) + " MHZ (" + shortest(p.r_ohms) + ", " +
+                         shortest(p.x_ohms) + " OHMS) LEFT OUT: " +
+                         (p.freq_mhz < 0 ? "BELOW 0" : "A FREQUENCY GIVEN TWICE"));
+    } else {
+      kept.push_back(p);
+    }
+  }
   const long double z0 = z0_ohms;
   bool as_s = z0 > 0;
-  for (const auto& p : points) {
+  for (const auto& p : kept) {
     if (static_cast<long double>(p.r_ohms) == -z0 && p.x_ohms == 0) as_s = false;
   }
   std::string out;
   for (const auto& c : comments) out += "! " + c + "\n";
+  for (const auto& l : left_out) out += "! " + l + "\n";
   if (!as_s) {
     out += "! Z0 OF " + shortest(z0_ohms) +
            " OHMS GIVES NO REFLECTION COEFFICIENT HERE: Z PARAMETERS AGAINST 50 OHMS\n";
   }
   out += std::string("# MHZ ") + (as_s ? "S" : "Z") + " RI R " + (as_s ? shortest(z0_ohms) : "50") +
          "\n";
-  for (const auto& p : points) {
+  for (const auto& p : kept) {
     const Complex z(p.r_ohms, p.x_ohms);
     const Complex v = as_s ? (z - z0) / (z + z0) : z / 50.0L;
     out += shortest(p.freq_mhz) + " " + format_number(v.real()) + " " + format_number(v.imag()) +

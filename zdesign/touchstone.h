@@ -101,7 +101,8 @@ struct WrittenPoint {
 // line per point, in increasing frequency (frequency in MHz). The data are S parameters in real
 // and imaginary parts against `z0_ohms`; when z0_ohms is not positive, or an impedance equals
 // -z0_ohms so that its reflection coefficient is not finite, they are Z parameters against
-// 50 ohms instead, and a comment line says so.
+// 50 ohms instead, and a comment line says so. A frequency below 0, or one already written, is
+// left out (a file's frequencies rise strictly from 0) and named in a comment line instead.
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
                            std::vector<WrittenPoint> points);
 

@@ -197,6 +197,19 @@ TEST(TouchstoneWriter, WritesSParametersThatReadBackToTheImpedances) {
   for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(samples[i].z_ohms - kLoad[i]), 0, 1e-9);
 }
 
+// A file's frequencies rise strictly from 0: the design's others are named, not written, and the
+// file reads back.
+TEST(TouchstoneWriter, LeavesOutAFrequencyBelowZeroOrGivenTwice) {
+  const std::string text = zdesign::touchstone::write_one_port(
+      {}, 50.0f, {{200, 50, 50}, {-5, 10, 0}, {100, 30, 40}, {200, 75, 0}, {0, 50, 0}});
+  EXPECT_NE(text.find("! -5 MHZ (10, 0 OHMS) LEFT OUT: BELOW 0\n"
+                      "! 200 MHZ (75, 0 OHMS) LEFT OUT: A FREQUENCY GIVEN TWICE\n"
+                      "# MHZ S RI R 50\n0 0 0\n100 0 0.5\n200 0.2 0.4\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(read_all(text, "m.s1p").size(), 3u);
+}
+
 // With no positive z0 there is no reflection coefficient to write: Z against 50 ohms, said so.
 TEST(TouchstoneWriter, WritesZParametersWhenZ0IsNotPositive) {
   for (const float z0 : {0.0f, -50.0f}) {
