@@ -18,66 +18,17 @@
 
 namespace {
 
-struct Options {
-  bench::Programs programs{"", DEMO_PROGRAM, ZDESIGN_PROGRAM, RANGECALC_PROGRAM};
-  bool quick = false;
-  bool trace = false;
-};
-
-bool parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (a == "--demo" && has_value) {
-      o.programs.demo = argv[++i];
-    } else if (a == "--zdesign" && has_value) {
-      o.programs.zdesign = argv[++i];
-    } else if (a == "--rangecalc" && has_value) {
-      o.programs.rangecalc = argv[++i];
-    } else if (a == "--quick") {
-      o.quick = true;
-    } else if (a == "--trace") {
-      o.trace = true;
-    } else {
-      std::fprintf(stderr, "usage: curses_compare [--demo PATH] [--zdesign PATH] "
-                           "[--rangecalc PATH] [--quick] [--trace]\n");
-      return false;
-    }
-  }
-  return true;
-}
-
 // The programs' sessions of the harness (the echo floor is no renderer of ours), without the
 // idle waits: only the bytes count here.
-std::vector<bench::SessionPlan> sessions(const Options& o) {
+std::vector<bench::SessionPlan> sessions(const bench::RunOptions& o) {
   std::vector<bench::SessionPlan> plans = bench::standard_sessions(o.programs);
-  if (o.quick) {
-    plans[2].keys = bench::terminal_keys(bench::zdesign_text_steps(10));
-    plans[3].keys = bench::terminal_keys(bench::zdesign_chart_steps(3));
-    plans[4].keys = bench::terminal_keys(bench::rangecalc_steps(3));
-  }
+  if (o.quick) bench::shorten_sessions(plans);
   plans.erase(plans.begin());
   for (bench::SessionPlan& s : plans) s.idle_before_key = -1;
   std::erase_if(plans, [](const bench::SessionPlan& s) { return s.argv[0].empty(); });
   return plans;
 }
 
-std::string visible(const std::string& bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0x1b) {
-      out += "\\e";
-    } else if (b < 0x20 || b == 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
 
 bool same_screen(const vt::Model& a, const vt::Model& b) {
   if (a.cursor_row() != b.cursor_row() || a.cursor_col() != b.cursor_col() ||
@@ -115,7 +66,7 @@ Comparison compare(const bench::SessionResult& r, bool trace) {
   vt::Model screen;
   std::vector<std::pair<std::string, std::string>> frames;  // key shown, our bytes
   frames.emplace_back("start", r.first_frame);
-  for (const bench::Answer& a : r.answers) frames.emplace_back(visible(a.key.bytes), a.bytes);
+  for (const bench::Answer& a : r.answers) frames.emplace_back(bench::visible_bytes(a.key.bytes), a.bytes);
   for (size_t i = 0; i < frames.size(); ++i) {
     const auto& [key, ours] = frames[i];
     const vt::Model before = screen;
@@ -137,8 +88,8 @@ Comparison compare(const bench::SessionResult& r, bool trace) {
                    key.c_str(), ours.size(), theirs.size(),
                    ours.size() > theirs.size() ? "  LOST" : "");
       if (ours.size() * 10 > theirs.size() * 9) {
-        std::fprintf(stderr, "    ours:    %s\n    ncurses: %s\n", visible(ours).c_str(),
-                     visible(theirs).c_str());
+        std::fprintf(stderr, "    ours:    %s\n    ncurses: %s\n", bench::visible_bytes(ours).c_str(),
+                     bench::visible_bytes(theirs).c_str());
       }
     }
   }
@@ -169,8 +120,8 @@ void print(const std::vector<Comparison>& all) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!parse(argc, argv, options)) return 2;
+  bench::RunOptions options{{"", DEMO_PROGRAM, ZDESIGN_PROGRAM, RANGECALC_PROGRAM}};
+  if (!bench::parse_run_options(argc, argv, "curses_compare", options)) return 2;
   if (!bench::proc_counters_available()) {
     std::fprintf(stderr, "curses_compare: this system does not show /proc/PID/syscall, io and "
                          "schedstat, which the harness reads\n");

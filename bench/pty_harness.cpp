@@ -19,43 +19,10 @@ namespace {
 
 using bench::SessionSummary;
 
-struct Options {
-  bench::Programs programs{ECHO_PROGRAM, DEMO_PROGRAM, ZDESIGN_PROGRAM, RANGECALC_PROGRAM};
-  bool quick = false;
-  bool trace = false;
-};
-
-bool parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (a == "--demo" && has_value) {
-      o.programs.demo = argv[++i];
-    } else if (a == "--zdesign" && has_value) {
-      o.programs.zdesign = argv[++i];
-    } else if (a == "--rangecalc" && has_value) {
-      o.programs.rangecalc = argv[++i];
-    } else if (a == "--quick") {
-      o.quick = true;
-    } else if (a == "--trace") {
-      o.trace = true;
-    } else {
-      std::fprintf(stderr,
-                   "usage: pty_harness [--demo PATH] [--zdesign PATH] [--rangecalc PATH] "
-                   "[--quick] [--trace]\n");
-      return false;
-    }
-  }
-  return true;
-}
-
-std::vector<bench::SessionPlan> sessions(const Options& o) {
+std::vector<bench::SessionPlan> sessions(const bench::RunOptions& o) {
   std::vector<bench::SessionPlan> plans = bench::standard_sessions(o.programs);
   if (o.quick) {
-    plans[0].keys = bench::echo_keys(100);
-    plans[2].keys = bench::terminal_keys(bench::zdesign_text_steps(10));
-    plans[3].keys = bench::terminal_keys(bench::zdesign_chart_steps(3));
-    plans[4].keys = bench::terminal_keys(bench::rangecalc_steps(3));
+    bench::shorten_sessions(plans);
     for (bench::SessionPlan& s : plans) s.idle_before_key = -1;
   }
   // Without the test suite there is no demo program.
@@ -63,22 +30,6 @@ std::vector<bench::SessionPlan> sessions(const Options& o) {
   return plans;
 }
 
-std::string visible(const std::string& bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0x1b) {
-      out += "\\e";
-    } else if (b < 0x20 || b == 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
 
 void trace(const bench::SessionResult& r) {
   std::fprintf(stderr, "== %s: first frame %.0f us (cpu %.0f us), %zu bytes\n", r.name.c_str(),
@@ -88,9 +39,9 @@ void trace(const bench::SessionResult& r) {
     std::fprintf(stderr,
                  "%5zu %-6s %8.0f us (cpu %5.0f)%s %3llu writes %5zu B (%d cells, %d runs, ideal %zu): "
                  "%s\n",
-                 i, visible(a.key.bytes).c_str(), a.latency_us, a.cpu_us, a.paused ? " paused" : "",
+                 i, bench::visible_bytes(a.key.bytes).c_str(), a.latency_us, a.cpu_us, a.paused ? " paused" : "",
                  static_cast<unsigned long long>(a.writes), a.bytes.size(), a.cost.changed_cells,
-                 a.cost.changed_runs, a.cost.ideal_bytes(), visible(a.bytes.substr(0, 160)).c_str());
+                 a.cost.changed_runs, a.cost.ideal_bytes(), bench::visible_bytes(a.bytes.substr(0, 160)).c_str());
   }
 }
 
@@ -141,7 +92,7 @@ Scripted time_scripted(const std::string& name, const std::string& program,
   return Scripted{name, steps.size(), bench::percentile(times, 0.5), status};
 }
 
-std::vector<Scripted> scripted_runs(const Options& o) {
+std::vector<Scripted> scripted_runs(const bench::RunOptions& o) {
   return {time_scripted("zdesign", o.programs.zdesign, bench::zdesign_text_steps(329)),
           time_scripted("rangecalc", o.programs.rangecalc, bench::rangecalc_steps(82))};
 }
@@ -164,7 +115,7 @@ struct Start {
 };
 
 // The time to the first frame, again and again: one start is too noisy to tell anything.
-std::vector<Start> starts(const Options& o) {
+std::vector<Start> starts(const bench::RunOptions& o) {
   const int runs = o.quick ? 3 : 21;
   const std::pair<const char*, std::string> programs[] = {{"floor (echo)", o.programs.echo},
                                                           {"demo", o.programs.demo},
@@ -252,8 +203,8 @@ void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scrip
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!parse(argc, argv, options)) return 2;
+  bench::RunOptions options{{ECHO_PROGRAM, DEMO_PROGRAM, ZDESIGN_PROGRAM, RANGECALC_PROGRAM}};
+  if (!bench::parse_run_options(argc, argv, "pty_harness", options)) return 2;
   if (!bench::proc_counters_available()) {
     std::fprintf(stderr, "pty_harness: this system does not show /proc/PID/syscall, io and "
                          "schedstat, which the harness reads\n");

@@ -2,6 +2,8 @@
 // table and result screen shows new digits, as in real use.
 #include "bench/sessions.h"
 
+#include <cstdio>
+
 namespace bench {
 
 namespace {
@@ -116,6 +118,55 @@ std::vector<SessionPlan> standard_sessions(const Programs& p) {
   plans.push_back(
       SessionPlan{"rangecalc", {p.rangecalc}, terminal_keys(rangecalc_steps(40)), 8, 2000, 20});
   return plans;
+}
+
+bool parse_run_options(int argc, char** argv, const char* name, RunOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--demo" && has_value) {
+      o.programs.demo = argv[++i];
+    } else if (a == "--zdesign" && has_value) {
+      o.programs.zdesign = argv[++i];
+    } else if (a == "--rangecalc" && has_value) {
+      o.programs.rangecalc = argv[++i];
+    } else if (a == "--quick") {
+      o.quick = true;
+    } else if (a == "--trace") {
+      o.trace = true;
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] "
+                   "[--trace]\n",
+                   name);
+      return false;
+    }
+  }
+  return true;
+}
+
+void shorten_sessions(std::vector<SessionPlan>& plans) {
+  plans[0].keys = echo_keys(100);
+  plans[2].keys = terminal_keys(zdesign_text_steps(10));
+  plans[3].keys = terminal_keys(zdesign_chart_steps(3));
+  plans[4].keys = terminal_keys(rangecalc_steps(3));
+}
+
+std::string visible_bytes(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x1b) {
+      out += "\\e";
+    } else if (b < 0x20 || b == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
 }
 
 }  // namespace bench

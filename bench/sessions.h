@@ -53,4 +53,22 @@ std::vector<Key> echo_keys(int count);
 // The sessions of the table, with the idle wait at a line input (a key wait for the demo).
 std::vector<SessionPlan> standard_sessions(const Programs& programs);
 
+// The command line the harness and the ncurses comparison share:
+//   NAME [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] [--trace]
+struct RunOptions {
+  Programs programs;
+  bool quick = false;  // short sessions: a look, not a measurement
+  bool trace = false;  // every answer on standard error
+};
+
+// Reads the options into `o` (its programs preset to the built ones); false, with the usage on
+// standard error, for anything else.
+bool parse_run_options(int argc, char** argv, const char* name, RunOptions& o);
+
+// The short sessions of --quick in place of the full ones, by their place in standard_sessions.
+void shorten_sessions(std::vector<SessionPlan>& plans);
+
+// Bytes as text for a trace: ESC as \e, other controls as \xNN.
+std::string visible_bytes(const std::string& bytes);
+
 }  // namespace bench

@@ -1,6 +1,7 @@
 #include "tests/support/cases.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,14 @@ std::vector<Case> list(const std::string& dir) {
   std::sort(found.begin(), found.end(),
             [](const Case& a, const Case& b) { return a.name < b.name; });
   return found;
+}
+
+std::string test_name(const Case& c) {
+  std::string name = c.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
 }
 
 std::string check(const basrt::ProgramBody& body, const Case& c) {

@@ -31,6 +31,9 @@ void PrintTo(const Case& c, std::ostream* os);
 // Every NAME.keys in `dir` with its folder, sorted by name.
 std::vector<Case> list(const std::string& dir);
 
+// A test name for the case: its name with every character but letters and digits as "_".
+std::string test_name(const Case& c);
+
 // Runs `body` with the case's keys and compares every expected file; the empty text when all
 // agree, else one report per difference with a line diff of the two texts.
 std::string check(const basrt::ProgramBody& body, const Case& c);

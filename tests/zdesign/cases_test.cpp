@@ -16,11 +16,7 @@ TEST_P(Session, ScreensPaperAndStatusAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Session, testing::ValuesIn(cases::list(CASES_DIR)),
                          [](const testing::TestParamInfo<cases::Case>& p) {
-                           std::string name = p.param.name;
-                           for (char& c : name) {
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
+                           return cases::test_name(p.param);
                          });
 
 }  // namespace
