@@ -83,6 +83,40 @@ KEY_DECODER = {
 }
 
 
+# Device binding: a block-size byte, the keys file, 0xFF, then the keys typed after it.
+def binding(block, keys_file, typed=None):
+    seed = bytes([block]) + keys_file
+    return seed if typed is None else seed + b"\xff" + typed
+
+
+DEVICE_BINDING = {
+    # A design replayed in blocks of 2 bytes (CR LF split across blocks), then printed by hand.
+    "replay_then_print": binding(1, b"1\r\n50\r\n1\r\n100\r\n25,10\r\n", lines("Y", "Y", "1", "47", "2")),
+    # Everything in the keys file, lone CRs, in blocks of one byte; nothing typed.
+    "keys_file_only": binding(0, b"1\r50\r2\r100\r25,10\r200\r30,-5\rY\rN\r14\rN\r"),
+    # Graphics: every wait records a bitmap too; the chart's keys typed after a short keys file.
+    "graphics": binding(40, lines("2", "S"), lines("50", "1", "100", "25,10", "Y", "N", "Y") + b"k"
+                        + lines("14", "N")),
+    # A keys file ending in CR and typed keys starting with LF: two Enters, one from each.
+    "cr_then_lf": binding(63, b"1\r", b"\n50\n1\n"),
+}
+
+
+def printer_text(text):
+    return bytes([0, len(text)]) + text
+
+
+# File printer: operations (0 text, 1 end line, 2 a number in free format).
+FILE_PRINTER = {
+    "report": printer_text(b"\x1b@") + b"\x01" + printer_text(b"RANGE REPORT") + b"\x01"
+              + printer_text(b"FREQ") + b"\x02" + single(145.0) + b"\x01",
+    "past_column_80": printer_text(b"A" * 70) + printer_text(b"B" * 20) + printer_text(b"C" * 99)
+                      + b"\x01",
+    "escape_at_the_edge": printer_text(b"D" * 79 + b"\x1b") + printer_text(b"@EFG") + b"\x01",
+    "numbers": b"\x02" + single(1.5e20) + b"\x02" + single(-14.2) + b"\x02" + single(3.4e38),
+}
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -96,3 +130,5 @@ write("rangecalc_session", RANGECALC)
 write("line_items", LINE_ITEMS)
 write("number_format", NUMBER_FORMAT)
 write("key_decoder", KEY_DECODER)
+write("device_binding", DEVICE_BINDING)
+write("file_printer", FILE_PRINTER)

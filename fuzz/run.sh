@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
-targets=(line_items number_format key_decoder zdesign_session rangecalc_session touchstone)
+targets=(line_items number_format key_decoder zdesign_session rangecalc_session touchstone
+         device_binding file_printer)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"

@@ -51,13 +51,14 @@ std::unique_ptr<KeySequence> make_key_list(std::vector<int> keys) {
   return std::make_unique<KeyList>(std::move(keys));
 }
 
-std::unique_ptr<KeysFileReader> KeysFileReader::open(const std::string& path, std::string& why) {
+std::unique_ptr<KeysFileReader> KeysFileReader::open(const std::string& path, std::string& why,
+                                                     size_t block) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     why = std::strerror(errno);
     return nullptr;
   }
-  std::unique_ptr<KeysFileReader> reader(new KeysFileReader(fd, path));
+  std::unique_ptr<KeysFileReader> reader(new KeysFileReader(fd, path, block));
   // The first block is read at once, so that a path that cannot be read (a directory) is refused
   // before the session starts.
   if (const int error = reader->fill()) {

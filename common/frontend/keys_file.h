@@ -2,6 +2,7 @@
 // end (LF, CR LF or a lone CR, the one rule of line_ends.h), keys that send no byte left out.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,8 +35,11 @@ std::unique_ptr<KeySequence> make_key_list(std::vector<int> keys);
 // (or an endless one, a FIFO, /dev/zero) is replayed in the same small memory.
 class KeysFileReader : public KeySequence {
  public:
-  // Opens `path` and reads its first block: nullptr after telling why in `why`.
-  static std::unique_ptr<KeysFileReader> open(const std::string& path, std::string& why);
+  static constexpr size_t kBlock = 64 * 1024;
+
+  // Opens `path` and reads its first block of `block` bytes: nullptr after telling why in `why`.
+  static std::unique_ptr<KeysFileReader> open(const std::string& path, std::string& why,
+                                              size_t block = kBlock);
   ~KeysFileReader() override;
   KeysFileReader(const KeysFileReader&) = delete;
   KeysFileReader& operator=(const KeysFileReader&) = delete;
@@ -44,13 +48,13 @@ class KeysFileReader : public KeySequence {
   std::optional<int> next() override;
 
  private:
-  KeysFileReader(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  KeysFileReader(int fd, std::string path, size_t block)
+      : fd_(fd), path_(std::move(path)), block_(std::max<size_t>(block, 1)) {}
   int fill();  // reads the next block: 0, or the errno of the failure
 
-  static constexpr size_t kBlock = 64 * 1024;
   int fd_;
   std::string path_;
-  std::vector<uint8_t> block_ = std::vector<uint8_t>(kBlock);
+  std::vector<uint8_t> block_;
   size_t size_ = 0;
   size_t at_ = 0;
   bool ended_ = false;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/checks/binding_check.h"
 #include "fuzz/checks/session_check.h"
 #include "fuzz/checks/touchstone_check.h"
 #include "fuzz/checks/unit_checks.h"
@@ -37,6 +38,14 @@ const std::map<std::string, Check>& checks() {
        }},
       {"rangecalc_session", [](const std::string& b) {
          return reliability::run_checked_session(reliability::Program::kRangecalc, b).failure;
+       }},
+      {"device_binding", [](const std::string& b) {
+         return reliability::check_device_binding(reinterpret_cast<const uint8_t*>(b.data()),
+                                                  b.size());
+       }},
+      {"file_printer", [](const std::string& b) {
+         return reliability::check_file_printer(reinterpret_cast<const uint8_t*>(b.data()),
+                                                b.size());
        }},
       {"touchstone", [](const std::string& b) {
          return reliability::check_touchstone(reinterpret_cast<const uint8_t*>(b.data()), b.size());
