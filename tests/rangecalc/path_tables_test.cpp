@@ -3,6 +3,7 @@
 // interpolation of range against loss, as the range computation does; heights are the menu's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -75,36 +76,57 @@ bool is_telling(char band, int upper, int lower) {
     return false;
 }
 
-// Where raising one antenna shortens the range read off the tables. Every case sits next to a
-// telling record, which is carried as given rather than computed from the propagation model:
-// - U (8,2) -> (8,3) at 190 dB: the telling 10000 over 100 ft record reaches 251 nmi, the
-//   model's 10000 over 50 ft 256 nmi.
-// - L (14,8) and (15,7) -> (15,8), and (14,8) -> (14,9), at 150 dB: the shared telling record
-//   reaches 269 nmi at 150 dB, 11 percent beyond the free-space distance of 243 nmi that the
-//   program prints at 1600 MHz; the model's neighbours keep to it (236 and 244 nmi).
+// Where raising one antenna shortens the range read off the tables, at the whole dB from
+// `from_db` to `to_db`, by at most `most_nmi`. Every case sits next to a telling record, which is
+// carried as given rather than computed from the propagation model, and binds no neighbour:
+// - V 100000/80000 -> 100000/100000 ft, 138-141 dB: the telling record's line-of-sight part
+//   runs 5.5 nmi (0.8 percent) inside the model's 100000 over 80000 ft.
+// - U 10000/50 -> 10000/100 ft, 168-210 dB, and 5000/100 -> 10000/100 ft at 210 dB: the
+//   telling 10000 over 100 ft record's troposcatter ends short of the model's (up to 19 nmi at
+//   210 dB; 5.8 percent at most, at 177 dB).
+// - L 5000/2000 -> 5000/5000 ft, 200-235 dB (up to 10 nmi, 2.5 percent), and 5000/5000 ->
+//   10000/5000 ft, 144-145 dB (8 nmi, 6.2 percent): the telling 5000 over 5000 ft record leaves
+//   the model early in scatter and reaches farther than it in line of sight.
+// - L 80000/10000 and 100000/5000 (one shared telling record) against their neighbours, 150-235
+//   dB: the record reaches 269 nmi at 150 dB, 11 percent beyond the free-space distance of 243
+//   nmi that the program prints at 1600 MHz, which the model's neighbours keep to (up to 33 nmi,
+//   12.3 percent); beyond 154 dB it crosses them by up to 19 nmi (4.5 percent).
+// - L 100000/80000 -> 100000/100000 ft, 151-180 dB: the telling record runs short of the
+//   model's 100000 over 80000 ft (up to 11 nmi; 3.4 percent at most, at 152 dB).
 struct Exception {
     char band;
     int upper;
     int lower;
     int raised_upper;
     int raised_lower;
-    double loss_db;
+    int from_db;
+    int to_db;
+    double most_nmi;
 };
 
-constexpr std::array<Exception, 4> height_exceptions = {{
-    {'U', 8, 2, 8, 3, 190.0},
-    {'L', 14, 8, 15, 8, 150.0},
-    {'L', 15, 7, 15, 8, 150.0},
-    {'L', 14, 8, 14, 9, 150.0},
+constexpr std::array<Exception, 13> height_exceptions = {{
+    {'V', 15, 14, 15, 15, 138, 141, 5.5},
+    {'U', 7, 3, 8, 3, 210, 210, 0.4},
+    {'U', 8, 2, 8, 3, 168, 210, 19.3},
+    {'L', 7, 6, 7, 7, 200, 235, 10.0},
+    {'L', 7, 7, 8, 7, 144, 145, 8.0},
+    {'L', 13, 8, 14, 8, 154, 154, 4.5},
+    {'L', 14, 7, 15, 7, 154, 235, 15.7},
+    {'L', 14, 7, 14, 8, 154, 235, 15.7},
+    {'L', 14, 8, 15, 8, 150, 154, 33.2},
+    {'L', 14, 8, 14, 9, 150, 235, 25.2},
+    {'L', 15, 6, 15, 7, 154, 235, 18.7},
+    {'L', 15, 7, 15, 8, 150, 154, 33.2},
+    {'L', 15, 14, 15, 15, 151, 180, 11.0},
 }};
 
-bool is_exception(char band, int upper, int lower, int raised_upper, int raised_lower, double loss_db) {
+const Exception* exception_for(char band, int upper, int lower, int raised_upper, int raised_lower) {
     for (const Exception& e : height_exceptions) {
         if (e.band == band && e.upper == upper && e.lower == lower && e.raised_upper == raised_upper &&
-            e.raised_lower == raised_lower && e.loss_db == loss_db)
-            return true;
+            e.raised_lower == raised_lower)
+            return &e;
     }
-    return false;
+    return nullptr;
 }
 
 // Interpolated ranges are compared with a margin for rounding only: two records may give the
@@ -164,6 +186,8 @@ TEST(PathTables, PairsOffTheMenuHaveNoRecord) {
     EXPECT_EQ(rangecalc::path_record('L', 5, 0), nullptr);
 }
 
+// At every whole dB that both records cover. Below the raised pair's first loss the program
+// answers "not in program" with that pair's first range, which a rising lower record cannot pass.
 TEST(PathTablesPhysics, RaisingAnAntennaNeverShortensTheRange) {
     for (const Exception& e : height_exceptions) {
         EXPECT_TRUE(is_telling(e.band, e.upper, e.lower) || is_telling(e.band, e.raised_upper, e.raised_lower))
@@ -177,12 +201,26 @@ TEST(PathTablesPhysics, RaisingAnAntennaNeverShortensTheRange) {
                 const std::array<std::array<int, 2>, 2> raised = {{{upper + 1, lower}, {upper, lower + 1}}};
                 for (const auto& [ru, rl] : raised) {
                     if (ru > 15 || rl > ru) continue;
-                    for (double loss : check_losses_db) {
-                        const double before = range_at(curve_of(band, upper, lower), loss);
-                        const double after = range_at(curve_of(band, ru, rl), loss);
-                        if (after >= before - rounding_nmi || is_exception(band, upper, lower, ru, rl, loss)) continue;
-                        ADD_FAILURE() << band << " " << upper << "/" << lower << " -> " << ru << "/" << rl << " at "
-                                      << loss << " dB: " << before << " -> " << after << " nmi";
+                    SCOPED_TRACE(std::string(1, band) + " " + std::to_string(upper) + "/" + std::to_string(lower) +
+                                 " -> " + std::to_string(ru) + "/" + std::to_string(rl));
+                    const Curve own = curve_of(band, upper, lower);
+                    const Curve higher = curve_of(band, ru, rl);
+                    const Exception* allowed = exception_for(band, upper, lower, ru, rl);
+                    double most_short_nmi = 0.0;
+                    for (int loss = std::max(own[0].loss_db, higher[0].loss_db);
+                         loss <= std::min(own[4].loss_db, higher[4].loss_db); ++loss) {
+                        const double short_nmi = range_at(own, loss) - range_at(higher, loss);
+                        if (short_nmi <= rounding_nmi) continue;
+                        most_short_nmi = std::max(most_short_nmi, short_nmi);
+                        const bool listed = allowed != nullptr && loss >= allowed->from_db && loss <= allowed->to_db &&
+                                            short_nmi <= allowed->most_nmi + 0.05;
+                        if (!listed) {
+                            ADD_FAILURE() << "at " << loss << " dB: " << range_at(own, loss) << " -> "
+                                          << range_at(higher, loss) << " nmi";
+                        }
+                    }
+                    if (allowed != nullptr) {
+                        EXPECT_GT(most_short_nmi, allowed->most_nmi - 0.5) << "listed exception no longer that large";
                     }
                 }
             }
@@ -236,6 +274,11 @@ TEST(PathTablesPhysics, KneeMeetsTheRadioHorizon) {
             }
         }
     }
-    // The knee is there for all but the lowest antennas: most of the 360 curves.
-    EXPECT_GE(curves_with_knee, 250);
+    // The knee is there for all but the lowest antennas, but the rule that raising an antenna
+    // never shortens the range takes precedence over it: a raised pair must reach as far as its
+    // lower neighbour at every whole dB, so where its first loss falls in the neighbour's
+    // line-of-sight segment its first point is lifted onto that segment, its line-of-sight part
+    // then grows faster than free space and the knee no longer shows. It still shows on at
+    // least half of the 360 curves.
+    EXPECT_GE(curves_with_knee, 180);
 }

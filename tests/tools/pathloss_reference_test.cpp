@@ -132,20 +132,6 @@ double ref_freq_mhz(char band) {
     return 0.0;
 }
 
-// Records that pass the printed free-space distance by more than 2 percent, with their worst
-// excess. None is next to a telling record; all are above 60000 ft, where 150 dB, the first loss
-// a record may have, lies deep in line of sight at 1600 MHz.
-struct FreeSpaceExcess {
-    char band;
-    int upper;
-    int lower;
-    double worst;
-};
-
-constexpr FreeSpaceExcess free_space_excesses[] = {
-    {'L', 15, 10, 0.032},  // 100000 over 20000 ft at 151.8 dB
-};
-
 }  // namespace
 
 TEST(PathLossRecords, RangesKeepWithinThePrintedFreeSpaceDistance) {
@@ -158,10 +144,6 @@ TEST(PathLossRecords, RangesKeepWithinThePrintedFreeSpaceDistance) {
             const double miles = 1.151 * interpolated_range(p, loss);
             worst = std::max(worst, miles / printed_free_space_miles(ref_freq_mhz(e.band), loss) - 1.0);
         }
-        double allowed = 0.02;
-        for (const FreeSpaceExcess& x : free_space_excesses) {
-            if (x.band == e.band && x.upper == e.upper && x.lower == e.lower) allowed = x.worst + 0.0005;
-        }
-        EXPECT_LE(worst, allowed) << e.band << " " << e.upper << "/" << e.lower << " " << e.record;
+        EXPECT_LE(worst, 0.02) << e.band << " " << e.upper << "/" << e.lower << " " << e.record;
     }
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace pathloss {
@@ -279,7 +280,7 @@ void search_points(const Grid& grid, FivePoints& points, const std::vector<Range
     points.bound_violation_nmi = search.violation_nmi();
 }
 
-// Where the search leaves the record short of a lower bound (a neighbour at a check loss), points
+// Where the search leaves the record short of a lower bound (a neighbour at some loss), points
 // of the segment there are raised by the whole nautical miles missing, round by round: of the
 // nearer point raised by what mends the shortfall alone and the farther one raised by the
 // shortfall itself, the one that keeps best within the band below, then reaches farthest towards
@@ -349,6 +350,45 @@ void lift_to_lower_bounds(const Grid& grid, FivePoints& points, const std::vecto
     points.bound_violation_nmi = judge.violation_nmi();
 }
 
+// A neighbour's points moved onto the span of `own`: its line read at own end losses, whole
+// nautical miles rounded up so that it still reaches as far as the neighbour. A record that
+// must keep up with a neighbour often does best with the neighbour's own breakpoints, where a
+// line across free space has to bend.
+std::optional<FivePoints> on_span_of(const FivePoints& neighbour, const FivePoints& own) {
+    FivePoints p = neighbour;
+    p.loss_db[0] = own.loss_db[0];
+    p.loss_db[4] = own.loss_db[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (p.loss_db[k] >= p.loss_db[k + 1]) return std::nullopt;
+    }
+    for (std::size_t k = 0; k < 5; ++k) {
+        p.range_nmi[k] = whole_range(std::ceil(interpolated_range(neighbour, p.loss_db[k]) - 1e-9));
+        if (k > 0 && p.range_nmi[k] <= p.range_nmi[k - 1]) p.range_nmi[k] = p.range_nmi[k - 1] + 1;
+    }
+    if (p.range_nmi[4] > max_range) return std::nullopt;
+    return p;
+}
+
+// How a refitted record stands: first how far it falls short of its lower bounds, then how far
+// it passes its upper ones, then its fit error.
+struct Standing {
+    long long short_of_lower;
+    long long beyond_upper;
+    long long error;
+    auto operator<=>(const Standing&) const = default;
+};
+
+Standing standing_of(const FivePoints& p, const std::vector<RangeBound>& bounds) {
+    double short_total = 0.0;
+    double over_total = 0.0;
+    for (const RangeBound& b : bounds) {
+        const double r = interpolated_range(p, b.loss_db);
+        short_total += std::max(0.0, b.min_nmi - r);
+        over_total += std::max(0.0, r - b.max_nmi);
+    }
+    return {quantised_nmi(short_total), quantised_nmi(over_total), quantised(p.max_error)};
+}
+
 }  // namespace
 
 double printed_free_space_nmi(double freq_mhz, double loss_db) {
@@ -377,14 +417,30 @@ FivePoints fit_five_points(const LossCurve& curve) {
     return points;
 }
 
-FivePoints refit_within(const LossCurve& curve, FivePoints start, const std::vector<RangeBound>& bounds) {
+FivePoints refit_within(const LossCurve& curve, FivePoints start, const std::vector<RangeBound>& bounds,
+                        const std::vector<FivePoints>& neighbours) {
     const Grid grid(curve, start.loss_db[0], start.loss_db[4]);
     // The start is the best fit already; only a record outside its bounds has to move.
     Search check(grid, start, bounds);
     if (quantised_nmi(check.violation_nmi()) == 0) return start;
     search_points(grid, start, bounds);
     lift_to_lower_bounds(grid, start, bounds);
-    return start;
+    Standing best_standing = standing_of(start, bounds);
+    // Kept within its bounds from its own fit, a record stays nearest its own curve.
+    if (best_standing.short_of_lower == 0 && best_standing.beyond_upper == 0) return start;
+    FivePoints best = start;
+    for (const FivePoints& n : neighbours) {
+        std::optional<FivePoints> c = on_span_of(n, start);
+        if (!c) continue;
+        search_points(grid, *c, bounds);
+        lift_to_lower_bounds(grid, *c, bounds);
+        const Standing standing = standing_of(*c, bounds);
+        if (standing < best_standing) {
+            best = *c;
+            best_standing = standing;
+        }
+    }
+    return best;
 }
 
 double interpolated_range(const FivePoints& points, double loss_db) {

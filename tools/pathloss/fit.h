@@ -43,8 +43,10 @@ std::array<int, 2> covered_losses(const LossCurve& curve);
 // within the printed free-space distance.
 FivePoints fit_five_points(const LossCurve& curve);
 
-// The best five points near `start` (same end losses) whose interpolation keeps within the bounds.
-FivePoints refit_within(const LossCurve& curve, FivePoints start, const std::vector<RangeBound>& bounds);
+// The best five points near `start`, or near one of `neighbours` moved onto its span (same end
+// losses), whose interpolation keeps within the bounds.
+FivePoints refit_within(const LossCurve& curve, FivePoints start, const std::vector<RangeBound>& bounds,
+                        const std::vector<FivePoints>& neighbours = {});
 
 // Range read off five points by straight-line interpolation at a loss within their span.
 double interpolated_range(const FivePoints& points, double loss_db);

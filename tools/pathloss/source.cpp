@@ -48,25 +48,23 @@ std::vector<FirstFit> first_fits(const std::vector<Link>& links) {
 }
 
 // The bounds of a record at every whole dB of its span: no farther than the printed free-space
-// distance; at the check losses at least as far as either pair with one antenna lower (the whole
-// nautical mile above it even where that passes free space) and no farther than the same pair in
-// the band below. Telling records are not model curves and bind nothing.
+// distance, and at least as far as either pair with one antenna lower (the whole nautical mile
+// above it even where that passes free space); at the check losses no farther than the same pair
+// in the band below. Telling records are not model curves and bind nothing.
 std::vector<RangeBound> range_bounds(const FivePoints& own, double freq_mhz, const std::vector<const RecordEntry*>& below,
                                      const RecordEntry* lower_band) {
     std::vector<RangeBound> bounds;
     for (int loss = own.loss_db[0]; loss <= own.loss_db[4]; ++loss) {
         RangeBound b{static_cast<double>(loss), 0.0, printed_free_space_nmi(freq_mhz, loss)};
+        for (const RecordEntry* n : below) {
+            if (n->telling || loss < n->model.loss_db[0] || loss > n->model.loss_db[4]) continue;
+            b.min_nmi = std::max(b.min_nmi, interpolated_range(n->model, loss));
+        }
+        b.max_nmi = std::max(b.max_nmi, std::ceil(b.min_nmi));
         const bool check = std::find(check_losses_db.begin(), check_losses_db.end(), loss) != check_losses_db.end();
-        if (check) {
-            for (const RecordEntry* n : below) {
-                if (n->telling || loss < n->model.loss_db[0] || loss > n->model.loss_db[4]) continue;
-                b.min_nmi = std::max(b.min_nmi, interpolated_range(n->model, loss));
-            }
-            b.max_nmi = std::max(b.max_nmi, std::ceil(b.min_nmi));
-            if (lower_band != nullptr && !lower_band->telling) {
-                b.firm_max_nmi = interpolated_range(lower_band->model, loss);
-                b.max_nmi = std::min(b.max_nmi, b.firm_max_nmi);
-            }
+        if (check && lower_band != nullptr && !lower_band->telling) {
+            b.firm_max_nmi = interpolated_range(lower_band->model, loss);
+            b.max_nmi = std::min(b.max_nmi, b.firm_max_nmi);
         }
         bounds.push_back(b);
     }
@@ -88,7 +86,7 @@ std::vector<RecordEntry> build_records() {
         }
     }
     const std::vector<FirstFit> fits = first_fits(links);
-    // Each record is held within the printed free-space distance and, at the check losses, to its
+    // Each record is held within the printed free-space distance and to its
     // neighbours made before it (range_bounds). A record needs only the pairs of its band whose
     // heights add up to less than its own, and its own pair in the band below: so stage s makes,
     // at once, the pairs of height sum s in band V, s - 1 in U and s - 2 in L.
@@ -101,7 +99,11 @@ std::vector<RecordEntry> build_records() {
         if (e.lower > 1) below.push_back(&records[band_start + pair_index(e.upper, e.lower - 1)]);
         const RecordEntry* lower_band = band_start > 0 ? &records[i - per_band] : nullptr;
         const std::vector<RangeBound> bounds = range_bounds(fits[i].points, fits[i].curve->freq_mhz(), below, lower_band);
-        e.model = e.telling ? fits[i].points : refit_within(*fits[i].curve, fits[i].points, bounds);
+        std::vector<FivePoints> neighbours;
+        for (const RecordEntry* n : below) {
+            if (!n->telling) neighbours.push_back(n->model);
+        }
+        e.model = e.telling ? fits[i].points : refit_within(*fits[i].curve, fits[i].points, bounds, neighbours);
         if (!e.telling) e.record = record_text(e.model);
     };
     for (int stage = 2; stage <= 2 * height_count + 2; ++stage) {
