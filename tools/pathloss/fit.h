@@ -11,7 +11,7 @@
 namespace pathloss {
 
 // The typical budgets of a link, where the tables are read most: the fit weights its errors there,
-// and the records must agree with each other there across heights and bands.
+// and a record must reach no farther there than the same pair in the band below.
 inline constexpr std::array<int, 3> check_losses_db = {150, 170, 190};
 
 struct FivePoints {
