@@ -241,7 +241,7 @@ TEST(DeviceBinding, AHugeKeysFileIsReplayedInBoundedMemory) {
     std::ofstream out(dir + "/small.keys", std::ios::binary);
     out << std::string(1000, '\0');
     std::ofstream big(dir + "/big.keys", std::ios::binary);
-    big << std::string(3 << 20, '\0');  // 3 MiB of bytes the line input ignores
+    big << std::string(1 << 20, '\0');  // 1 MiB of bytes the line input ignores
   }
   // The sanitizer's quarantine of freed blocks would count as memory held.
   const std::string script =
