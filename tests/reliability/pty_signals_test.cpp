@@ -347,4 +347,32 @@ INSTANTIATE_TEST_SUITE_P(Endings, StalledPrinter, ::testing::ValuesIn(kEndings),
                            return name;
                          });
 
+// A record file or a key that cannot be written on a terminal: the session ends at once with the
+// device fault's status, the terminal given back and the fault named after the last screen.
+TEST(SignalsOnATerminal, ADeviceFaultEndsTheSessionAndGivesTheTerminalBack) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string keys;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"a record file that cannot be put in place",
+       "mkdir -p rec/000002-line.txt && exec \"$0\" --record rec", "1\r",
+       "cannot write record file rec/000002-line.txt"},
+      {"a keys log on a full device", "exec \"$0\" --keys-log /dev/full", "1",
+       "cannot write keys log /dev/full"},
+  };
+  for (const Case& c : cases) {
+    Terminal term({"/bin/sh", "-c", c.script, ZDESIGN_PROGRAM});
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.shows("CONFIGURATION")) << c.what << "\n" << term.output();
+    term.type(c.keys);
+    EXPECT_EQ(term.wait(), basrt::kExitDeviceFault) << c.what;
+    EXPECT_TRUE(term.modes_restored()) << c.what;
+    EXPECT_TRUE(term.mode_given_back("1049", 'h', 'l')) << c.what << ": alternate screen left on";
+    EXPECT_NE(term.output().find(c.named), std::string::npos) << c.what << "\n" << term.output();
+  }
+}
+
 }  // namespace
