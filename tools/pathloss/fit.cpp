@@ -161,7 +161,7 @@ public:
             trial.loss_db[k] = loss;
             for (int range = std::max(range_min, centre - window); range <= std::min(range_max, centre + window); ++range) {
                 trial.range_nmi[k] = range;
-                const long long v = quantised_nmi(violation(trial));
+                const long long v = quantised_nmi(violation(trial, best.violation));
                 if (v > best.violation) continue;
                 const double bound = v == best.violation ? best_error : std::numeric_limits<double>::infinity();
                 double e = other;
@@ -220,7 +220,7 @@ public:
             trial.range_nmi[k] = r0;
             for (int r1 = std::max(from1, r0 + 1); r1 <= to1; ++r1) {
                 trial.range_nmi[k + 1] = r1;
-                const long long v = quantised_nmi(violation(trial));
+                const long long v = quantised_nmi(violation(trial, best.violation));
                 if (v > best.violation) continue;
                 const double bound = v == best.violation ? best_error : inf;
                 double e = std::max({other, left, right[static_cast<std::size_t>(r1 - from1)]});
@@ -251,11 +251,19 @@ private:
         return grid_.segment_error(la, ra, lb, rb, bound);
     }
 
-    double violation(const FivePoints& points) const {
+    // The bounds rise in loss, so the segment is found by walking on. Past `cap` (quantised) the
+    // candidate has lost already and the sum stops early.
+    double violation(const FivePoints& points, long long cap = std::numeric_limits<long long>::max()) const {
+        const double stop_nmi = cap == std::numeric_limits<long long>::max() ? std::numeric_limits<double>::infinity()
+                                                                              : (static_cast<double>(cap) + 1.0) * 1e-4;
         double total_nmi = 0.0;
+        std::size_t k = 0;
         for (const RangeBound& b : bounds_) {
-            const double r = interpolated_range(points, b.loss_db);
+            while (k < 3 && b.loss_db >= points.loss_db[k + 1]) ++k;
+            const double t = (b.loss_db - points.loss_db[k]) / (points.loss_db[k + 1] - points.loss_db[k]);
+            const double r = points.range_nmi[k] + t * (points.range_nmi[k + 1] - points.range_nmi[k]);
             total_nmi += std::max(0.0, b.min_nmi - r) + std::max(0.0, r - b.max_nmi);
+            if (total_nmi > stop_nmi) break;
         }
         return total_nmi;
     }

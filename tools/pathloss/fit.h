@@ -21,7 +21,8 @@ struct FivePoints {
     double bound_violation_nmi;  // how far the record strays outside its range bounds, if it has any
 };
 
-// A range that the record's interpolation must reach, and must not pass, at one loss.
+// A range that the record's interpolation must reach, and must not pass, at one loss. A record's
+// bounds are given in rising loss.
 struct RangeBound {
     double loss_db;
     double min_nmi;
