@@ -186,8 +186,11 @@ TEST(PathTables, PairsOffTheMenuHaveNoRecord) {
     EXPECT_EQ(rangecalc::path_record('L', 5, 0), nullptr);
 }
 
-// At every whole dB that both records cover. Below the raised pair's first loss the program
-// answers "not in program" with that pair's first range, which a rising lower record cannot pass.
+// At every whole dB that both records cover: both are straight between whole dB, so their
+// difference is too, and what holds at the whole dB holds at every budget between (the program's
+// budget is fractional once the frequency differs from the band's reference). Below the raised
+// pair's first loss the program answers "not in program" with that pair's first range, which a
+// rising lower record cannot pass.
 TEST(PathTablesPhysics, RaisingAnAntennaNeverShortensTheRange) {
     for (const Exception& e : height_exceptions) {
         EXPECT_TRUE(is_telling(e.band, e.upper, e.lower) || is_telling(e.band, e.raised_upper, e.raised_lower))
