@@ -539,6 +539,8 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramSetup&
   } catch (const std::bad_alloc&) {  // while the devices were set up or taken down
     std::cerr << info.name << ": out of memory\n";
     return kExitOutOfMemory;
+  } catch (const Interrupted& interrupted) {  // a signal while the terminal was being set up
+    return interrupted.status();
   }
 }
 
