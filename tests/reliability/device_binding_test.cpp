@@ -12,9 +12,12 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/app/exit_status.h"
 #include "common/devices/append_file.h"
 #include "common/devices/device_fault.h"
 #include "common/frontend/key_log.h"
@@ -254,6 +257,63 @@ TEST(DeviceBinding, AHugeKeysFileIsReplayedInBoundedMemory) {
   EXPECT_EQ(big.status, 3) << big.err;
   EXPECT_LT(big.peak_rss_kib - small.peak_rss_kib, 2048)
       << small.peak_rss_kib << " KiB then " << big.peak_rss_kib << " KiB";
+}
+
+// Command lines drawn at random from the options, their values and a few wrong spellings, each
+// run in a fresh directory with two answers typed: every run ends by itself with a status of the
+// table of exit statuses, a refusal names the program, and an ended input says so.
+TEST(DeviceBinding, RandomCommandLinesEndWithADocumentedStatus) {
+  // Each option with values it takes and values it refuses; "" stands for the option alone.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> options = {
+      {"--printer", {"p.prn", "out.pdf", "/dev/full", "missing/dir/f", ".", ""}},
+      {"--record", {"rec", "/proc/self", ".", "missing/dir/f", "k.keys", ""}},
+      {"--keys", {"k.keys", "missing", ".", "/dev/null", ""}},
+      {"--keys-log", {"log.keys", "/dev/full", "missing/dir/f", "k.keys", "."}},
+      {"--dump-key", {"16", "10", "256", "-1", "x", ""}},
+      {"--paper", {"a4", "letter", "x", ""}},
+      {"--graphics", {"braille", "auto", "x", ""}},
+      {"--realtime", {"", "x"}},
+      {"--help", {""}},
+      {"--version", {""}},
+      {"--bogus", {"", "1"}},
+      {"-", {""}},
+  };
+  std::mt19937 random(15);
+  auto below = [&random](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
+  std::set<int> documented;
+  for (const auto& row : basrt::kExitStatuses) documented.insert(row.status);
+  for (int run_number = 0; run_number < 150; ++run_number) {
+    std::vector<std::string> argv = {ZDESIGN_PROGRAM};
+    const size_t count = 1 + below(3);
+    for (size_t i = 0; i < count; ++i) {
+      const auto& [option, taken] = options[below(options.size())];
+      const std::string& value = taken[below(taken.size())];
+      if (value.empty()) {
+        argv.push_back(option);
+      } else if (below(2) == 0) {
+        argv.push_back(option + "=" + value);
+      } else {
+        argv.push_back(option);
+        argv.push_back(value);
+      }
+    }
+    std::string line;
+    for (const std::string& a : argv) line += " [" + a + "]";
+    SCOPED_TRACE(line);
+    const std::string dir = subprocess::make_temp_dir();
+    // The keys file some command lines name: a design's first answers.
+    std::ofstream(dir + "/k.keys") << "1\n";
+    const auto run = subprocess::run(argv, "50\n", dir);
+    EXPECT_EQ(documented.count(run.status), 1u) << run.status << "\n" << run.err;
+    if (run.status == 2) {
+      EXPECT_EQ(run.err.rfind("zdesign: ", 0), 0u) << run.err;
+    }
+    if (run.status == 3) {
+      EXPECT_NE(run.err.find("zdesign: input ended"), std::string::npos) << run.err;
+    }
+  }
 }
 
 // An allocation that fails in the middle of a session ends it with its own status and message,
