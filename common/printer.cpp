@@ -72,6 +72,7 @@ int Printer::width_of(std::string_view text) const {
 void Printer::break_line(int location) {
   line_ += "\r\n";
   column_ = 1;
+  escape_pending_ = false;  // an ESC left open takes the CR as its command byte
   send(location);
 }
 

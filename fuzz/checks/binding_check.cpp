@@ -207,7 +207,8 @@ std::string check_device_binding(const uint8_t* data, size_t size) {
 namespace {
 
 // The columns of a printed line: bytes from 32 up take one, a control byte and the byte after
-// an ESC (a printer command) none; an ESC as that byte begins a command of its own.
+// an ESC (a printer command) none; an ESC as that byte begins a command of its own, and an ESC
+// at the end of a line has the line end's CR for its command.
 size_t columns_of(std::string_view line) {
   size_t columns = 0;
   bool after_escape = false;
@@ -279,10 +280,8 @@ std::string check_file_printer(const uint8_t* data, size_t size) {
   for (size_t start = 0, end; start < printed.size(); start = end + 2) {
     end = printed.find("\r\n", start);
     if (end == std::string::npos) end = printed.size();
-    // A line end may come between an ESC and its command byte, which then takes no column.
-    const bool command_first = start >= 3 && printed[start - 3] == '\x1B';
     const size_t columns = columns_of(std::string_view(printed).substr(start, end - start));
-    if (columns > (command_first ? 81u : 80u)) return "a printed line passes column 80";
+    if (columns > 80) return "a printed line passes column 80";
   }
   if (!only_line_ends_added(printed, given)) return "the printer changed the text it was given";
   return "";
