@@ -11,7 +11,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitPrinterFault = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInputEnded = 3;
-inline constexpr int kExitDeviceFault = 4;  // the keys log, a record file or zdesign's network file
+inline constexpr int kExitDeviceFault = 4;  // the keys log, a record file, a program's own output file
 inline constexpr int kExitOutOfMemory = 5;  // an allocation failed
 inline constexpr int kExitInternal = 70;  // a fault of our own; the message names it
 inline constexpr int kExitHangup = 129;   // 128 + SIGHUP
@@ -26,9 +26,9 @@ struct ExitStatusRow {
 inline constexpr ExitStatusRow kExitStatuses[] = {
     {kExitOk, "normal end"},
     {kExitPrinterFault, "printer fault: Error N on the screen, the file's fault on stderr"},
-    {kExitUsage, "bad command line, an existing PDF file or an unreadable keys file"},
+    {kExitUsage, "refused at start: a bad option, file or setting, named on stderr"},
     {kExitInputEnded, "input ended while the program waited for it"},
-    {kExitDeviceFault, "keys log, record or network file fault, named on standard error"},
+    {kExitDeviceFault, "an output file other than the printer failed, named on stderr"},
     {kExitOutOfMemory, "out of memory"},
     {kExitInternal, "internal error, named on standard error"},
     {kExitHangup, "hung up (SIGHUP)"},
