@@ -4,12 +4,17 @@
 // frequencies between its own are wanted; only a few samples are kept at any time.
 #include "zdesign/load_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <streambuf>
 
 #include "common/line_items.h"
 #include "zdesign/touchstone.h"
@@ -168,11 +173,58 @@ LoadChoice choose_loads(const StreamOpener& open, const std::string& name,
   }
 }
 
+namespace {
+
+// The load file read a block at a time straight from its descriptor, so that a read that fails
+// (a directory, an I/O error) is refused with the system's reason instead of ending the stream
+// in an exception of the library's own.
+class LoadFileBuffer : public std::streambuf {
+ public:
+  explicit LoadFileBuffer(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) refuse(errno);
+  }
+  ~LoadFileBuffer() override { ::close(fd_); }
+  LoadFileBuffer(const LoadFileBuffer&) = delete;
+  LoadFileBuffer& operator=(const LoadFileBuffer&) = delete;
+
+ protected:
+  int_type underflow() override {
+    ssize_t n = 0;
+    do {
+      n = ::read(fd_, block_, sizeof block_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) refuse(errno);
+    if (n == 0) return traits_type::eof();
+    setg(block_, block_, block_ + n);
+    return traits_type::to_int_type(block_[0]);
+  }
+
+ private:
+  [[noreturn]] void refuse(int error) const {
+    throw LoadError("cannot read load file '" + path_ + "': " + std::strerror(error));
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  char block_[64 * 1024];
+};
+
+class LoadFileStream : public std::istream {
+ public:
+  explicit LoadFileStream(const std::string& path) : std::istream(nullptr), buffer_(path) {
+    rdbuf(&buffer_);
+  }
+
+ private:
+  LoadFileBuffer buffer_;
+};
+
+}  // namespace
+
 LoadChoice read_load_file(const std::string& path, const std::vector<double>& at_mhz) {
   const StreamOpener open = [&path]() -> std::unique_ptr<std::istream> {
-    auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
-    if (!*in) throw LoadError("cannot read load file '" + path + "'");
-    return in;
+    return std::make_unique<LoadFileStream>(path);
   };
   return choose_loads(open, path, at_mhz);
 }

@@ -201,7 +201,11 @@ TEST(TouchstoneLoad, BadFilesAndOptionsAreRefusedBeforeTheStart) {
   };
   const std::vector<Case> cases = {
       {{"--load", "bad.s1p"}, "zdesign: bad.s1p: line 3: 'x' is not a number\n"},
-      {{"--load", "missing.s1p"}, "zdesign: cannot read load file 'missing.s1p'\n"},
+      {{"--load", "missing.s1p"},
+       "zdesign: cannot read load file 'missing.s1p': No such file or directory\n"},
+      {{"--load", "."}, "zdesign: cannot read load file '.': Is a directory\n"},
+      {{"--load", "/proc/self/mem"},
+       "zdesign: cannot read load file '/proc/self/mem': Input/output error\n"},
       {{"--load", "ok.s1p", "--load-at", "300"},
        "zdesign: ok.s1p: --load-at 300 MHz lies outside the file's 100 to 200 MHz\n"},
       {{"--load", "ok.s1p", "--load-at", "150,x"},
