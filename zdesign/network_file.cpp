@@ -88,6 +88,15 @@ std::string network_file_text(const Design& d, const std::string& program,
   return touchstone::write_one_port(comments, d.z0, points);
 }
 
+std::string network_file_fault(const std::string& path) {
+  std::string probe = path + ".XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "";
+}
+
 std::string replace_file(const std::string& path, const std::string& bytes) {
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());

@@ -116,6 +116,10 @@ std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& value
     }
   }
   if (const auto out = values.find("--touchstone"); out != values.end()) {
+    if (const std::string why = network_file_fault(out->second); !why.empty()) {
+      err << "zdesign: cannot write Touchstone file '" << out->second << "': " << why << "\n";
+      return std::nullopt;
+    }
     settings.network_path = out->second;
     settings.write_network = [path = out->second](const std::string& bytes) {
       return replace_file(path, bytes);

@@ -213,6 +213,8 @@ TEST(TouchstoneLoad, BadFilesAndOptionsAreRefusedBeforeTheStart) {
       {{"--load-at", "150"}, "zdesign: --load-at needs --load FILE\n"},
       {{"--load"}, "zdesign: option '--load' needs a value\n"},
       {{"--touchstone"}, "zdesign: option '--touchstone' needs a value\n"},
+      {{"--touchstone", "no-such-dir/m.s1p"},
+       "zdesign: cannot write Touchstone file 'no-such-dir/m.s1p': No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const auto r = zdesign(c.args, "1\n50\n", dir);
