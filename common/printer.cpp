@@ -3,10 +3,8 @@
 #include "common/printer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
-#include "common/devices/append_file.h"
 
 namespace basrt {
 
@@ -81,43 +79,6 @@ void Printer::send(int location) {
   const std::string line = std::move(line_);
   line_.clear();
   if (const int error = sink_.write(line)) throw PrinterFault(error, location, sink_.fault_cause());
-}
-
-namespace {
-
-constexpr int kOutOfPaper = 27;
-constexpr int kTimeOut = 24;
-constexpr int kOtherFault = 57;
-
-int error_number_for(int err) {
-  if (err == ETIMEDOUT) return kTimeOut;
-  return (err == ENOSPC || err == EDQUOT) ? kOutOfPaper : kOtherFault;
-}
-
-// Appends to a path that may be a FIFO or a device: a printer that stops taking bytes is noticed
-// as a time-out instead of hanging the dialog.
-class FilePrinterSink : public PrinterSink {
- public:
-  FilePrinterSink(std::string path, double stall_seconds) : file_(std::move(path), stall_seconds) {}
-
-  void set_while_stalled(std::function<void()> hook) override {
-    file_.set_while_stalled(std::move(hook));
-  }
-
-  int write(std::string_view bytes) override {
-    const int error = file_.append(bytes);
-    if (error == 0) return 0;
-    return fault(error_number_for(error), file_.path() + ": " + file_.describe(error));
-  }
-
- private:
-  AppendFile file_;
-};
-
-}  // namespace
-
-std::unique_ptr<PrinterSink> make_file_printer(std::string path, double stall_seconds) {
-  return std::make_unique<FilePrinterSink>(std::move(path), stall_seconds);
 }
 
 }  // namespace basrt

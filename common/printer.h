@@ -1,6 +1,6 @@
 // The printer: a byte stream with its own column. The Printer keeps the column rules, the line
-// being printed and the state of a printer command; the bytes go to a PrinterSink (a file, or
-// memory in tests). A fault of the sink surfaces as PrinterFault with the classic error number:
+// being printed and the state of a printer command; the bytes go to a PrinterSink (a file or a PDF
+// among the devices, or memory in tests). A fault of the sink surfaces as PrinterFault with the classic error number:
 // 27 out of paper, 24 time-out, 57 other.
 #pragma once
 
@@ -96,9 +96,5 @@ class Printer {
   bool escape_pending_ = false;  // the last byte was ESC
   int last_location_ = 0;        // the last printing statement, for a fault at the final flush
 };
-
-// Appends to a file, created with the first byte. A write that cannot complete within
-// `stall_seconds` is a time-out (24); ENOSPC and EDQUOT are out of paper (27).
-std::unique_ptr<PrinterSink> make_file_printer(std::string path, double stall_seconds = 10.0);
 
 }  // namespace basrt

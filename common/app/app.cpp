@@ -21,6 +21,7 @@
 
 #include "common/devices/append_file.h"
 #include "common/devices/device_fault.h"
+#include "common/devices/file_printer.h"
 #include "common/devices/pdf_printer.h"
 #include "common/devices/png_dump.h"
 #include "common/frontend/key_chain.h"

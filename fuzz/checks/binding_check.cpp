@@ -17,6 +17,7 @@
 #include "common/app/app.h"
 #include "common/console.h"
 #include "common/devices/append_file.h"
+#include "common/devices/file_printer.h"
 #include "common/devices/screen_text.h"
 #include "common/frontend/key_filter.h"
 #include "common/frontend/key_log.h"

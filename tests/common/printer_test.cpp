@@ -18,6 +18,7 @@
 
 #include "common/app/app.h"
 #include "common/console.h"
+#include "common/devices/file_printer.h"
 #include "tests/support/session.h"
 #include "tests/support/subprocess.h"
 

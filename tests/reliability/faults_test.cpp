@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/devices/file_printer.h"
 #include "common/printer.h"
 #include "fuzz/checks/session_check.h"
 #include "tests/reliability/programs.h"
