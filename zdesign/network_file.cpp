@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "zdesign/load_file.h"
@@ -88,13 +89,59 @@ std::string network_file_text(const Design& d, const std::string& program,
   return touchstone::write_one_port(comments, d.z0, points);
 }
 
-std::string network_file_fault(const std::string& path) {
+namespace {
+
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+// What a file made beside `path` under a temporary name meets: "" or the system's reason.
+std::string probe_beside(const std::string& path) {
   std::string probe = path + ".XXXXXX";
   const int fd = ::mkstemp(probe.data());
   if (fd < 0) return std::strerror(errno);
   ::close(fd);
   ::unlink(probe.c_str());
   return "";
+}
+
+}  // namespace
+
+std::string network_file_target(const std::string& path, std::string& why) {
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      why = std::strerror(errno);
+      return "";
+    }
+  } else {
+    if (S_ISLNK(st.st_mode)) {
+      char* resolved = ::realpath(path.c_str(), nullptr);
+      if (resolved == nullptr) {
+        why = std::string("a symbolic link that leads to no file (") + std::strerror(errno) + ")";
+        return "";
+      }
+      target = resolved;
+      std::free(resolved);
+      if (::stat(target.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+        return "";
+      }
+    }
+    // Renaming over anything but a regular file would destroy what is there.
+    if (!S_ISREG(st.st_mode)) {
+      why = kind_of(st.st_mode) + ", not a regular file";
+      if (target != path) why = "a symbolic link to " + why;
+      return "";
+    }
+  }
+  why = probe_beside(target);
+  return why.empty() ? target : "";
 }
 
 std::string replace_file(const std::string& path, const std::string& bytes) {

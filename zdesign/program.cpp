@@ -116,12 +116,14 @@ std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& value
     }
   }
   if (const auto out = values.find("--touchstone"); out != values.end()) {
-    if (const std::string why = network_file_fault(out->second); !why.empty()) {
+    std::string why;
+    const std::string target = network_file_target(out->second, why);
+    if (target.empty()) {
       err << "zdesign: cannot write Touchstone file '" << out->second << "': " << why << "\n";
       return std::nullopt;
     }
     settings.network_path = out->second;
-    settings.write_network = [path = out->second](const std::string& bytes) {
+    settings.write_network = [path = target](const std::string& bytes) {
       return replace_file(path, bytes);
     };
   }

@@ -1,8 +1,12 @@
 // zdesign's Touchstone options from outside: a measured load read and refused, the matched
 // network written, and scikit-rf as the peer reading the same files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <complex>
+#include <cstdlib>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -272,6 +276,66 @@ TEST(TouchstoneWrite, AFailedWriteKeepsThePreviousVersion) {
   EXPECT_NE(kept.find("NO SECTIONS KEPT YET"), std::string::npos);
   EXPECT_NE(kept.find("# MHZ S RI R 50\n14 -0.6 0\n"), std::string::npos) << kept;
   EXPECT_EQ(eco::list_dir(dir), std::vector<std::string>{"m.s1p"});
+}
+
+// Only a regular file is replaced: anything else at OUT (after a symbolic link) is refused at
+// start, status 2, and left as it was, before the load entry is typed.
+TEST(TouchstoneWrite, AnythingButARegularFileIsRefusedAndLeftAsItWas) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& dir)> make;
+    std::string why;
+    mode_t kind;  // what `name` still is afterwards, by lstat
+  };
+  const std::vector<Case> cases = {
+      {"p.s1p", [](const std::string& d) { ASSERT_EQ(::mkfifo((d + "/p.s1p").c_str(), 0644), 0); },
+       "a FIFO, not a regular file", S_IFIFO},
+      {"d.s1p", [](const std::string& d) { ASSERT_EQ(::mkdir((d + "/d.s1p").c_str(), 0755), 0); },
+       "a directory, not a regular file", S_IFDIR},
+      {"l.s1p",
+       [](const std::string& d) {
+         ASSERT_EQ(::mkfifo((d + "/fifo").c_str(), 0644), 0);
+         ASSERT_EQ(::symlink("fifo", (d + "/l.s1p").c_str()), 0);
+       },
+       "a symbolic link to a FIFO, not a regular file", S_IFLNK},
+      {"dangling.s1p",
+       [](const std::string& d) { ASSERT_EQ(::symlink("gone", (d + "/dangling.s1p").c_str()), 0); },
+       "a symbolic link that leads to no file (No such file or directory)", S_IFLNK},
+      {"loop.s1p",
+       [](const std::string& d) { ASSERT_EQ(::symlink("loop.s1p", (d + "/loop.s1p").c_str()), 0); },
+       "a symbolic link that leads to no file (Too many levels of symbolic links)", S_IFLNK},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = subprocess::make_temp_dir();
+    c.make(dir);
+    const auto before = eco::list_dir(dir);
+    const auto r = zdesign({"--touchstone", c.name}, "1\n50\n1\n14\n50,0\nY\nN\n14\nN\n", dir);
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, "zdesign: cannot write Touchstone file '" + c.name + "': " + c.why + "\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir + "/" + c.name).c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << c.name;
+    EXPECT_EQ(eco::list_dir(dir), before) << c.name;
+  }
+}
+
+// A symbolic link to a regular file writes the file it leads to, in that file's directory; the
+// link stays a link and no temporary file is left in either directory.
+TEST(TouchstoneWrite, ALinkToARegularFileWritesItsTarget) {
+  const std::string dir = subprocess::make_temp_dir();
+  ASSERT_EQ(::mkdir((dir + "/kept").c_str(), 0755), 0);
+  eco::write_file(dir + "/kept/tgt.s1p", "old\n");
+  ASSERT_EQ(::symlink("kept/tgt.s1p", (dir + "/lnk.s1p").c_str()), 0);
+  const auto r = zdesign({"--touchstone", "lnk.s1p"}, "1\n50\n1\n14\n50,0\nY\nN\n14\nN\n", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir + "/lnk.s1p").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(subprocess::read_file(dir + "/kept/tgt.s1p").find("# MHZ S RI R 50\n14 0 0\n"),
+            std::string::npos);
+  EXPECT_EQ(eco::list_dir(dir), (std::vector<std::string>{"kept", "lnk.s1p"}));
+  EXPECT_EQ(eco::list_dir(dir + "/kept"), std::vector<std::string>{"tgt.s1p"});
 }
 
 }  // namespace
