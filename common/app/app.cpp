@@ -491,6 +491,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
   keys.on_print_screen = [&dumper](const Machine& m) { dumper.dump(m.bitmap); };
   keys.log = std::move(keys_log);
   keys.replayed = std::move(replayed_keys);
+  keys.keyboard_polled = devices.keys_from_terminal;
   KeyChain keyboard(*devices.frontend, std::move(keys));
 
   auto printer = is_pdf_path(options->printer_path)

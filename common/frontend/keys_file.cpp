@@ -53,7 +53,8 @@ std::unique_ptr<KeySequence> make_key_list(std::vector<int> keys) {
 
 std::unique_ptr<KeysFileReader> KeysFileReader::open(const std::string& path, std::string& why,
                                                      size_t block) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer with no way out.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     why = std::strerror(errno);
     return nullptr;
@@ -75,11 +76,13 @@ int KeysFileReader::fill() {
   size_ = 0;
   for (;;) {
     const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    waiting_ = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     if (n >= 0) {
       size_ = static_cast<size_t>(n);
       ended_ = n == 0;
       return 0;
     }
+    if (waiting_) return 0;
     if (errno != EINTR) return errno;
   }
 }
@@ -93,6 +96,7 @@ std::optional<int> KeysFileReader::next() {
     if (const int error = fill()) {
       throw DeviceFault("cannot read keys file " + path_ + ": " + std::strerror(error));
     }
+    if (waiting_) return std::nullopt;
   }
 }
 

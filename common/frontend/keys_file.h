@@ -24,15 +24,20 @@ std::string key_bytes(int key);
 class KeySequence {
  public:
   virtual ~KeySequence() = default;
-  // The next key, or nothing at the end.
+  // The next key, or nothing: at the end, or (when ready_fd() names a descriptor) none yet.
   virtual std::optional<int> next() = 0;
+  // After next() gave nothing: the descriptor whose data brings more keys, or -1 at the end.
+  virtual int ready_fd() const { return -1; }
 };
 
 // The keys of a list.
 std::unique_ptr<KeySequence> make_key_list(std::vector<int> keys);
 
 // The keys of a keys file, read a block at a time as they are taken, so that a file of any size
-// (or an endless one, a FIFO, /dev/zero) is replayed in the same small memory.
+// (or an endless one, a FIFO, /dev/zero) is replayed in the same small memory. The file is opened
+// and read without blocking: a FIFO whose writer has not written yet gives no key for now (the
+// caller waits on ready_fd() with whatever else it watches), and a FIFO with no writer at all
+// reads as the end of the file.
 class KeysFileReader : public KeySequence {
  public:
   static constexpr size_t kBlock = 64 * 1024;
@@ -46,6 +51,7 @@ class KeysFileReader : public KeySequence {
 
   // Raises DeviceFault when the file cannot be read further.
   std::optional<int> next() override;
+  int ready_fd() const override { return waiting_ ? fd_ : -1; }
 
  private:
   KeysFileReader(int fd, std::string path, size_t block)
@@ -58,6 +64,7 @@ class KeysFileReader : public KeySequence {
   size_t size_ = 0;
   size_t at_ = 0;
   bool ended_ = false;
+  bool waiting_ = false;  // the last read found no data yet, the writer still there
   LineEnds line_ends_;
 };
 

@@ -347,6 +347,58 @@ INSTANTIATE_TEST_SUITE_P(Endings, StalledPrinter, ::testing::ValuesIn(kEndings),
                            return name;
                          });
 
+// A keys file on a FIFO whose writer stays open and goes quiet: the replay waits for its data
+// with the keyboard and the signals, so each ending still ends the program with its status.
+class StalledKeysFile : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(StalledKeysFile, TheEndingEndsTheProgramWithinAMoment) {
+  const Ending& e = GetParam();
+  const std::string fifo = subprocess::make_temp_dir() + "/keys.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Read and write, so that opening it waits for no reader and the writer never goes away.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  Terminal term({ZDESIGN_PROGRAM, "--keys", fifo});
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.shows("CONFIGURATION")) << term.output();
+  // What the writer sends is typed as it comes; then it sends nothing more.
+  ASSERT_EQ(::write(writer, "1\n", 2), 2);
+  ASSERT_TRUE(term.shows("CHARACTERISTIC IMPEDANCE")) << term.output();
+  const auto signalled = Clock::now();
+  if (e.signo != 0) {
+    term.signal(e.signo);
+  } else {
+    term.type("\x03");
+  }
+  EXPECT_EQ(term.wait(), e.status);
+  EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(5));
+  EXPECT_TRUE(term.modes_restored());
+  EXPECT_TRUE(term.mode_given_back("1049", 'h', 'l')) << "alternate screen left on";
+  ::close(writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, StalledKeysFile, ::testing::ValuesIn(kEndings),
+                         [](const ::testing::TestParamInfo<Ending>& ending) {
+                           std::string name = ending.param.name;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+// A keys file on a FIFO that no writer has opened is an empty keys file: the program starts at
+// once and the keyboard takes over.
+TEST(SignalsOnATerminal, AKeysFifoWithNoWriterIsAnEmptyKeysFile) {
+  const std::string fifo = subprocess::make_temp_dir() + "/keys.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  Terminal term({ZDESIGN_PROGRAM, "--keys", fifo});
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.shows("CONFIGURATION")) << term.output();
+  term.type("1\r");
+  ASSERT_TRUE(term.shows("CHARACTERISTIC IMPEDANCE")) << term.output();
+  term.type("\x03");
+  EXPECT_EQ(term.wait(), basrt::kExitInterrupted);
+  EXPECT_TRUE(term.modes_restored());
+}
+
 // A record file or a key that cannot be written on a terminal: the session ends at once with the
 // device fault's status, the terminal given back and the fault named after the last screen.
 TEST(SignalsOnATerminal, ADeviceFaultEndsTheSessionAndGivesTheTerminalBack) {
