@@ -29,7 +29,6 @@ std::vector<bench::SessionPlan> sessions(const bench::RunOptions& o) {
   return plans;
 }
 
-
 bool same_screen(const vt::Model& a, const vt::Model& b) {
   if (a.cursor_row() != b.cursor_row() || a.cursor_col() != b.cursor_col() ||
       a.cursor_visible() != b.cursor_visible()) {
@@ -48,9 +47,9 @@ struct Comparison {
   size_t changes = 0;
   size_t ours = 0;
   size_t theirs = 0;
-  double worst = 0;    // the largest ratio of one change
+  double worst = 0;     // the largest ratio of one change
   size_t worst_at = 0;  // which change (0: the first frame, else the answer's number)
-  size_t lost = 0;     // changes in which we wrote more than ncurses
+  size_t lost = 0;      // changes in which we wrote more than ncurses
   std::string error;
 };
 
@@ -66,7 +65,8 @@ Comparison compare(const bench::SessionResult& r, bool trace) {
   vt::Model screen;
   std::vector<std::pair<std::string, std::string>> frames;  // key shown, our bytes
   frames.emplace_back("start", r.first_frame);
-  for (const bench::Answer& a : r.answers) frames.emplace_back(bench::visible_bytes(a.key.bytes), a.bytes);
+  for (const bench::Answer& a : r.answers)
+    frames.emplace_back(bench::visible_bytes(a.key.bytes), a.bytes);
   for (size_t i = 0; i < frames.size(); ++i) {
     const auto& [key, ours] = frames[i];
     const vt::Model before = screen;
@@ -76,19 +76,27 @@ Comparison compare(const bench::SessionResult& r, bool trace) {
     ++c.changes;
     c.ours += ours.size();
     c.theirs += theirs.size();
-    const double ratio = theirs.empty() ? 1e9 : static_cast<double>(ours.size()) /
-                                                    static_cast<double>(theirs.size());
+    const double ratio =
+        theirs.empty() ? 1e9
+                       : static_cast<double>(ours.size()) / static_cast<double>(theirs.size());
     if (ratio > c.worst) {
       c.worst = ratio;
       c.worst_at = i;
     }
     if (ours.size() > theirs.size()) ++c.lost;
     if (trace) {
-      std::fprintf(stderr, "%-14s %5zu %-6s ours %5zu ncurses %5zu%s\n", r.name.c_str(), i,
-                   key.c_str(), ours.size(), theirs.size(),
+      std::fprintf(stderr,
+                   "%-14s %5zu %-6s ours %5zu ncurses %5zu%s\n",
+                   r.name.c_str(),
+                   i,
+                   key.c_str(),
+                   ours.size(),
+                   theirs.size(),
                    ours.size() > theirs.size() ? "  LOST" : "");
       if (ours.size() * 10 > theirs.size() * 9) {
-        std::fprintf(stderr, "    ours:    %s\n    ncurses: %s\n", bench::visible_bytes(ours).c_str(),
+        std::fprintf(stderr,
+                     "    ours:    %s\n    ncurses: %s\n",
+                     bench::visible_bytes(ours).c_str(),
                      bench::visible_bytes(theirs).c_str());
       }
     }
@@ -97,24 +105,39 @@ Comparison compare(const bench::SessionResult& r, bool trace) {
 }
 
 void print(const std::vector<Comparison>& all) {
-  std::printf("\nBytes per screen change, ours and ncurses' (6.4, xterm-256color, the same "
-              "terminal states; 80 x 25)\n\n");
-  std::printf("%-14s %7s %9s %9s %8s %8s %7s %7s %5s\n", "session", "changes", "ours B",
-              "ncurses B", "ours/chg", "curs/chg", "worst", "overall", "lost");
+  std::printf(
+      "\nBytes per screen change, ours and ncurses' (6.4, xterm-256color, the same "
+      "terminal states; 80 x 25)\n\n");
+  std::printf("%-14s %7s %9s %9s %8s %8s %7s %7s %5s\n",
+              "session",
+              "changes",
+              "ours B",
+              "ncurses B",
+              "ours/chg",
+              "curs/chg",
+              "worst",
+              "overall",
+              "lost");
   for (const Comparison& c : all) {
     if (!c.error.empty()) {
       std::printf("%-14s   FAILED: %s\n", c.name.c_str(), c.error.c_str());
       continue;
     }
     const double n = c.changes > 0 ? static_cast<double>(c.changes) : 1;
-    std::printf("%-14s %7zu %9zu %9zu %8.1f %8.1f %7.3f %7.3f %5zu\n", c.name.c_str(), c.changes,
-                c.ours, c.theirs, static_cast<double>(c.ours) / n,
-                static_cast<double>(c.theirs) / n, c.worst,
+    std::printf("%-14s %7zu %9zu %9zu %8.1f %8.1f %7.3f %7.3f %5zu\n",
+                c.name.c_str(),
+                c.changes,
+                c.ours,
+                c.theirs,
+                static_cast<double>(c.ours) / n,
+                static_cast<double>(c.theirs) / n,
+                c.worst,
                 c.theirs > 0 ? static_cast<double>(c.ours) / static_cast<double>(c.theirs) : 0,
                 c.lost);
   }
-  std::printf("\nworst: the largest ratio of our bytes over ncurses' for one change; overall: all "
-              "our bytes over all of ncurses'; lost: changes in which we wrote more\n");
+  std::printf(
+      "\nworst: the largest ratio of our bytes over ncurses' for one change; overall: all "
+      "our bytes over all of ncurses'; lost: changes in which we wrote more\n");
 }
 
 }  // namespace
@@ -123,8 +146,9 @@ int main(int argc, char** argv) {
   bench::RunOptions options{{"", DEMO_PROGRAM, ZDESIGN_PROGRAM, RANGECALC_PROGRAM}};
   if (!bench::parse_run_options(argc, argv, "curses_compare", options)) return 2;
   if (!bench::proc_counters_available()) {
-    std::fprintf(stderr, "curses_compare: this system does not show /proc/PID/syscall, io and "
-                         "schedstat, which the harness reads\n");
+    std::fprintf(stderr,
+                 "curses_compare: this system does not show /proc/PID/syscall, io and "
+                 "schedstat, which the harness reads\n");
     return 2;
   }
   std::vector<Comparison> all;

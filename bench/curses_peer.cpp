@@ -2,6 +2,7 @@
 // character with its colour pair, and the file read back after each update.
 #include "bench/curses_peer.h"
 
+#include <ncursesw/curses.h>  // last: its macros (move, erase, clear...) would shadow our names
 #include <unistd.h>
 
 #include <clocale>
@@ -9,14 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include <ncursesw/curses.h>  // last: its macros (move, erase, clear...) would shadow our names
-
 namespace bench {
 
 namespace {
 
 // One colour pair for every foreground and background of the 16 colours and the default (-1).
-int pair_of(int fg, int bg) { return 1 + (fg + 1) * 17 + (bg + 1); }
+int pair_of(int fg, int bg) {
+  return 1 + (fg + 1) * 17 + (bg + 1);
+}
 
 constexpr int kWhite = 7;
 constexpr int kBlack = 0;
@@ -29,7 +30,7 @@ struct CursesPeer::Impl {
   FILE* out = nullptr;
   FILE* in = nullptr;
   SCREEN* screen = nullptr;
-  off_t read_to = 0;  // the file's bytes counted so far
+  off_t read_to = 0;             // the file's bytes counted so far
   std::vector<vt::Cell> handed;  // what ncurses was last given, blanks' foregrounds settled
   int cursor_visible = 1;
 
@@ -129,8 +130,8 @@ std::string CursesPeer::draw(const vt::Model& state) {
       p.handed[static_cast<size_t>((row - 1) * p.cols + col - 1)] = cell;
       const wchar_t glyph[2] = {static_cast<wchar_t>(cell.glyph), 0};
       const int pair = pair_of(cell.fg, cell.bg);
-      setcchar(&line[static_cast<size_t>(col - 1)], glyph, cell.blink ? A_BLINK : A_NORMAL, 0,
-               &pair);
+      setcchar(
+          &line[static_cast<size_t>(col - 1)], glyph, cell.blink ? A_BLINK : A_NORMAL, 0, &pair);
     }
     mvwadd_wchnstr(stdscr, row - 1, 0, line.data(), p.cols);
   }

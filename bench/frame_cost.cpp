@@ -7,7 +7,9 @@ namespace bench {
 
 namespace {
 
-size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+size_t digits(int n) {
+  return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 // Micro-benchmarks of what one answer costs inside the programs: the two number formats, reading
 // the items of a typed line, a whole zdesign section over ten frequencies, drawing the Smith
 // chart, one plot, the terminal frames for a one-character and a full-screen change (text and
-// chart screens), and a line printed to a PDF early and late in a long document. Keys come from a front-end that types the same answers round after round and
-// lets pauses pass at once, so only the computation and the screen work are timed.
+// chart screens), and a line printed to a PDF early and late in a long document. Keys come from a
+// front-end that types the same answers round after round and lets pauses pass at once, so only the
+// computation and the screen work are timed.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "zdesign/chart/chart.h"
 #include "common/console.h"
 #include "common/devices/pdf_printer.h"
-#include "zdesign/design.h"
-#include "common/model/font.h"
 #include "common/frontend/terminal_screen.h"
 #include "common/frontend/terminal_view.h"
 #include "common/graphics.h"
 #include "common/line_items.h"
+#include "common/model/font.h"
 #include "common/model/machine.h"
 #include "common/number_format.h"
 #include "common/printer.h"
+#include "zdesign/chart/chart.h"
+#include "zdesign/design.h"
 #include "zdesign/sections.h"
 #include "zdesign/startup.h"
 
@@ -133,11 +133,16 @@ BENCHMARK(BM_ScrollTextScreen);
 // Section choice -> the answers to its questions.
 std::string section_answers(int choice) {
   switch (choice) {
-    case 1: return "100\n";              // series C
-    case 4: return "47\n0.25\n";         // series tuned, parallel L-C
-    case 5: return "75\n0.66\n12.5\n";   // series transmission line
-    case 10: return "O\n50\n0.8\n9\n";   // shunt stub, open
-    default: return "1\n";
+    case 1:
+      return "100\n";  // series C
+    case 4:
+      return "47\n0.25\n";  // series tuned, parallel L-C
+    case 5:
+      return "75\n0.66\n12.5\n";  // series transmission line
+    case 10:
+      return "O\n50\n0.8\n9\n";  // shunt stub, open
+    default:
+      return "1\n";
   }
 }
 
@@ -252,7 +257,7 @@ BENCHMARK(BM_FrameChart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // window of 10 x 20-pixel cells: the whole chart drawn afresh, and a key echoed on the VSWR
 // prompt under it. The bytes are the README's bytes per full chart and per echoed key.
 basrt::GraphicsProtocol bench_protocol(int64_t arg) {
-  return arg == 1 ? basrt::GraphicsProtocol::kKitty
+  return arg == 1   ? basrt::GraphicsProtocol::kKitty
          : arg == 2 ? basrt::GraphicsProtocol::kSixel
                     : basrt::GraphicsProtocol::kBraille;
 }
@@ -363,7 +368,8 @@ void BM_PdfPrintLine(benchmark::State& state) {
   const std::string path = dir + "/long.pdf";
   {
     auto printer = basrt::make_pdf_printer(path, basrt::Paper::a4);
-    const std::string line = "      100.000          25.000          -5.915" + std::string(34, '.') + "\r\n";
+    const std::string line =
+        "      100.000          25.000          -5.915" + std::string(34, '.') + "\r\n";
     for (int64_t i = 0; i < state.range(0) * 66; ++i) printer->write(line);
     for (auto _ : state) benchmark::DoNotOptimize(printer->write(line));
   }

@@ -30,43 +30,99 @@ std::vector<bench::SessionPlan> sessions(const bench::RunOptions& o) {
   return plans;
 }
 
-
 void trace(const bench::SessionResult& r) {
-  std::fprintf(stderr, "== %s: first frame %.0f us (cpu %.0f us), %zu bytes\n", r.name.c_str(),
-               r.first_frame_us, r.first_frame_cpu_us, r.first_frame.size());
+  std::fprintf(stderr,
+               "== %s: first frame %.0f us (cpu %.0f us), %zu bytes\n",
+               r.name.c_str(),
+               r.first_frame_us,
+               r.first_frame_cpu_us,
+               r.first_frame.size());
   for (size_t i = 0; i < r.answers.size(); ++i) {
     const bench::Answer& a = r.answers[i];
-    std::fprintf(stderr,
-                 "%5zu %-6s %8.0f us (cpu %5.0f)%s %3llu writes %5zu B (%d cells, %d runs, ideal %zu): "
-                 "%s\n",
-                 i, bench::visible_bytes(a.key.bytes).c_str(), a.latency_us, a.cpu_us, a.paused ? " paused" : "",
-                 static_cast<unsigned long long>(a.writes), a.bytes.size(), a.cost.changed_cells,
-                 a.cost.changed_runs, a.cost.ideal_bytes(), bench::visible_bytes(a.bytes.substr(0, 160)).c_str());
+    std::fprintf(
+        stderr,
+        "%5zu %-6s %8.0f us (cpu %5.0f)%s %3llu writes %5zu B (%d cells, %d runs, ideal %zu): "
+        "%s\n",
+        i,
+        bench::visible_bytes(a.key.bytes).c_str(),
+        a.latency_us,
+        a.cpu_us,
+        a.paused ? " paused" : "",
+        static_cast<unsigned long long>(a.writes),
+        a.bytes.size(),
+        a.cost.changed_cells,
+        a.cost.changed_runs,
+        a.cost.ideal_bytes(),
+        bench::visible_bytes(a.bytes.substr(0, 160)).c_str());
   }
 }
 
 void print_sessions(const std::vector<SessionSummary>& all) {
-  std::printf("\nTerminal sessions (80 x 25 pseudo-terminal; lat = key written until the last byte "
-              "of its answer read back; cpu = the program's own processor time per answer)\n\n");
-  std::printf("%-14s %5s %7s %5s %7s %7s %7s %8s %8s %8s %7s %7s %6s %11s %8s %4s\n", "session",
-              "keys", "B/typed", "full", "B/full", "x ideal", "worst", "lat p50", "lat p99",
-              "lat max", "cpu p50", "cpu p99", "writes", "idle cpu", "peak RSS", "exit");
-  std::printf("%-14s %5s %7s %5s %7s %7s %7s %8s %8s %8s %7s %7s %6s %11s %8s %4s\n", "", "", "",
-              "", "", "", "", "us", "us", "us", "us", "us", "/answ", "ms (wakes)", "MiB", "");
+  std::printf(
+      "\nTerminal sessions (80 x 25 pseudo-terminal; lat = key written until the last byte "
+      "of its answer read back; cpu = the program's own processor time per answer)\n\n");
+  std::printf("%-14s %5s %7s %5s %7s %7s %7s %8s %8s %8s %7s %7s %6s %11s %8s %4s\n",
+              "session",
+              "keys",
+              "B/typed",
+              "full",
+              "B/full",
+              "x ideal",
+              "worst",
+              "lat p50",
+              "lat p99",
+              "lat max",
+              "cpu p50",
+              "cpu p99",
+              "writes",
+              "idle cpu",
+              "peak RSS",
+              "exit");
+  std::printf("%-14s %5s %7s %5s %7s %7s %7s %8s %8s %8s %7s %7s %6s %11s %8s %4s\n",
+              "",
+              "",
+              "",
+              "",
+              "",
+              "",
+              "",
+              "us",
+              "us",
+              "us",
+              "us",
+              "us",
+              "/answ",
+              "ms (wakes)",
+              "MiB",
+              "");
   for (const SessionSummary& s : all) {
     char idle[32] = "-";
     if (s.idle_cpu_ms >= 0) {
-      std::snprintf(idle, sizeof idle, "%.3f (%lld)", s.idle_cpu_ms,
-                    static_cast<long long>(s.idle_wakeups));
+      std::snprintf(
+          idle, sizeof idle, "%.3f (%lld)", s.idle_cpu_ms, static_cast<long long>(s.idle_wakeups));
     }
-    std::printf("%-14s %5zu %7.2f %5zu %7.0f %7.3f %7.3f %8.0f %8.0f %8.0f %7.0f %7.0f %6llu %11s "
-                "%8.2f %4d\n",
-                s.name.c_str(), s.keys, s.typed_bytes, s.full, s.full_bytes, s.full_ratio,
-                s.full_worst_ratio, s.latency_median_us, s.latency_p99_us, s.latency_max_us,
-                s.cpu_median_us, s.cpu_p99_us, static_cast<unsigned long long>(s.max_writes), idle,
-                s.peak_rss_mib, s.exit_status);
+    std::printf(
+        "%-14s %5zu %7.2f %5zu %7.0f %7.3f %7.3f %8.0f %8.0f %8.0f %7.0f %7.0f %6llu %11s "
+        "%8.2f %4d\n",
+        s.name.c_str(),
+        s.keys,
+        s.typed_bytes,
+        s.full,
+        s.full_bytes,
+        s.full_ratio,
+        s.full_worst_ratio,
+        s.latency_median_us,
+        s.latency_p99_us,
+        s.latency_max_us,
+        s.cpu_median_us,
+        s.cpu_p99_us,
+        static_cast<unsigned long long>(s.max_writes),
+        idle,
+        s.peak_rss_mib,
+        s.exit_status);
     if (s.keys != s.timed) {
-      std::printf("%-14s   (%zu answers with a pause inside left out of the latency)\n", "",
+      std::printf("%-14s   (%zu answers with a pause inside left out of the latency)\n",
+                  "",
                   s.keys - s.timed);
     }
     if (!s.error.empty()) std::printf("%-14s   FAILED: %s\n", "", s.error.c_str());
@@ -98,8 +154,9 @@ std::vector<Scripted> scripted_runs(const bench::RunOptions& o) {
 }
 
 void print_scripted(const std::vector<Scripted>& runs) {
-  std::printf("\nScripted keyboard (answers on a pipe, no terminal; median of 7 runs, start to end "
-              "of the process)\n\n");
+  std::printf(
+      "\nScripted keyboard (answers on a pipe, no terminal; median of 7 runs, start to end "
+      "of the process)\n\n");
   std::printf("%-14s %8s %9s %4s\n", "program", "answers", "wall ms", "exit");
   for (const Scripted& r : runs) {
     std::printf("%-14s %8zu %9.2f %4d\n", r.name.c_str(), r.answers, r.median_ms, r.exit_status);
@@ -135,26 +192,33 @@ std::vector<Start> starts(const bench::RunOptions& o) {
       cpu.push_back(r.first_frame_cpu_us / 1000);
       bytes = r.first_frame.size();
     }
-    all.push_back(Start{name, bench::percentile(ms, 0.5), bench::percentile(ms, 0),
-                        bench::percentile(cpu, 0.5), bytes});
+    all.push_back(Start{name,
+                        bench::percentile(ms, 0.5),
+                        bench::percentile(ms, 0),
+                        bench::percentile(cpu, 0.5),
+                        bytes});
   }
   return all;
 }
 
 void print_starts(const std::vector<Start>& all) {
-  std::printf("\nStart (process created until its first frame read back, as it waits for input; "
-              "median of repeated starts)\n\n");
+  std::printf(
+      "\nStart (process created until its first frame read back, as it waits for input; "
+      "median of repeated starts)\n\n");
   std::printf("%-14s %10s %8s %8s %8s\n", "program", "median ms", "min ms", "cpu ms", "bytes");
   for (const Start& s : all) {
-    std::printf("%-14s %10.2f %8.2f %8.2f %8zu\n", s.name.c_str(), s.median_ms, s.min_ms, s.cpu_ms,
+    std::printf("%-14s %10.2f %8.2f %8.2f %8zu\n",
+                s.name.c_str(),
+                s.median_ms,
+                s.min_ms,
+                s.cpu_ms,
                 s.bytes);
   }
 }
 
 struct Worst {
-  double typed_bytes = 0, full_ratio = 0, p99_us = 0, cpu_p99_us = 0, first_ms = 0, first_cpu_ms = 0,
-         idle_ms = 0,
-         rss_mib = 0, scripted_ms = 0;
+  double typed_bytes = 0, full_ratio = 0, p99_us = 0, cpu_p99_us = 0, first_ms = 0,
+         first_cpu_ms = 0, idle_ms = 0, rss_mib = 0, scripted_ms = 0;
 };
 
 void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scripted>& runs,
@@ -195,7 +259,11 @@ void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scrip
   std::printf("\nGoals (the worst of the programs counts; the floor is left out)\n\n");
   std::printf("%-42s %10s %8s  %s\n", "goal", "measured", "limit", "");
   for (const Row& r : rows) {
-    std::printf("%-42s %10.3f %8.3g  %-3s %s\n", r.goal, r.value, r.limit, r.unit,
+    std::printf("%-42s %10.3f %8.3g  %-3s %s\n",
+                r.goal,
+                r.value,
+                r.limit,
+                r.unit,
                 r.value <= r.limit ? "met" : "MISSED");
   }
 }
@@ -206,8 +274,9 @@ int main(int argc, char** argv) {
   bench::RunOptions options{{ECHO_PROGRAM, DEMO_PROGRAM, ZDESIGN_PROGRAM, RANGECALC_PROGRAM}};
   if (!bench::parse_run_options(argc, argv, "pty_harness", options)) return 2;
   if (!bench::proc_counters_available()) {
-    std::fprintf(stderr, "pty_harness: this system does not show /proc/PID/syscall, io and "
-                         "schedstat, which the harness reads\n");
+    std::fprintf(stderr,
+                 "pty_harness: this system does not show /proc/PID/syscall, io and "
+                 "schedstat, which the harness reads\n");
     return 2;
   }
   std::vector<SessionSummary> summaries;

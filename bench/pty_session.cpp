@@ -59,8 +59,8 @@ struct IoCounters {
 
 IoCounters read_io(pid_t pid) {
   const std::string text = read_proc(pid, "io");
-  return IoCounters{field_after(text, "rchar:"), field_after(text, "wchar:"),
-                    field_after(text, "syscw:")};
+  return IoCounters{
+      field_after(text, "rchar:"), field_after(text, "wchar:"), field_after(text, "syscw:")};
 }
 
 enum class Activity {

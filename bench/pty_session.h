@@ -45,7 +45,7 @@ struct SessionPlan {
 
 struct Answer {
   Key key;
-  std::string bytes;  // what the program wrote in answer
+  std::string bytes;      // what the program wrote in answer
   double latency_us = 0;  // key written -> last byte of the answer read back
   bool paused = false;    // the program waited with a time limit while answering
   uint64_t writes = 0;    // write calls the program made for the answer
@@ -55,19 +55,19 @@ struct Answer {
 
 struct SessionResult {
   std::string name;
-  std::string first_frame;  // the bytes up to the first wait for a key
-  double first_frame_us = 0;  // start of the process -> first frame read back
+  std::string first_frame;        // the bytes up to the first wait for a key
+  double first_frame_us = 0;      // start of the process -> first frame read back
   double first_frame_cpu_us = 0;  // processor time the program used up to then
   FrameCost first_cost;
   std::vector<Answer> answers;
-  double idle_cpu_ms = -1;     // processor time in the idle wait; -1 when not measured
-  int64_t idle_wakeups = -1;   // times the program was scheduled in it
-  size_t idle_bytes = 0;       // bytes it wrote meanwhile
-  int64_t peak_rss_kib = 0;    // the largest resident size seen (VmHWM)
-  int exit_status = -1;        // as the shell shows it: 128 + signal when killed
-  std::string tail;            // what the program wrote after the last answer until its end
-  vt::Model screen;              // the terminal as the session left it
-  std::string error;           // empty when the session ran to its end
+  double idle_cpu_ms = -1;    // processor time in the idle wait; -1 when not measured
+  int64_t idle_wakeups = -1;  // times the program was scheduled in it
+  size_t idle_bytes = 0;      // bytes it wrote meanwhile
+  int64_t peak_rss_kib = 0;   // the largest resident size seen (VmHWM)
+  int exit_status = -1;       // as the shell shows it: 128 + signal when killed
+  std::string tail;           // what the program wrote after the last answer until its end
+  vt::Model screen;           // the terminal as the session left it
+  std::string error;          // empty when the session ran to its end
 };
 
 SessionResult run_session(const SessionPlan& plan);

@@ -78,8 +78,8 @@ Steps zdesign_chart_steps(int cycles) {
 
 Steps rangecalc_steps(int cycles) {
   Steps steps;
-  lines(steps, {"L", "B", "L", "", "N", "TEST LINK", "V", "125", "40", "-100", "0", "0", "0", "1",
-                "1"});
+  lines(steps,
+        {"L", "B", "L", "", "N", "TEST LINK", "V", "125", "40", "-100", "0", "0", "0", "1", "1"});
   for (int c = 0; c < cycles; ++c) {
     const std::string freq = std::to_string(100 + (c * 13) % 76);
     const std::string power = std::to_string(30 + c % 20);
@@ -111,10 +111,10 @@ std::vector<SessionPlan> standard_sessions(const Programs& p) {
   // The idle wait comes before the key that ends a wait: the demo's key wait (the key after
   // "WORLD" and Enter), a line input in the others.
   plans.push_back(SessionPlan{"demo", {p.demo}, terminal_keys(demo_steps()), 6, 2000, 20});
-  plans.push_back(
-      SessionPlan{"zdesign text", {p.zdesign}, terminal_keys(zdesign_text_steps(130)), 4, 2000, 20});
-  plans.push_back(
-      SessionPlan{"zdesign chart", {p.zdesign}, terminal_keys(zdesign_chart_steps(130)), 4, 2000, 20});
+  plans.push_back(SessionPlan{
+      "zdesign text", {p.zdesign}, terminal_keys(zdesign_text_steps(130)), 4, 2000, 20});
+  plans.push_back(SessionPlan{
+      "zdesign chart", {p.zdesign}, terminal_keys(zdesign_chart_steps(130)), 4, 2000, 20});
   plans.push_back(
       SessionPlan{"rangecalc", {p.rangecalc}, terminal_keys(rangecalc_steps(40)), 8, 2000, 20});
   return plans;

@@ -6,13 +6,16 @@
 
 namespace bench {
 
-bool is_full_screen(const FrameCost& cost) { return cost.changed_rows >= 12; }
+bool is_full_screen(const FrameCost& cost) {
+  return cost.changed_rows >= 12;
+}
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   const double rank = std::ceil(p * static_cast<double>(values.size()));
-  const size_t index = static_cast<size_t>(std::clamp(rank, 1.0, static_cast<double>(values.size())));
+  const size_t index =
+      static_cast<size_t>(std::clamp(rank, 1.0, static_cast<double>(values.size())));
   return values[index - 1];
 }
 
@@ -39,8 +42,9 @@ SessionSummary summarise(const SessionResult& r) {
       ++s.full;
       full_bytes += a.bytes.size();
       full_ideal += a.cost.ideal_bytes();
-      s.full_worst_ratio = std::max(s.full_worst_ratio, static_cast<double>(a.bytes.size()) /
-                                                            static_cast<double>(a.cost.ideal_bytes()));
+      s.full_worst_ratio =
+          std::max(s.full_worst_ratio,
+                   static_cast<double>(a.bytes.size()) / static_cast<double>(a.cost.ideal_bytes()));
     }
   }
   s.timed = latencies.size();

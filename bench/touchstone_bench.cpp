@@ -25,8 +25,12 @@ class SweepBuf : public std::streambuf {
     if (pos_ >= line_.size()) {
       if (made_ == frequencies_) return traits_type::eof();
       char text[64];
-      const int n = std::snprintf(text, sizeof text, "%ld 0.%06ld -0.%06ld\n", 1000 + made_,
-                                  (made_ * 7919) % 1000000, (made_ * 104729) % 1000000);
+      const int n = std::snprintf(text,
+                                  sizeof text,
+                                  "%ld 0.%06ld -0.%06ld\n",
+                                  1000 + made_,
+                                  (made_ * 7919) % 1000000,
+                                  (made_ * 104729) % 1000000);
       line_.assign(text, static_cast<size_t>(n));
       pos_ = 0;
       ++made_;
@@ -45,7 +49,9 @@ class SweepBuf : public std::streambuf {
 
 class SweepStream : public std::istream {
  public:
-  explicit SweepStream(long frequencies) : std::istream(nullptr), buf_(frequencies) { rdbuf(&buf_); }
+  explicit SweepStream(long frequencies) : std::istream(nullptr), buf_(frequencies) {
+    rdbuf(&buf_);
+  }
 
  private:
   SweepBuf buf_;
@@ -69,7 +75,11 @@ int main() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (choice.points.size() != 10) return 1;
     // Both passes read every frequency.
-    std::printf("%12ld %10.3f %14.1f %14ld\n", n, seconds, seconds * 1e9 / (2.0 * static_cast<double>(n)), peak_rss_kib());
+    std::printf("%12ld %10.3f %14.1f %14ld\n",
+                n,
+                seconds,
+                seconds * 1e9 / (2.0 * static_cast<double>(n)),
+                peak_rss_kib());
   }
   return 0;
 }

@@ -22,10 +22,14 @@ std::string key_text(int key) {
   return std::string{'\0', static_cast<char>(key - 256 + 1)};
 }
 
-bool is_printable(int key) { return key >= 32 && key <= 126; }
+bool is_printable(int key) {
+  return key >= 32 && key <= 126;
+}
 
 // A printing statement is known by its line in the program's source, the same from run to run.
-int location_of(const std::source_location& where) { return static_cast<int>(where.line()); }
+int location_of(const std::source_location& where) {
+  return static_cast<int>(where.line());
+}
 
 }  // namespace
 
@@ -41,13 +45,17 @@ Console::~Console() {
 
 // --- screen ---------------------------------------------------------------------------------
 
-void Console::clear() { clear_screen(m_); }
+void Console::clear() {
+  clear_screen(m_);
+}
 
 void Console::print(std::string_view text) {
   for (char ch : text) put_char(static_cast<uint8_t>(ch));
 }
 
-void Console::print_number(float value) { print(format_free(value)); }
+void Console::print_number(float value) {
+  print(format_free(value));
+}
 
 void Console::print_using(std::string_view pattern, float value) {
   print(format_pattern(pattern, value));
@@ -101,8 +109,8 @@ void Console::next_zone() {
     end_line();
     return;
   }
-  const int target = *std::find_if(std::begin(kZones), std::end(kZones),
-                                   [col](int zone) { return zone > col; });
+  const int target =
+      *std::find_if(std::begin(kZones), std::end(kZones), [col](int zone) { return zone > col; });
   while (m_.cursor.col < target) put_char(' ');
 }
 
@@ -118,7 +126,9 @@ void Console::locate(int row, std::optional<int> column) {
   m_.cursor.pending_wrap = false;
 }
 
-void Console::key_line_off() { m_.key_line = false; }
+void Console::key_line_off() {
+  m_.key_line = false;
+}
 
 void Console::colour(int foreground, int background) {
   m_.fg = std::clamp(foreground, 0, 31);
@@ -176,9 +186,10 @@ std::string Console::input_line(std::string_view prompt) {
     const Echo e = echoes.back();
     echoes.pop_back();
     line.pop_back();
-    const int row = e.on_row_25 ? kRows
-                                : static_cast<int>(static_cast<int64_t>(e.row) -
-                                                   static_cast<int64_t>(m_.scrolls));
+    const int row =
+        e.on_row_25
+            ? kRows
+            : static_cast<int>(static_cast<int64_t>(e.row) - static_cast<int64_t>(m_.scrolls));
     if (row >= 1) {
       write_cell(m_, row, e.col, ' ');
       m_.cursor = Cursor{row, e.col, false};
@@ -229,7 +240,9 @@ std::string Console::key_poll() {
   return key_text(key);
 }
 
-void Console::take_typed_keys() { take(frontend_.poll_keys(m_)); }
+void Console::take_typed_keys() {
+  take(frontend_.poll_keys(m_));
+}
 
 std::string Console::wait_key() {
   if (observer_) observer_->on_wait(m_, WaitKind::kKey);
@@ -260,12 +273,16 @@ void Console::lprint_using(std::string_view pattern, float value, std::source_lo
   printer_.put(format_pattern(pattern, value), location_of(where));
 }
 
-void Console::lprint_end_line(std::source_location where) { printer_.end_line(location_of(where)); }
+void Console::lprint_end_line(std::source_location where) {
+  printer_.end_line(location_of(where));
+}
 
 void Console::lprint_tab(int column, std::source_location where) {
   printer_.tab(column, location_of(where));
 }
 
-void Console::flush_printer() { printer_.flush(); }
+void Console::flush_printer() {
+  printer_.flush();
+}
 
 }  // namespace basrt

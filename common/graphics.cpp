@@ -46,10 +46,13 @@ long long nearest(long double v) {
 }
 
 // A radius in whole pixels: a result of 0 counts as 1.
-long long whole_radius(long double r) { return std::max(nearest(std::fabs(r)), 1LL); }
+long long whole_radius(long double r) {
+  return std::max(nearest(std::fabs(r)), 1LL);
+}
 
 void plot(Bitmap& b, long long x, long long y) {
-  if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) b.set(static_cast<int>(x), static_cast<int>(y), 1);
+  if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
+    b.set(static_cast<int>(x), static_cast<int>(y), 1);
 }
 
 void set_last_point(Machine& m, long long x, long long y) {
@@ -57,7 +60,9 @@ void set_last_point(Machine& m, long long x, long long y) {
 }
 
 // floor(a / b) for b > 0.
-long long floor_div(long long a, long long b) { return a / b - (a % b != 0 && a < 0 ? 1 : 0); }
+long long floor_div(long long a, long long b) {
+  return a / b - (a % b != 0 && a < 0 ? 1 : 0);
+}
 
 // Along the axis that changes most, one pixel per step; the other coordinate is the exact line
 // rounded half up, so a line and its reverse cover the same pixels. Only the steps that fall on
@@ -92,8 +97,8 @@ struct Ellipse {
 
 Ellipse make_ellipse(long double x, long double y, long double r) {
   const long long rx = whole_radius(r);
-  return Ellipse{nearest(x), nearest(y), rx, whole_radius(r * kAspect),
-                 1 / static_cast<long double>(rx)};
+  return Ellipse{
+      nearest(x), nearest(y), rx, whole_radius(r * kAspect), 1 / static_cast<long double>(rx)};
 }
 
 // The vertical offset of the curve at horizontal offset u (0 <= u <= rx).
@@ -161,19 +166,38 @@ void plot_arc(Bitmap& b, const Ellipse& e, long double start, long double span) 
 // Moves of the relative drawing: the direction of each command letter.
 bool move_of(char command, int& dx, int& dy) {
   switch (command) {
-    case 'U': dx = 0, dy = -1; return true;
-    case 'D': dx = 0, dy = 1; return true;
-    case 'L': dx = -1, dy = 0; return true;
-    case 'R': dx = 1, dy = 0; return true;
-    case 'E': dx = 1, dy = -1; return true;
-    case 'F': dx = 1, dy = 1; return true;
-    case 'G': dx = -1, dy = 1; return true;
-    case 'H': dx = -1, dy = -1; return true;
-    default: return false;
+    case 'U':
+      dx = 0, dy = -1;
+      return true;
+    case 'D':
+      dx = 0, dy = 1;
+      return true;
+    case 'L':
+      dx = -1, dy = 0;
+      return true;
+    case 'R':
+      dx = 1, dy = 0;
+      return true;
+    case 'E':
+      dx = 1, dy = -1;
+      return true;
+    case 'F':
+      dx = 1, dy = 1;
+      return true;
+    case 'G':
+      dx = -1, dy = 1;
+      return true;
+    case 'H':
+      dx = -1, dy = -1;
+      return true;
+    default:
+      return false;
   }
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -285,7 +309,8 @@ void put_image(Machine& m, long double x, long double y, const Image& image) {
     for (int ix = 0; ix < image.width; ++ix) {
       const long long sx = left + ix;
       if (sx < 0 || sx >= kWidth) continue;
-      m.bitmap.set(static_cast<int>(sx), static_cast<int>(sy),
+      m.bitmap.set(static_cast<int>(sx),
+                   static_cast<int>(sy),
                    image.px[static_cast<size_t>(iy) * static_cast<size_t>(image.width) +
                             static_cast<size_t>(ix)]);
     }

@@ -24,7 +24,9 @@ std::string_view fault_message(ArithmeticFault fault) {
 
 namespace detail {
 
-void begin_formula() { std::feclearexcept(FE_ALL_EXCEPT); }
+void begin_formula() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 float end_formula(long double value) {
   const int flags = std::fetestexcept(FE_DIVBYZERO | FE_INVALID);
@@ -43,6 +45,8 @@ float end_formula(long double value) {
 
 }  // namespace detail
 
-long double round_half_even(long double value) { return std::nearbyint(value); }
+long double round_half_even(long double value) {
+  return std::nearbyint(value);
+}
 
 }  // namespace basrt

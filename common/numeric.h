@@ -32,8 +32,8 @@ std::string_view fault_message(ArithmeticFault fault);
 
 namespace detail {
 // The two ends of one formula's check, for store_single alone.
-void begin_formula();                    // clears the floating-point flags
-float end_formula(long double value);    // the checked store, classified by the flags raised since
+void begin_formula();                  // clears the floating-point flags
+float end_formula(long double value);  // the checked store, classified by the flags raised since
 }  // namespace detail
 
 // Evaluates `formula` (a callable giving the extended result) and rounds its value to the nearest
@@ -41,7 +41,7 @@ float end_formula(long double value);    // the checked store, classified by the
 // large for a single; the flags the formula raised tell a division by zero from an overflow or
 // an invalid operation.
 template <class Formula>
-  requires std::invocable<Formula&>
+requires std::invocable<Formula&>
 float store_single(Formula formula) {
   detail::begin_formula();
   return detail::end_formula(static_cast<long double>(formula()));

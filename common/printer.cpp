@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-
 namespace basrt {
 
 PrinterFault::PrinterFault(int error_number, int location, std::string cause)
@@ -63,8 +62,8 @@ void Printer::flush() {
 
 int Printer::width_of(std::string_view text) const {
   bool escape_pending = escape_pending_;
-  return static_cast<int>(std::count_if(text.begin(), text.end(),
-                                        [&](char ch) { return takes_column(ch, escape_pending); }));
+  return static_cast<int>(std::count_if(
+      text.begin(), text.end(), [&](char ch) { return takes_column(ch, escape_pending); }));
 }
 
 void Printer::break_line(int location) {

@@ -1,7 +1,7 @@
 // The printer: a byte stream with its own column. The Printer keeps the column rules, the line
 // being printed and the state of a printer command; the bytes go to a PrinterSink (a file or a PDF
-// among the devices, or memory in tests). A fault of the sink surfaces as PrinterFault with the classic error number:
-// 27 out of paper, 24 time-out, 57 other.
+// among the devices, or memory in tests). A fault of the sink surfaces as PrinterFault with the
+// classic error number: 27 out of paper, 24 time-out, 57 other.
 #pragma once
 
 #include <cstdint>

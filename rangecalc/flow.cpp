@@ -27,7 +27,9 @@ bool is_either(const std::string& answer, const char* upper, const char* lower) 
 }
 
 // The next colour number, wrapping from 7 to 0.
-int next_colour(int colour) { return colour + 1 == 8 ? 0 : colour + 1; }
+int next_colour(int colour) {
+  return colour + 1 == 8 ? 0 : colour + 1;
+}
 
 void show_title_screen(Calculator& c) {
   c.con.colour(c.letter_colour, c.background_colour);

@@ -15,14 +15,18 @@ namespace {
 
 using basrt::store_single;
 
-long double wide(float x) { return static_cast<long double>(x); }
+long double wide(float x) {
+  return static_cast<long double>(x);
+}
 
 // floor(scale * x + 0.5) / scale: to the nearest 1/scale, halves toward the larger value.
 float round_up_to(float x, long double scale) {
   return store_single([&] { return std::floor(scale * wide(x) + 0.5L) / scale; });
 }
 
-bool watts_mode(const Calculator& c) { return c.units_choice == "Y"; }
+bool watts_mode(const Calculator& c) {
+  return c.units_choice == "Y";
+}
 
 void enter_power(Calculator& c) {
   for (;;) {
@@ -67,8 +71,10 @@ void enter_sensitivity(Calculator& c) {
 
 void print_height_menu(Calculator& c) {
   static constexpr const char* kMenu[] = {
-      "1 =   25'    6 =   2000'   11 =  30000'", "2 =   50'    7 =   5000'   12 =  40000'",
-      "3 =  100'    8 =  10000'   13 =  60000'", "4 =  500'    9 =  15000'   14 =  80000'",
+      "1 =   25'    6 =   2000'   11 =  30000'",
+      "2 =   50'    7 =   5000'   12 =  40000'",
+      "3 =  100'    8 =  10000'   13 =  60000'",
+      "4 =  500'    9 =  15000'   14 =  80000'",
       "5 = 1000'   10 =  20000'   15 = 100000'",
   };
   for (const char* line : kMenu) {
@@ -77,7 +83,9 @@ void print_height_menu(Calculator& c) {
   }
 }
 
-bool in_menu(float number) { return number >= 1 && number <= 15; }
+bool in_menu(float number) {
+  return number >= 1 && number <= 15;
+}
 
 void print_line(Calculator& c, const char* text) {
   c.con.print(text);

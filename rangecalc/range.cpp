@@ -13,7 +13,9 @@ namespace {
 
 using basrt::store_single;
 
-long double wide(float x) { return static_cast<long double>(x); }
+long double wide(float x) {
+  return static_cast<long double>(x);
+}
 
 float path_budget(const RangeInputs& in) {
   return store_single([&] {

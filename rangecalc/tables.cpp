@@ -17,12 +17,13 @@ constexpr std::array<BandDefinition, 3> kBands{{
     {'L', "L-BAND", 1600, 1000, 3500},
 }};
 
-constexpr std::array<float, 16> kHeightsFt{0,    25,    50,    100,   500,   1000,  2000,  5000,
-                                           10000, 15000, 20000, 30000, 40000, 60000, 80000, 100000};
+constexpr std::array<float, 16> kHeightsFt{
+    0, 25, 50, 100, 500, 1000, 2000, 5000, 10000, 15000, 20000, 30000, 40000, 60000, 80000, 100000};
 
 float three_digits(std::string_view record, size_t first) {
   int value = 0;
-  for (size_t i = first; i < first + 3 && i < record.size(); ++i) value = value * 10 + (record[i] - '0');
+  for (size_t i = first; i < first + 3 && i < record.size(); ++i)
+    value = value * 10 + (record[i] - '0');
   return static_cast<float>(value);
 }
 
@@ -52,7 +53,9 @@ PathCurve decode_path_record(std::string_view record) {
   return curve;
 }
 
-void initialise_tables(Calculator& c) { c.height_menu_ft = kHeightsFt; }
+void initialise_tables(Calculator& c) {
+  c.height_menu_ft = kHeightsFt;
+}
 
 void load_band(Calculator& c, char band_letter) {
   const BandDefinition* b = band_definition(band_letter);

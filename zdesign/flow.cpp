@@ -8,11 +8,11 @@
 #include <cmath>
 #include <string>
 
+#include "common/numeric.h"
 #include "zdesign/calculate.h"
 #include "zdesign/iteration.h"
 #include "zdesign/loads.h"
 #include "zdesign/section_menu.h"
-#include "common/numeric.h"
 #include "zdesign/startup.h"
 
 namespace zdesign {

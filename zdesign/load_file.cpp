@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -93,8 +93,9 @@ std::vector<LoadPoint> pick(std::istream& in, const std::string& name,
                             const std::vector<double>& targets_mhz) {
   std::vector<size_t> order(targets_mhz.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return targets_mhz[a] < targets_mhz[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return targets_mhz[a] < targets_mhz[b];
+  });
   std::vector<LoadPoint> points(targets_mhz.size());
   touchstone::Reader reader(in, name);
   std::optional<touchstone::Sample> previous;
@@ -111,8 +112,8 @@ std::vector<LoadPoint> pick(std::istream& in, const std::string& name,
       } else if (target_hz < sample->freq_hz && previous) {
         const std::string where = name + ": lines " + std::to_string(previous->line) + " and " +
                                   std::to_string(sample->line);
-        points[i] = to_point(freq, interpolate(*previous, *sample, target_hz, reader.reference_ohms()),
-                             where);
+        points[i] = to_point(
+            freq, interpolate(*previous, *sample, target_hz, reader.reference_ohms()), where);
       } else {
         break;
       }
@@ -153,8 +154,8 @@ LoadChoice choose_loads(const StreamOpener& open, const std::string& name,
     }
     if (targets.empty() && static_cast<size_t>(s.count) <= kMaxFrequencies) {
       for (const auto& sample : s.samples) {
-        choice.points.push_back(to_point(sample.freq_hz / 1e6, sample.z_ohms,
-                                         line_of(name, sample.line)));
+        choice.points.push_back(
+            to_point(sample.freq_hz / 1e6, sample.z_ohms, line_of(name, sample.line)));
       }
       return choice;
     }
@@ -229,8 +230,7 @@ LoadChoice read_load_file(const std::string& path, const std::vector<double>& at
   return choose_loads(open, path, at_mhz);
 }
 
-std::optional<std::vector<double>> parse_frequency_list(const std::string& text,
-                                                        std::string& why) {
+std::optional<std::vector<double>> parse_frequency_list(const std::string& text, std::string& why) {
   std::vector<double> mhz;
   size_t start = 0;
   for (;;) {

@@ -48,7 +48,9 @@ void print_table_row(Design& d, float freq_mhz, float r_ohms, float x_ohms) {
   d.table_end_row = std::min(d.table_end_row + rows, basrt::kScrollRows - 1);
 }
 
-void start_table(Design& d, int first_row) { d.table_end_row = first_row - 1; }
+void start_table(Design& d, int first_row) {
+  d.table_end_row = first_row - 1;
+}
 
 void show_load_review(Design& d) {
   basrt::Console& con = d.con;

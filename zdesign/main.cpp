@@ -14,9 +14,11 @@ int main(int argc, char** argv) {
       .options = zdesign::command_line_options(),
       .examples = zdesign::command_line_examples()};
   const std::string program = info.name + " " + info.version;
-  return basrt::run_main(argc, argv, info,
-                         basrt::ProgramSetup([&program](const basrt::ProgramOptionValues& values,
-                                                        std::ostream& err) {
-                           return zdesign::set_up(values, program, err);
-                         }));
+  return basrt::run_main(
+      argc,
+      argv,
+      info,
+      basrt::ProgramSetup([&program](const basrt::ProgramOptionValues& values, std::ostream& err) {
+        return zdesign::set_up(values, program, err);
+      }));
 }

@@ -65,15 +65,18 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
 
 std::vector<basrt::ProgramOption> command_line_options() {
   return {
-      {"--load", "FILE",
+      {"--load",
+       "FILE",
        "answer the first load entry from the Touchstone file FILE\n"
        "(.s1p, or port 1 of an .s2p): all its frequencies when it\n"
        "has at most ten"},
-      {"--load-at", "F1,F2,...",
+      {"--load-at",
+       "F1,F2,...",
        "the design frequencies in MHz to take from the --load file,\n"
        "interpolated in the reflection coefficient (without it, a\n"
        "file of more than ten gives ten spread evenly over its range)"},
-      {"--touchstone", "OUT.s1p",
+      {"--touchstone",
+       "OUT.s1p",
        "after the load entry and every keep, write the accepted\n"
        "impedances to OUT.s1p (S against z0 in RI); a failed write\n"
        "ends the program with status 4, the previous version kept"},

@@ -19,8 +19,8 @@ struct ProgramSettings {
   // Keeps the matched network's file: takes the whole file after the load entry and after every
   // keep, and returns "" or what went wrong. Empty when no file is kept.
   std::function<std::string(const std::string& bytes)> write_network;
-  std::string network_path;  // named in a write failure
-  std::string program;       // "zdesign 1.0.0", named in the file
+  std::string network_path;          // named in a write failure
+  std::string program;               // "zdesign 1.0.0", named in the file
   std::function<std::string()> now;  // the time written into the file
 };
 

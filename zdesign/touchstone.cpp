@@ -114,8 +114,9 @@ void check_port_count(double ports, int line) {
   if (ports > 2) {
     char count[32];
     std::snprintf(count, sizeof count, "%.15g", ports);
-    throw FileError(line, std::string(count) +
-                              " ports: only one- and two-port files are read (port 1 is used)");
+    throw FileError(
+        line,
+        std::string(count) + " ports: only one- and two-port files are read (port 1 is used)");
   }
 }
 
@@ -194,7 +195,8 @@ void Reader::take_keyword(const std::string& text) {
     }
     version2_ = true;
   } else if (keyword == "[NUMBER OF PORTS]") {
-    if (args.size() != 1 || !number_of(args[0])) throw FileError(line_, "[Number of Ports] needs a number");
+    if (args.size() != 1 || !number_of(args[0]))
+      throw FileError(line_, "[Number of Ports] needs a number");
     const double n = *number_of(args[0]);
     if (n != std::floor(n)) throw FileError(line_, "[Number of Ports] needs a whole number");
     check_port_count(n, line_);
@@ -216,10 +218,14 @@ void Reader::take_keyword(const std::string& text) {
     references_wanted_ = ports_ > 0 ? static_cast<size_t>(ports_) : 1;
     take_references(args);
   } else if (keyword == "[MATRIX FORMAT]") {
-    if (first == "FULL") matrix_ = Matrix::kFull;
-    else if (first == "LOWER") matrix_ = Matrix::kLower;
-    else if (first == "UPPER") matrix_ = Matrix::kUpper;
-    else throw FileError(line_, "[Matrix Format] is Full, Lower or Upper, not '" + first + "'");
+    if (first == "FULL")
+      matrix_ = Matrix::kFull;
+    else if (first == "LOWER")
+      matrix_ = Matrix::kLower;
+    else if (first == "UPPER")
+      matrix_ = Matrix::kUpper;
+    else
+      throw FileError(line_, "[Matrix Format] is Full, Lower or Upper, not '" + first + "'");
   } else if (keyword == "[MIXED-MODE ORDER]") {
     throw FileError(line_, "mixed-mode data are not read");
   } else if (keyword == "[BEGIN INFORMATION]") {
@@ -250,18 +256,28 @@ void Reader::take_option_line(const std::string& text) {
   const std::vector<std::string> words = words_of(text.substr(1));
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string w = upper(words[i]);
-    if (w == "HZ") unit_hz_ = 1;
-    else if (w == "KHZ") unit_hz_ = 1e3;
-    else if (w == "MHZ") unit_hz_ = 1e6;
-    else if (w == "GHZ") unit_hz_ = 1e9;
-    else if (w == "S") parameter_ = Parameter::kS;
-    else if (w == "Y") parameter_ = Parameter::kY;
-    else if (w == "Z") parameter_ = Parameter::kZ;
+    if (w == "HZ")
+      unit_hz_ = 1;
+    else if (w == "KHZ")
+      unit_hz_ = 1e3;
+    else if (w == "MHZ")
+      unit_hz_ = 1e6;
+    else if (w == "GHZ")
+      unit_hz_ = 1e9;
+    else if (w == "S")
+      parameter_ = Parameter::kS;
+    else if (w == "Y")
+      parameter_ = Parameter::kY;
+    else if (w == "Z")
+      parameter_ = Parameter::kZ;
     else if (w == "G" || w == "H") {
       throw FileError(line_, "parameter " + w + " is not read: only S, Y and Z");
-    } else if (w == "RI") format_ = Format::kRI;
-    else if (w == "MA") format_ = Format::kMA;
-    else if (w == "DB") format_ = Format::kDB;
+    } else if (w == "RI")
+      format_ = Format::kRI;
+    else if (w == "MA")
+      format_ = Format::kMA;
+    else if (w == "DB")
+      format_ = Format::kDB;
     else if (w == "R") {
       std::vector<std::string> values;
       while (i + 1 < words.size() && number_of(words[i + 1])) values.push_back(words[++i]);
@@ -283,12 +299,15 @@ size_t Reader::record_size() const {
 
 void Reader::settle_ports(size_t numbers_on_first_line) {
   if (ports_ > 0) return;
-  if (numbers_on_first_line == 3) ports_ = 1;
-  else if (numbers_on_first_line == 9) ports_ = 2;
+  if (numbers_on_first_line == 3)
+    ports_ = 1;
+  else if (numbers_on_first_line == 9)
+    ports_ = 2;
   else {
-    throw FileError(line_, std::to_string(numbers_on_first_line) +
-                               " numbers: a one-port line has 3 (the frequency and one pair), a "
-                               "two-port line 9");
+    throw FileError(line_,
+                    std::to_string(numbers_on_first_line) +
+                        " numbers: a one-port line has 3 (the frequency and one pair), a "
+                        "two-port line 9");
   }
 }
 
@@ -312,22 +331,24 @@ bool Reader::take_data(const std::vector<std::string>& words) {
   const size_t wanted = record_size() - record_.size();
   if (numbers.size() > wanted) {
     if (record_.empty()) {
-      throw FileError(line_, std::to_string(numbers.size()) + " numbers: a " +
-                                 (ports_ == 1 ? "one" : "two") + "-port line has " +
-                                 std::to_string(wanted) + " (the frequency and its pairs)");
+      throw FileError(line_,
+                      std::to_string(numbers.size()) + " numbers: a " +
+                          (ports_ == 1 ? "one" : "two") + "-port line has " +
+                          std::to_string(wanted) + " (the frequency and its pairs)");
     }
-    throw FileError(line_, std::to_string(numbers.size()) + " numbers, but the frequency of line " +
-                               std::to_string(record_line_) + " needs only " +
-                               std::to_string(wanted) + " more");
+    throw FileError(line_,
+                    std::to_string(numbers.size()) + " numbers, but the frequency of line " +
+                        std::to_string(record_line_) + " needs only " + std::to_string(wanted) +
+                        " more");
   }
   if (record_.empty()) {
     const double f = numbers[0] * unit_hz_;
     if (!std::isfinite(f)) throw FileError(line_, "the frequency " + words[0] + " is too large");
     if (f < 0) throw FileError(line_, "the frequency " + mhz_text(f) + " is below 0");
     if (last_freq_hz_ && f <= *last_freq_hz_) {
-      throw FileError(line_, "the frequency " + mhz_text(f) + " does not increase on the " +
-                                 mhz_text(*last_freq_hz_) + " of line " +
-                                 std::to_string(last_freq_line_));
+      throw FileError(line_,
+                      "the frequency " + mhz_text(f) + " does not increase on the " +
+                          mhz_text(*last_freq_hz_) + " of line " + std::to_string(last_freq_line_));
     }
     last_freq_hz_ = f;
     last_freq_line_ = line_;
@@ -342,17 +363,17 @@ void Reader::check_end() {
   // The faults of the file as a whole are told at its last line (the first of an empty file).
   const int last = std::max(line_, 1);
   if (!record_.empty()) {
-    throw FileError(record_line_, "the frequency's data end after " +
-                                      std::to_string(record_.size()) + " of its " +
-                                      std::to_string(record_size()) + " numbers");
+    throw FileError(record_line_,
+                    "the frequency's data end after " + std::to_string(record_.size()) +
+                        " of its " + std::to_string(record_size()) + " numbers");
   }
   if (!option_line_seen_) throw FileError(last, "no option line ('# ...')");
   if (count_ == 0) throw FileError(last, "no network data");
   if (declared_count_ && *declared_count_ != static_cast<double>(count_)) {
     char said[32];
     std::snprintf(said, sizeof said, "%.15g", *declared_count_);
-    throw FileError(last, std::to_string(count_) + " frequencies, but [Number of Frequencies] says " +
-                              said);
+    throw FileError(
+        last, std::to_string(count_) + " frequencies, but [Number of Frequencies] says " + said);
   }
 }
 
@@ -393,8 +414,8 @@ Sample Reader::make_sample() const {
     const long double scale = version2_ ? 1.0L : std::sqrt(r1 * r2);
     const Complex s11 = version2_ ? p11 : (parameter_ == Parameter::kZ ? p11 * r1 : p11 / r1);
     const Complex s22 = version2_ ? p22 : (parameter_ == Parameter::kZ ? p22 * r2 : p22 / r2);
-    const Complex cross = parameter_ == Parameter::kZ ? p12 * p21 * scale * scale
-                                                      : p12 * p21 / (scale * scale);
+    const Complex cross =
+        parameter_ == Parameter::kZ ? p12 * p21 * scale * scale : p12 * p21 / (scale * scale);
     const Complex end = parameter_ == Parameter::kZ ? s22 + r2 : s22 + 1.0L / r2;
     port1 = s11 - cross / end;
   } else if (!version2_ && parameter_ == Parameter::kZ) {
@@ -448,17 +469,18 @@ std::string shortest(float v) {
 
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
                            std::vector<WrittenPoint> points) {
-  std::stable_sort(points.begin(), points.end(),
-                   [](const WrittenPoint& a, const WrittenPoint& b) { return a.freq_mhz < b.freq_mhz; });
+  std::stable_sort(points.begin(), points.end(), [](const WrittenPoint& a, const WrittenPoint& b) {
+    return a.freq_mhz < b.freq_mhz;
+  });
   // A file's frequencies rise strictly from 0: a design frequency below 0, or one given a second
   // time, is left out and named instead.
   std::vector<WrittenPoint> kept;
   std::vector<std::string> left_out;
   for (const auto& p : points) {
     if (p.freq_mhz < 0 || (!kept.empty() && p.freq_mhz == kept.back().freq_mhz)) {
-      left_out.push_back(shortest(p.freq_mhz) + " MHZ (" + shortest(p.r_ohms) + ", " +
-                         shortest(p.x_ohms) + " OHMS) LEFT OUT: " +
-                         (p.freq_mhz < 0 ? "BELOW 0" : "A FREQUENCY GIVEN TWICE"));
+      left_out.push_back(
+          shortest(p.freq_mhz) + " MHZ (" + shortest(p.r_ohms) + ", " + shortest(p.x_ohms) +
+          " OHMS) LEFT OUT: " + (p.freq_mhz < 0 ? "BELOW 0" : "A FREQUENCY GIVEN TWICE"));
     } else {
       kept.push_back(p);
     }
@@ -480,8 +502,8 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
   for (const auto& p : kept) {
     const Complex z(p.r_ohms, p.x_ohms);
     const Complex v = as_s ? (z - z0) / (z + z0) : z / 50.0L;
-    out += shortest(p.freq_mhz) + " " + format_number(v.real()) + " " + format_number(v.imag()) +
-           "\n";
+    out +=
+        shortest(p.freq_mhz) + " " + format_number(v.real()) + " " + format_number(v.imag()) + "\n";
   }
   return out;
 }

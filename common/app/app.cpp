@@ -43,12 +43,12 @@ struct Options {
   bool realtime = false;
   bool help = false;
   bool version = false;
-  std::optional<std::string> keys_path;      // --keys: typed first
-  std::optional<std::string> keys_log_path;  // --keys-log: every key typed is appended
-  std::optional<int> dump_key;               // --dump-key: this input byte is print-screen
-  std::optional<Paper> paper;                // --paper: the sheet of a PDF printer
+  std::optional<std::string> keys_path;             // --keys: typed first
+  std::optional<std::string> keys_log_path;         // --keys-log: every key typed is appended
+  std::optional<int> dump_key;                      // --dump-key: this input byte is print-screen
+  std::optional<Paper> paper;                       // --paper: the sheet of a PDF printer
   GraphicsChoice graphics = GraphicsChoice::kAuto;  // --graphics or RADIOCALC_GRAPHICS
-  ProgramOptionValues program_values;        // the program's own options
+  ProgramOptionValues program_values;               // the program's own options
 };
 
 // One option as --help shows it: the option with its value, then its explanation, a line each
@@ -152,7 +152,8 @@ void print_options(std::ostream& out, const ProgramInfo& info) {
     }
     first.resize(18, ' ');
     out << first << named(row.lines.front(), info) << "\n";
-    for (size_t i = 1; i < row.lines.size(); ++i) out << std::string(18, ' ') << row.lines[i] << "\n";
+    for (size_t i = 1; i < row.lines.size(); ++i)
+      out << std::string(18, ' ') << row.lines[i] << "\n";
   }
 }
 
@@ -183,8 +184,8 @@ void print_help(const ProgramInfo& info) {
   print_exit_statuses(out);
   out << "\nExamples:\n"
       << "  " << info.name << " --printer paper.pdf\n"
-      << "  " << info.name << " --keys " << info.keys_example << " --keys-log "
-      << info.keys_example << "\n"
+      << "  " << info.name << " --keys " << info.keys_example << " --keys-log " << info.keys_example
+      << "\n"
       << "  " << info.name << " < answers.txt > last-screen.txt\n";
   for (const std::string& example : info.examples) out << "  " << example << "\n";
   out << "See " << info.name << "(1) for more.\n";
@@ -250,8 +251,10 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
       if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
       o.dump_key = parse_dump_key(*v);
       if (!o.dump_key) {
-        return fail("option '--dump-key' takes a byte value 0 to 255 other than the line ends 10 "
-                    "and 13, not '" + *v + "'");
+        return fail(
+            "option '--dump-key' takes a byte value 0 to 255 other than the line ends 10 "
+            "and 13, not '" +
+            *v + "'");
       }
     } else if (arg == "--paper") {
       const auto v = take_value();
@@ -313,7 +316,8 @@ bool pdf_path_is_free(const std::string& path, const ProgramInfo& info) {
 std::unique_ptr<KeysFileReader> open_keys_file(const std::string& path, const ProgramInfo& info) {
   std::string why;
   auto reader = KeysFileReader::open(path, why);
-  if (!reader) std::cerr << info.name << ": cannot read keys file '" << path << "': " << why << "\n";
+  if (!reader)
+    std::cerr << info.name << ": cannot read keys file '" << path << "': " << why << "\n";
   return reader;
 }
 
@@ -494,11 +498,12 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
   keys.keyboard_polled = devices.keys_from_terminal;
   KeyChain keyboard(*devices.frontend, std::move(keys));
 
-  auto printer = is_pdf_path(options->printer_path)
-                     ? make_pdf_printer(options->printer_path,
-                                        options->paper.value_or(
-                                            default_paper(paper_settings_from_environment())))
-                     : make_file_printer(options->printer_path);
+  auto printer =
+      is_pdf_path(options->printer_path)
+          ? make_pdf_printer(
+                options->printer_path,
+                options->paper.value_or(default_paper(paper_settings_from_environment())))
+          : make_file_printer(options->printer_path);
   std::unique_ptr<RecordObserver> recorder;
   if (options->record_dir) recorder = std::make_unique<RecordObserver>(*options->record_dir);
 
@@ -529,9 +534,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
 }  // namespace
 
 int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
-  return run_main(argc, argv, info, ProgramSetup([&body](const ProgramOptionValues&, std::ostream&) {
-                    return std::optional<ProgramBody>(body);
-                  }));
+  return run_main(
+      argc, argv, info, ProgramSetup([&body](const ProgramOptionValues&, std::ostream&) {
+        return std::optional<ProgramBody>(body);
+      }));
 }
 
 int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramSetup& setup) {

@@ -24,14 +24,14 @@ struct ProgramOption {
 };
 
 struct ProgramInfo {
-  std::string name;     // "rangecalc" or "zdesign"
-  std::string version;  // shown by --version
-  std::string summary;  // one line for --help
-  bool graphics = false;     // has a graphics screen (print-screen key, PNG dumps, PBM records)
-  std::string how_to_leave = "";  // for --help: the answers that end the program
+  std::string name;       // "rangecalc" or "zdesign"
+  std::string version;    // shown by --version
+  std::string summary;    // one line for --help
+  bool graphics = false;  // has a graphics screen (print-screen key, PNG dumps, PBM records)
+  std::string how_to_leave = "";              // for --help: the answers that end the program
   std::string keys_example = "session.keys";  // a saved session in --help's examples
-  std::vector<ProgramOption> options = {};  // the program's own options, in the order of the help
-  std::vector<std::string> examples = {};  // more command lines for --help's examples
+  std::vector<ProgramOption> options = {};    // the program's own options, in the order of the help
+  std::vector<std::string> examples = {};     // more command lines for --help's examples
 };
 
 using ProgramBody = std::function<void(Console&)>;

@@ -11,10 +11,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitPrinterFault = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInputEnded = 3;
-inline constexpr int kExitDeviceFault = 4;  // the keys log, a record file, a program's own output file
-inline constexpr int kExitOutOfMemory = 5;  // an allocation failed
-inline constexpr int kExitInternal = 70;  // a fault of our own; the message names it
-inline constexpr int kExitHangup = 129;   // 128 + SIGHUP
+inline constexpr int kExitDeviceFault =
+    4;  // the keys log, a record file, a program's own output file
+inline constexpr int kExitOutOfMemory = 5;    // an allocation failed
+inline constexpr int kExitInternal = 70;      // a fault of our own; the message names it
+inline constexpr int kExitHangup = 129;       // 128 + SIGHUP
 inline constexpr int kExitInterrupted = 130;  // Ctrl-C, as the shell reports 128 + SIGINT
 inline constexpr int kExitTerminated = 143;   // 128 + SIGTERM
 

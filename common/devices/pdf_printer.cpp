@@ -27,13 +27,23 @@ std::vector<PrintedLine> PrinterPaper::feed(std::string_view bytes) {
       continue;
     }
     switch (byte) {
-      case 27: escape_ = true; break;
-      case '\r': column_ = 0; break;
-      case '\n': line_feed(); break;
-      case 12: form_feed(); break;
+      case 27:
+        escape_ = true;
+        break;
+      case '\r':
+        column_ = 0;
+        break;
+      case '\n':
+        line_feed();
+        break;
+      case 12:
+        form_feed();
+        break;
       default:
-        if (byte >= 32 && byte <= 126) put(c, changed);
-        else if (byte >= 128) put(' ', changed);  // a character Courier cannot show still takes its place
+        if (byte >= 32 && byte <= 126)
+          put(c, changed);
+        else if (byte >= 128)
+          put(' ', changed);  // a character Courier cannot show still takes its place
         break;
     }
   }
@@ -117,7 +127,9 @@ std::string number(double value) {
   return text;
 }
 
-std::string ref(int object) { return std::to_string(object) + " 0 R"; }
+std::string ref(int object) {
+  return std::to_string(object) + " 0 R";
+}
 
 std::string refs(const std::vector<int>& objects) {
   std::string out = "[";
@@ -165,9 +177,13 @@ class PdfDocument::Update {
       out += std::to_string(run->first) + " " + std::to_string(next - run->first) + "\n";
       for (; run != end; ++run) {
         char entry[24];
-        if (run->first == 0) std::snprintf(entry, sizeof entry, "0000000000 65535 f \n");
-        else std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
-                           static_cast<unsigned long long>(run->second));
+        if (run->first == 0)
+          std::snprintf(entry, sizeof entry, "0000000000 65535 f \n");
+        else
+          std::snprintf(entry,
+                        sizeof entry,
+                        "%010llu 00000 n \n",
+                        static_cast<unsigned long long>(run->second));
         out += entry;
       }
     }
@@ -191,8 +207,8 @@ std::string PdfDocument::append(const std::vector<PrintedLine>& lines, std::uint
     while (line.page >= pages_) add_page(update);
     const double baseline = layout_.first_baseline - line.line * layout_.line_pitch;
     update.put(line_objects_[static_cast<size_t>(line.line)],
-               stream("BT /F1 " + number(layout_.font_size) + " Tf " + number(layout_.left) +
-                      " " + number(baseline) + " Td " + pdf_string(line.text) + " Tj ET"));
+               stream("BT /F1 " + number(layout_.font_size) + " Tf " + number(layout_.left) + " " +
+                      number(baseline) + " Td " + pdf_string(line.text) + " Tj ET"));
   }
   if (catalog_changed_) {
     update.put(kCatalog, "<</Type/Catalog/Pages " + ref(spine_.back().object) + ">>");
@@ -219,10 +235,10 @@ void PdfDocument::add_page(Update& update) {
     line_objects_.push_back(allocate());
     update.put(line_objects_.back(), stream(""));
   }
-  update.put(page, "<</Type/Page/Parent " + ref(spine_[0].object) + "/MediaBox[0 0 " +
-                       number(layout_.width) + " " + number(layout_.height) +
-                       "]/Resources<</Font<</F1 " + ref(kFont) + ">>>>/Contents" +
-                       refs(line_objects_) + ">>");
+  update.put(page,
+             "<</Type/Page/Parent " + ref(spine_[0].object) + "/MediaBox[0 0 " +
+                 number(layout_.width) + " " + number(layout_.height) + "]/Resources<</Font<</F1 " +
+                 ref(kFont) + ">>>>/Contents" + refs(line_objects_) + ">>");
   spine_[0].kids.push_back(page);
   for (auto& node : spine_) ++node.count;
   for (size_t level = 0; level < spine_.size(); ++level) put_node(update, level);
@@ -247,8 +263,9 @@ void PdfDocument::put_node(Update& update, size_t level) const {
   const TreeNode& node = spine_[level];
   const std::string parent =
       level + 1 < spine_.size() ? "/Parent " + ref(spine_[level + 1].object) : "";
-  update.put(node.object, "<</Type/Pages/Kids" + refs(node.kids) + "/Count " +
-                              std::to_string(node.count) + parent + ">>");
+  update.put(node.object,
+             "<</Type/Pages/Kids" + refs(node.kids) + "/Count " + std::to_string(node.count) +
+                 parent + ">>");
 }
 
 bool is_pdf_path(std::string_view path) {
@@ -283,10 +300,12 @@ void merge(std::vector<PrintedLine>& waiting, std::vector<PrintedLine> changed) 
 // 0, or the errno of the write that failed.
 int write_at(int fd, const std::string& bytes, std::uint64_t at) {
   for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(at + done));
-    if (n > 0) done += static_cast<size_t>(n);
-    else if (n < 0 && errno != EINTR) return errno;
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR)
+      return errno;
   }
   return 0;
 }

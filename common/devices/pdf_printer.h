@@ -53,7 +53,7 @@ class PrinterPaper {
 struct PageLayout {
   double width = 0;
   double height = 0;
-  double font_size = 0;       // Courier: every character is 0.6 of it wide
+  double font_size = 0;  // Courier: every character is 0.6 of it wide
   double line_pitch = 0;
   double left = 0;            // the left edge of column 1
   double first_baseline = 0;  // the baseline of line 1

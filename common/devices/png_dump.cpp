@@ -13,7 +13,9 @@
 
 namespace basrt {
 
-int dump_source_row(int image_row) { return image_row * kHeight / kDumpHeight; }
+int dump_source_row(int image_row) {
+  return image_row * kHeight / kDumpHeight;
+}
 
 std::string screen_png(const Bitmap& bitmap) {
   std::vector<uint8_t> grey(static_cast<size_t>(kDumpWidth) * kDumpHeight);

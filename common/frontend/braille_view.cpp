@@ -111,7 +111,8 @@ std::string BrailleView::frame(const Machine& m, int k) {
       for (int mcol = 1; mcol <= kCols; ++mcol) {
         if (!cell_differs(m.bitmap, pixels_, mrow, mcol)) continue;
         for (int row = (mrow - 1) * k + 1; row <= mrow * k; ++row) {
-          for (int col = (mcol - 1) * k + 1; col <= mcol * k; ++col) draw_cell(body, m, row, col, at);
+          for (int col = (mcol - 1) * k + 1; col <= mcol * k; ++col)
+            draw_cell(body, m, row, col, at);
         }
       }
       const size_t first = static_cast<size_t>((mrow - 1) * 8 * kWidth);

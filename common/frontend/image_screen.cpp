@@ -133,8 +133,8 @@ std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
         const auto [left, right] = changed_columns(bitmap, shown_, top, bottom);
         // A device column may show the machine column before its own when the image is smaller.
         const int col0 = std::max(0, left * g.width / kWidth - 1) / g.cell_width;
-        const int col1 = std::min(
-            cols, ((right + 1) * g.width / kWidth + g.cell_width) / g.cell_width);
+        const int col1 =
+            std::min(cols, ((right + 1) * g.width / kWidth + g.cell_width) / g.cell_width);
         if (run) {
           run->row1 = s + 1;
           run->col0 = std::min(run->col0, col0);

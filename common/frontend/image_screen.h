@@ -26,7 +26,7 @@ namespace basrt {
 struct ImageGeometry {
   int cell_width = 0;
   int cell_height = 0;
-  int width = 0;   // the image, device pixels
+  int width = 0;  // the image, device pixels
   int height = 0;
   bool operator==(const ImageGeometry&) const = default;
 

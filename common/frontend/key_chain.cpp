@@ -13,8 +13,8 @@ KeyChain::KeyChain(Frontend& device, KeyChainSettings settings)
     top_ = log_.get();
   }
   if (settings.replayed) {
-    replay_ = std::make_unique<ReplayFilter>(*top_, std::move(settings.replayed),
-                                             settings.keyboard_polled);
+    replay_ = std::make_unique<ReplayFilter>(
+        *top_, std::move(settings.replayed), settings.keyboard_polled);
     top_ = replay_.get();
   }
 }

@@ -16,10 +16,10 @@
 namespace basrt {
 
 struct KeyChainSettings {
-  std::vector<int> print_keys;                         // F12, and the --dump-key byte if any
+  std::vector<int> print_keys;                          // F12, and the --dump-key byte if any
   std::function<void(const Machine&)> on_print_screen;  // writes a screen dump
-  std::unique_ptr<AppendFile> log;                     // --keys-log, or none
-  std::unique_ptr<KeySequence> replayed;               // --keys, or none
+  std::unique_ptr<AppendFile> log;                      // --keys-log, or none
+  std::unique_ptr<KeySequence> replayed;                // --keys, or none
   // The device's keyboard can be asked without waiting (the terminal's): it is watched while
   // the keys file has no data yet, so that Ctrl-C and the ending signals still end the program.
   bool keyboard_polled = false;

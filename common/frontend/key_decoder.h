@@ -45,9 +45,9 @@ class KeyDecoder {
   void reset();
 
   State state_ = State::kGround;
-  std::string held_;       // bytes of the unfinished sequence
-  int utf8_left_ = 0;      // continuation bytes still expected
-  LineEnds line_ends_;     // a LF right after a CR is that CR's Enter
+  std::string held_;    // bytes of the unfinished sequence
+  int utf8_left_ = 0;   // continuation bytes still expected
+  LineEnds line_ends_;  // a LF right after a CR is that CR's Enter
 };
 
 // One key as a readable name, for messages and tests ("a", "Enter", "Up", "F5", "0x03").

@@ -15,8 +15,7 @@ constexpr int kKeyboardCheckMs = 100;
 
 }  // namespace
 
-ReplayFilter::ReplayFilter(Frontend& inner, std::unique_ptr<KeySequence> keys,
-                           bool keyboard_polled)
+ReplayFilter::ReplayFilter(Frontend& inner, std::unique_ptr<KeySequence> keys, bool keyboard_polled)
     : KeyFilter(inner), keys_(std::move(keys)), keyboard_polled_(keyboard_polled) {}
 
 ReplayFilter::ReplayFilter(Frontend& inner, std::vector<int> keys)

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "common/devices/device_fault.h"
-
 #include "common/frontend/line_ends.h"
 #include "common/model/machine.h"
 
@@ -69,7 +68,9 @@ std::unique_ptr<KeysFileReader> KeysFileReader::open(const std::string& path, st
   return reader;
 }
 
-KeysFileReader::~KeysFileReader() { ::close(fd_); }
+KeysFileReader::~KeysFileReader() {
+  ::close(fd_);
+}
 
 int KeysFileReader::fill() {
   at_ = 0;

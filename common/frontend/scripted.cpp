@@ -55,7 +55,9 @@ class StringSource : public ByteSource {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> make_fd_source(int fd) { return std::make_unique<FdSource>(fd); }
+std::unique_ptr<ByteSource> make_fd_source(int fd) {
+  return std::make_unique<FdSource>(fd);
+}
 std::unique_ptr<ByteSource> make_string_source(std::string bytes) {
   return std::make_unique<StringSource>(std::move(bytes));
 }

@@ -30,8 +30,8 @@ std::unique_ptr<ByteSource> make_fd_source(int fd);
 std::unique_ptr<ByteSource> make_string_source(std::string bytes);
 
 struct ScriptedOptions {
-  bool realtime = false;        // pauses take real time
-  Display* display = nullptr;   // where the screen is shown while the program runs, if anywhere
+  bool realtime = false;       // pauses take real time
+  Display* display = nullptr;  // where the screen is shown while the program runs, if anywhere
   std::ostream* final_screen = nullptr;  // with no display: where the last screen is written
 };
 

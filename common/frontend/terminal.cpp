@@ -177,8 +177,9 @@ bool locale_is_utf8() {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') continue;
     std::string v(value);
-    std::transform(v.begin(), v.end(), v.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) {
+      return static_cast<char>(std::tolower(c));
+    });
     return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
   }
   return true;  // nothing set: today's terminals speak UTF-8
@@ -324,11 +325,13 @@ class Terminal {
     while (!bytes.empty()) {
       int timeout = -1;
       if (stalled_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
         if (left.count() <= 0) return 0;
         timeout = static_cast<int>(left.count());
       }
-      pollfd fds[3] = {{options_.output_fd, POLLOUT, 0}, {wake_read_, POLLIN, 0},
+      pollfd fds[3] = {{options_.output_fd, POLLOUT, 0},
+                       {wake_read_, POLLIN, 0},
                        {options_.input_fd, POLLIN, 0}};
       const bool watch_keys = keyboard_ && !closed_ && !input_ended_;
       if (::poll(fds, watch_keys ? 3 : 2, timeout) < 0 && errno != EINTR) return 0;
@@ -435,8 +438,8 @@ class Terminal {
   void decide_graphics() {
     graphics_decided_ = true;
     const auto limit = asked_at_ + std::chrono::milliseconds(kGraphicsAnswerLimitMs);
-    const bool needed = options_.graphics == GraphicsChoice::kAuto ||
-                        measure(options_.output_fd).width_px == 0;
+    const bool needed =
+        options_.graphics == GraphicsChoice::kAuto || measure(options_.output_fd).width_px == 0;
     while (keyboard_ && needed && !answers_.complete() && !input_ended_) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
@@ -452,7 +455,8 @@ class Terminal {
     const GraphicsChoice choice = keyboard_ || options_.graphics != GraphicsChoice::kAuto
                                       ? options_.graphics
                                       : GraphicsChoice::kBraille;
-    screen_.set_protocol(choose_protocol(choice, answers_, inside_tmux()), answers_.cell_width(),
+    screen_.set_protocol(choose_protocol(choice, answers_, inside_tmux()),
+                         answers_.cell_width(),
                          answers_.cell_height());
   }
 
@@ -532,7 +536,7 @@ class Terminal {
   std::vector<int> typed_;  // keys read and not yet returned
   bool input_ended_ = false;
   bool closed_ = false;
-  bool stalled_ = false;             // an ending came while the terminal took nothing
+  bool stalled_ = false;               // an ending came while the terminal took nothing
   std::vector<int> deferred_signals_;  // came while a frame was being written
 };
 

@@ -92,7 +92,8 @@ void TerminalAnswers::feed(std::string_view bytes) {
 void TerminalAnswers::take_control_string(std::string_view body) {
   if (body.empty() || body[0] != 'G') return;
   const size_t semi = body.find(';');
-  const std::string_view keys = body.substr(1, semi == std::string_view::npos ? body.npos : semi - 1);
+  const std::string_view keys =
+      body.substr(1, semi == std::string_view::npos ? body.npos : semi - 1);
   if (keys.find(kKittyId) == std::string_view::npos || semi == std::string_view::npos) return;
   if (body.substr(semi + 1) == "OK") kitty_ok_ = true;
 }
@@ -112,8 +113,7 @@ void TerminalAnswers::take_csi(std::string_view params, char final_byte) {
   }
 }
 
-GraphicsProtocol choose_protocol(GraphicsChoice choice, const TerminalAnswers& answers,
-                                 bool tmux) {
+GraphicsProtocol choose_protocol(GraphicsChoice choice, const TerminalAnswers& answers, bool tmux) {
   switch (choice) {
     case GraphicsChoice::kKitty:
       return GraphicsProtocol::kKitty;

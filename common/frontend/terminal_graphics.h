@@ -40,10 +40,10 @@ class TerminalAnswers {
  public:
   void feed(std::string_view bytes);
 
-  bool complete() const { return da1_seen_; }  // the DA1 answer came: nothing more will
-  bool kitty() const { return kitty_ok_; }      // the kitty query was answered OK
-  bool sixel() const { return sixel_; }         // DA1 lists attribute 4
-  int cell_width() const { return cell_width_; }    // from CSI 16 t; 0 when not answered
+  bool complete() const { return da1_seen_; }     // the DA1 answer came: nothing more will
+  bool kitty() const { return kitty_ok_; }        // the kitty query was answered OK
+  bool sixel() const { return sixel_; }           // DA1 lists attribute 4
+  int cell_width() const { return cell_width_; }  // from CSI 16 t; 0 when not answered
   int cell_height() const { return cell_height_; }
 
  private:

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/model/font.h"
 #include "common/frontend/braille.h"
+#include "common/model/font.h"
 
 namespace basrt {
 
@@ -63,8 +63,10 @@ char32_t safe_glyph(int code, bool unicode) {
 ShownCell shown_cell(const Machine& m, int row, int col, bool unicode) {
   if (!m.graphics) {
     const Cell& c = m.cell(row, col);
-    return ShownCell{safe_glyph(c.code, unicode), static_cast<uint8_t>(c.fg & 15),
-                     static_cast<uint8_t>(c.bg & 15), c.fg >= 16};
+    return ShownCell{safe_glyph(c.code, unicode),
+                     static_cast<uint8_t>(c.fg & 15),
+                     static_cast<uint8_t>(c.bg & 15),
+                     c.fg >= 16};
   }
   ShownCell shown{U' ', 15, 0, false};
   if (const int code = recognise_cell(m.bitmap, row, col); code != 0) {
@@ -181,8 +183,8 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   std::vector<ShownCell> want(static_cast<size_t>(rows * kCols));
   for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
-      want[static_cast<size_t>((row - 1) * kCols + col - 1)] =
-          canonical(m.graphics ? graphics_cell(row, col) : shown_cell(m, row, col, options_.unicode));
+      want[static_cast<size_t>((row - 1) * kCols + col - 1)] = canonical(
+          m.graphics ? graphics_cell(row, col) : shown_cell(m, row, col, options_.unicode));
     }
   }
   // The blanks of one colour that end the screen, when enough of them changed, go in one erase
@@ -196,13 +198,18 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   for (int row = 1; row <= rows; ++row) {
     const size_t first = static_cast<size_t>((row - 1) * kCols);
     if (first >= bottom) break;
-    draw_row(body, row, static_cast<int>(std::min<size_t>(kCols, bottom - first)), want, size,
-             changed);
+    draw_row(
+        body, row, static_cast<int>(std::min<size_t>(kCols, bottom - first)), want, size, changed);
   }
   if (bottom < want.size()) {
-    erase(body, static_cast<int>(bottom / kCols) + 1, static_cast<int>(bottom % kCols) + 1, last,
-          "J", 0);
-    std::copy(want.begin() + static_cast<std::ptrdiff_t>(bottom), want.end(),
+    erase(body,
+          static_cast<int>(bottom / kCols) + 1,
+          static_cast<int>(bottom % kCols) + 1,
+          last,
+          "J",
+          0);
+    std::copy(want.begin() + static_cast<std::ptrdiff_t>(bottom),
+              want.end(),
               shadow_.begin() + static_cast<std::ptrdiff_t>(bottom));
     changed += bottom_changed;
   }
@@ -274,7 +281,8 @@ std::string csi(int n, char final_byte) {
 
 // Down by LF (a byte each, the column kept: output processing is off) or CUD; up by CUU.
 std::string vertical(int from, int to) {
-  if (to > from) return to - from <= 3 ? std::string(static_cast<size_t>(to - from), '\n') : csi(to - from, 'B');
+  if (to > from)
+    return to - from <= 3 ? std::string(static_cast<size_t>(to - from), '\n') : csi(to - from, 'B');
   if (to < from) return csi(from - to, 'A');
   return "";
 }
@@ -282,7 +290,8 @@ std::string vertical(int from, int to) {
 // Right by CUF; left by BS (a byte each) or CUB.
 std::string horizontal(int from, int to) {
   if (to > from) return csi(to - from, 'C');
-  if (to < from) return from - to <= 3 ? std::string(static_cast<size_t>(from - to), '\b') : csi(from - to, 'D');
+  if (to < from)
+    return from - to <= 3 ? std::string(static_cast<size_t>(from - to), '\b') : csi(from - to, 'D');
   return "";
 }
 
@@ -348,8 +357,10 @@ void TerminalScreen::skip_to(std::string& out, int row, int col) {
 void TerminalScreen::set_pen(std::string& out, const ShownCell& cell) {
   // A blank shows only its background: keep whatever foreground and blink the pen has.
   const bool blank = cell.glyph == U' ';
-  Pen want{options_.colour ? cell.fg : uint8_t{7}, options_.colour ? cell.bg : uint8_t{0},
-           cell.blink, true};
+  Pen want{options_.colour ? cell.fg : uint8_t{7},
+           options_.colour ? cell.bg : uint8_t{0},
+           cell.blink,
+           true};
   if (blank && pen_.known) {
     want.fg = pen_.fg;
     want.blink = pen_.blink;

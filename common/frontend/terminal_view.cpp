@@ -20,8 +20,8 @@ GraphicsProtocol TerminalView::protocol() const {
 std::optional<ImageGeometry> TerminalView::geometry(TermSize size) const {
   const int cw = size.width_px > 0 && size.cols > 0 ? size.width_px / size.cols : cell_width_;
   const int ch = size.height_px > 0 && size.rows > 0 ? size.height_px / size.rows : cell_height_;
-  return image_geometry(size.cols, size.rows, cw, ch,
-                        image_->protocol() == GraphicsProtocol::kSixel);
+  return image_geometry(
+      size.cols, size.rows, cw, ch, image_->protocol() == GraphicsProtocol::kSixel);
 }
 
 std::string TerminalView::switch_to(Shown next) {

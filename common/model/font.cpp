@@ -5,8 +5,8 @@
 // leftmost character being the leftmost pixel of the cell. Characters stand on rows 0 to 6 and
 // columns 0 to 5 (M, W, w and % reach into column 6); row 7 holds only the descenders of g, j, p,
 // q, y and of the comma, and the underscore; column 7 stays blank so that neighbouring characters
-// never touch. The lower-case o reaches both column 0 and column 5 on its middle row, so that two of
-// them joined by two points read as the infinity sign of the chart.
+// never touch. The lower-case o reaches both column 0 and column 5 on its middle row, so that two
+// of them joined by two points read as the infinity sign of the chart.
 #include "common/model/font.h"
 
 #include <algorithm>
@@ -26,7 +26,9 @@ struct Drawing {
   std::array<std::string_view, 8> rows;
 };
 
-// In code order, one entry per code from 32 (the blank) to 126.
+// In code order, one entry per code from 32 (the blank) to 126. Kept as drawn, one pixel row a
+// line, out of the formatter's reach.
+// clang-format off
 constexpr std::array<Drawing, kGlyphCount> kDrawings{{
     {' ', {"........",
            "........",
@@ -789,6 +791,7 @@ constexpr std::array<Drawing, kGlyphCount> kDrawings{{
            "........",
            "........"}},
 }};
+// clang-format on
 
 // Turns the drawings into bit rows; a drawing that is out of order or has a row that is not
 // eight of "." and "#" stops the compilation.

@@ -8,7 +8,9 @@
 
 namespace basrt {
 
-int bottom_row(const Machine& m) { return m.key_line ? kScrollRows : kRows; }
+int bottom_row(const Machine& m) {
+  return m.key_line ? kScrollRows : kRows;
+}
 
 void write_cell(Machine& m, int row, int col, uint8_t code) {
   if (m.graphics) {
@@ -32,14 +34,15 @@ void scroll_up(Machine& m) {
     // Pixel rows 8..191 move up by one text row; pixel rows 184..191 (row 24) become blank.
     auto& px = m.bitmap.px;
     std::copy(px.begin() + 8 * kWidth, px.begin() + kScrollRows * 8 * kWidth, px.begin());
-    std::fill(px.begin() + (kScrollRows - 1) * 8 * kWidth, px.begin() + kScrollRows * 8 * kWidth,
+    std::fill(px.begin() + (kScrollRows - 1) * 8 * kWidth,
+              px.begin() + kScrollRows * 8 * kWidth,
               uint8_t{0});
     return;
   }
   std::copy(m.cells.begin() + kCols, m.cells.begin() + kScrollRows * kCols, m.cells.begin());
   const Cell blank{' ', static_cast<uint8_t>(m.fg), static_cast<uint8_t>(m.bg)};
-  std::fill(m.cells.begin() + (kScrollRows - 1) * kCols, m.cells.begin() + kScrollRows * kCols,
-            blank);
+  std::fill(
+      m.cells.begin() + (kScrollRows - 1) * kCols, m.cells.begin() + kScrollRows * kCols, blank);
 }
 
 void clear_screen(Machine& m) {

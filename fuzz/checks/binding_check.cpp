@@ -70,7 +70,10 @@ class Screens : public basrt::WaitObserver {
  public:
   void on_wait(const basrt::Machine& m, basrt::WaitKind kind) override {
     char name[32];
-    std::snprintf(name, sizeof name, "%06zu-%s", files_.size() / 2 + 1,
+    std::snprintf(name,
+                  sizeof name,
+                  "%06zu-%s",
+                  files_.size() / 2 + 1,
                   kind == basrt::WaitKind::kLine ? "line" : "key");
     files_.emplace_back(std::string(name) + ".pbm", m.graphics ? basrt::screen_pbm(m) : "");
     files_.emplace_back(std::string(name) + ".txt", basrt::screen_text(m));

@@ -11,12 +11,12 @@
 
 #include "common/app/app.h"
 #include "common/console.h"
+#include "common/devices/screen_text.h"
 #include "common/frontend/scripted.h"
 #include "common/line_items.h"
 #include "common/model/machine.h"
-#include "rangecalc/program.h"
-#include "common/devices/screen_text.h"
 #include "fuzz/checks/text_checks.h"
+#include "rangecalc/program.h"
 #include "zdesign/design.h"
 #include "zdesign/flow.h"
 
@@ -91,12 +91,12 @@ bool starts_with(std::string_view text, std::string_view start) {
 
 // A line as the user typed it at one question.
 struct Answer {
-  std::string prompt;  // the question's row up to the cursor ("...? ")
-  int row = 0;         // the question's row
+  std::string prompt;           // the question's row up to the cursor ("...? ")
+  int row = 0;                  // the question's row
   bool iteration_menu = false;  // zdesign's iteration menu asked
-  bool menu_p = false; // rangecalc's option menu was on the screen
-  std::string text;    // the line typed
-  bool fresh = false;  // no wait has happened since it was answered
+  bool menu_p = false;          // rangecalc's option menu was on the screen
+  std::string text;             // the line typed
+  bool fresh = false;           // no wait has happened since it was answered
 };
 
 // Follows the keys as the program takes them and rebuilds each typed line.
@@ -153,14 +153,24 @@ class Tracker {
   size_t answers_ = 0;
 };
 
-float number_of(const Answer& a) { return basrt::LineItems(a.text).next_number(); }
-std::string text_of(const Answer& a) { return basrt::LineItems(a.text).next_text(); }
+float number_of(const Answer& a) {
+  return basrt::LineItems(a.text).next_number();
+}
+std::string text_of(const Answer& a) {
+  return basrt::LineItems(a.text).next_text();
+}
 
-bool at_iteration_menu(const Answer& a) { return a.iteration_menu; }
+bool at_iteration_menu(const Answer& a) {
+  return a.iteration_menu;
+}
 
-bool is_keep(const Answer& a) { return at_iteration_menu(a) && number_of(a) == 1; }
+bool is_keep(const Answer& a) {
+  return at_iteration_menu(a) && number_of(a) == 1;
+}
 
-bool is_load_entry(const Answer& a) { return a.prompt.find("OF LOAD AT") != std::string::npos; }
+bool is_load_entry(const Answer& a) {
+  return a.prompt.find("OF LOAD AT") != std::string::npos;
+}
 
 bool is_print_choice(Program p, const Answer& a) {
   if (p == Program::kRangecalc) {
@@ -175,8 +185,8 @@ bool is_print_choice(Program p, const Answer& a) {
 }
 
 std::string describe(const Answer& a) {
-  return "after " + std::string(a.fresh ? "" : "an earlier ") + "answer '" + a.text +
-         "' to '" + a.prompt + "'";
+  return "after " + std::string(a.fresh ? "" : "an earlier ") + "answer '" + a.text + "' to '" +
+         a.prompt + "'";
 }
 
 // The keyboard as the program sees it, with every key passed to the tracker as it is delivered
@@ -366,17 +376,21 @@ SessionOutcome run_checked_session(Program program, std::string_view keys,
   std::ostringstream errors;
   try {
     if (program == Program::kZdesign) {
-      out.status = basrt::execute(console, info, [&observer, &options](basrt::Console& con) {
-        zdesign::Design d(con);
-        // The design ends with this call, however it ends: stop watching it then.
-        struct Unwatch {
-          CheckingObserver& o;
-          ~Unwatch() { o.watch(nullptr); }
-        } unwatch{observer};
-        observer.watch(&d);
-        zdesign::run_dialog(d, options.zdesign_ops ? *options.zdesign_ops
-                                                   : zdesign::FlowOperations{});
-      }, errors);
+      out.status = basrt::execute(
+          console,
+          info,
+          [&observer, &options](basrt::Console& con) {
+            zdesign::Design d(con);
+            // The design ends with this call, however it ends: stop watching it then.
+            struct Unwatch {
+              CheckingObserver& o;
+              ~Unwatch() { o.watch(nullptr); }
+            } unwatch{observer};
+            observer.watch(&d);
+            zdesign::run_dialog(
+                d, options.zdesign_ops ? *options.zdesign_ops : zdesign::FlowOperations{});
+          },
+          errors);
     } else {
       const basrt::ProgramBody body =
           options.rangecalc_body ? options.rangecalc_body : rangecalc::run_program;

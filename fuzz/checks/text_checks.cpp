@@ -8,7 +8,9 @@ namespace reliability {
 
 namespace {
 
-bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool is_letter(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -62,9 +64,9 @@ std::string filter_typed_words(std::string_view keys) {
       const std::string candidate = line + static_cast<char>(std::tolower(byte));
       bool spells = false;
       for (const std::string_view ending : kTypedEndings) {
-        spells = spells || (candidate.size() >= ending.size() &&
-                            candidate.compare(candidate.size() - ending.size(), ending.size(),
-                                              ending) == 0);
+        spells = spells ||
+                 (candidate.size() >= ending.size() &&
+                  candidate.compare(candidate.size() - ending.size(), ending.size(), ending) == 0);
       }
       if (spells) continue;
       line = candidate;

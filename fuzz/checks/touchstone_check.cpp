@@ -101,7 +101,8 @@ std::string check_touchstone(const uint8_t* data, size_t size) {
       }
     }
   } catch (const zdesign::LoadError& e) {
-    if (std::string(e.what()).rfind(name + ": ", 0) != 0) return "a refusal without the file's name";
+    if (std::string(e.what()).rfind(name + ": ", 0) != 0)
+      return "a refusal without the file's name";
   }
   return "";
 }

@@ -23,7 +23,9 @@ namespace reliability {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string show(std::string_view text) {
   std::string out = "\"";
@@ -271,7 +273,8 @@ bool well_grouped(std::string_view digits) {
 }
 
 std::string check_field(std::string_view pattern, const Field& f, float v, std::string_view out) {
-  const std::string what = "pattern " + show(pattern) + " of " + show_float(v) + " gave " + show(out);
+  const std::string what =
+      "pattern " + show(pattern) + " of " + show_float(v) + " gave " + show(out);
   const std::string_view before = pattern.substr(0, f.begin);
   const std::string_view after = pattern.substr(f.end);
   if (out.size() < before.size() + after.size() || out.substr(0, before.size()) != before ||
@@ -368,8 +371,9 @@ std::string swallowed_input(const uint8_t* data, size_t size) {
       out.push_back(kFinals[n % 11]);
     } else if (kind == 2) {  // one UTF-8 character of two, three or four bytes
       const int length = 2 + n % 3;
-      const int lead = length == 2 ? 0xc2 + next() % 30 : length == 3 ? 0xe0 + next() % 16
-                                                                      : 0xf0 + next() % 5;
+      const int lead = length == 2   ? 0xc2 + next() % 30
+                       : length == 3 ? 0xe0 + next() % 16
+                                     : 0xf0 + next() % 5;
       out.push_back(static_cast<char>(lead));
       for (int k = 1; k < length; ++k) out.push_back(static_cast<char>(0x80 + next() % 64));
     } else {  // Alt with a printable character

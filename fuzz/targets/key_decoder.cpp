@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/targets/report.h"
 #include "fuzz/checks/unit_checks.h"
+#include "fuzz/targets/report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   abort_on_failure(reliability::check_key_decoder(data, size));

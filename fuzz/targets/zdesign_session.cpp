@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fuzz/targets/report.h"
 #include "fuzz/checks/session_check.h"
+#include "fuzz/targets/report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view keys(reinterpret_cast<const char*>(data), size);

@@ -18,7 +18,9 @@ TEST(FrameCost, CountsChangedCellsRunsAndTheLeastBytes) {
   before.feed("\x1b[3;1HXYZ");
   vt::Model after = before;
   // Row 3: Y stays, X and Z change (two runs); row 12: three cells (one run, a braille glyph).
-  after.feed("\x1b[3;1HaYb\x1b[12;10Hc\xe2\xa0\x81" "d");
+  after.feed(
+      "\x1b[3;1HaYb\x1b[12;10Hc\xe2\xa0\x81"
+      "d");
   const FrameCost c = frame_cost(before, after);
   EXPECT_EQ(c.changed_cells, 5);
   EXPECT_EQ(c.changed_runs, 3);

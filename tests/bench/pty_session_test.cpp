@@ -2,11 +2,12 @@
 // byte (bench/echo_child.cpp): the harness must hand each key exactly its own answer, find the
 // full-screen change, mark the timed wait, and see the program's end and status. Only counts are
 // checked, never times.
+#include "bench/pty_session.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "bench/pty_session.h"
 #include "bench/summary.h"
 
 namespace {
@@ -18,8 +19,12 @@ bench::SessionPlan echo_plan() {
   bench::SessionPlan plan;
   plan.name = "echo";
   plan.argv = {ECHO_CHILD};
-  plan.keys = {Key{"a", KeyKind::kTyped}, Key{"b", KeyKind::kTyped}, Key{"\r", KeyKind::kEnter},
-               Key{"s", KeyKind::kOther}, Key{"p", KeyKind::kOther}, Key{"q", KeyKind::kOther}};
+  plan.keys = {Key{"a", KeyKind::kTyped},
+               Key{"b", KeyKind::kTyped},
+               Key{"\r", KeyKind::kEnter},
+               Key{"s", KeyKind::kOther},
+               Key{"p", KeyKind::kOther},
+               Key{"q", KeyKind::kOther}};
   plan.idle_before_key = 1;
   plan.idle_ms = 20;
   return plan;

@@ -88,9 +88,13 @@ TEST(Cursor, LocateReachesRow25OnlyWithTheKeyLineOff) {
 
 TEST(Cursor, CodeThirtyOneMovesDownButNotBelowRow24) {
   auto r = run([](Console& con) {
-    con.print("AB\x1F" "C");
+    con.print(
+        "AB\x1F"
+        "C");
     con.locate(24, 5);
-    con.print("\x1F\x1F" "D");
+    con.print(
+        "\x1F\x1F"
+        "D");
   });
   EXPECT_EQ(row(r.final_text, 1), "AB");
   EXPECT_EQ(row(r.final_text, 2), "  C");
@@ -101,7 +105,9 @@ TEST(Cursor, CodeTwelveClearsAndHomes) {
   auto r = run([](Console& con) {
     con.print("GONE");
     con.end_line();
-    con.print("\x0C" "NEW");
+    con.print(
+        "\x0C"
+        "NEW");
   });
   EXPECT_EQ(row(r.final_text, 1), "NEW");
   EXPECT_EQ(row(r.final_text, 2), "");
@@ -113,8 +119,15 @@ TEST(Zones, NextZoneStopsAt15_29_43_57AndEndsTheLineFrom57On) {
     int row;
     int col;
   };
-  const Case cases[] = {{1, 1, 15}, {14, 1, 15}, {15, 1, 29}, {28, 1, 29}, {29, 1, 43},
-                        {43, 1, 57}, {56, 1, 57}, {57, 2, 1}, {70, 2, 1}};
+  const Case cases[] = {{1, 1, 15},
+                        {14, 1, 15},
+                        {15, 1, 29},
+                        {28, 1, 29},
+                        {29, 1, 43},
+                        {43, 1, 57},
+                        {56, 1, 57},
+                        {57, 2, 1},
+                        {70, 2, 1}};
   for (const Case& c : cases) {
     basrt::Cursor at;
     run([&](Console& con) {
@@ -281,8 +294,12 @@ TEST(Cursor, LocateClampsToTheScreenAndCancelsAPendingWrap) {
     int row, col;
     int want_row, want_col;
   };
-  const Case cases[] = {{false, 0, 0, 1, 1},      {false, -5, 200, 1, 80}, {false, 30, 40, 24, 40},
-                        {true, 30, 81, 25, 80},   {true, 25, 1, 25, 1},    {false, 12, 80, 12, 80}};
+  const Case cases[] = {{false, 0, 0, 1, 1},
+                        {false, -5, 200, 1, 80},
+                        {false, 30, 40, 24, 40},
+                        {true, 30, 81, 25, 80},
+                        {true, 25, 1, 25, 1},
+                        {false, 12, 80, 12, 80}};
   for (const Case& c : cases) {
     basrt::Cursor at;
     run([&](Console& con) {
@@ -372,14 +389,24 @@ TEST(Cursor, RandomServiceRunsKeepTheCursorRules) {
           con.print(text);
           break;
         }
-        case 1: con.end_line(); break;
-        case 2: con.next_zone(); break;
-        case 3: con.tab(pick(100) - 10); break;
+        case 1:
+          con.end_line();
+          break;
+        case 2:
+          con.next_zone();
+          break;
+        case 3:
+          con.tab(pick(100) - 10);
+          break;
         case 4:
           con.locate(pick(30) - 2, pick(3) ? std::optional<int>(pick(90) - 5) : std::nullopt);
           break;
-        case 5: con.colour(pick(40) - 4, pick(20) - 2); break;
-        case 6: con.print_number(static_cast<float>(pick(100000)) / 7.0f); break;
+        case 5:
+          con.colour(pick(40) - 4, pick(20) - 2);
+          break;
+        case 6:
+          con.print_number(static_cast<float>(pick(100000)) / 7.0f);
+          break;
       }
       ASSERT_GE(m.cursor.row, 1);
       ASSERT_LE(m.cursor.row, basrt::bottom_row(m));
@@ -423,12 +450,24 @@ TEST(LineInput, EditingKeys) {
   };
   const Case cases[] = {
       {"backspace", "ABC\bD\n", "ABD", "? ABD"},
-      {"delete key", "ABC\x7F\x7F" "Z\n", "AZ", "? AZ"},
+      {"delete key",
+       "ABC\x7F\x7F"
+       "Z\n",
+       "AZ",
+       "? AZ"},
       {"backspace on empty line", "\b\bA\n", "A", "? A"},
-      {"escape empties the line", "HELLO\x1B" "BYE\n", "BYE", "? BYE"},
+      {"escape empties the line",
+       "HELLO\x1B"
+       "BYE\n",
+       "BYE",
+       "? BYE"},
       {"other control bytes ignored", "A\x01\x07\tB\n", "AB", "? AB"},
       {"crlf ends the line", "XY\r\n", "XY", "? XY"},
-      {"bytes above 126 ignored", "A\xC3\xA9" "B\n", "AB", "? AB"},
+      {"bytes above 126 ignored",
+       "A\xC3\xA9"
+       "B\n",
+       "AB",
+       "? AB"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -450,8 +489,8 @@ TEST(LineInput, At255CharactersFurtherOnesAreIgnored) {
 
 TEST(LineInput, BackspaceFollowsTheEchoAcrossAWrap) {
   std::string line;
-  auto r = run([&](Console& con) { line = con.input_line(""); },
-               std::string(80, 'y') + "\b\b\bZ\n");
+  auto r =
+      run([&](Console& con) { line = con.input_line(""); }, std::string(80, 'y') + "\b\b\bZ\n");
   EXPECT_EQ(line, std::string(77, 'y') + "Z");
   EXPECT_EQ(row(r.final_text, 1), "? " + std::string(77, 'y') + "Z");
   EXPECT_EQ(row(r.final_text, 2), "");
@@ -565,8 +604,8 @@ TEST(LineInput, EchoOnRow25StaysThereWhenTheWrapScrollsAndBackspaceFindsIt) {
 
 TEST(LineInput, APromptLongerThanARowWrapsAndBackspaceNeverTakesIt) {
   std::string line;
-  auto r = run([&](Console& con) { line = con.input_line(std::string(100, 'P')); },
-               "AB\b\b\b\b\bZ\n");
+  auto r =
+      run([&](Console& con) { line = con.input_line(std::string(100, 'P')); }, "AB\b\b\b\b\bZ\n");
   EXPECT_EQ(line, "Z");
   EXPECT_EQ(row(r.final_text, 1), std::string(80, 'P'));
   EXPECT_EQ(row(r.final_text, 2), std::string(20, 'P') + "? Z");
@@ -614,8 +653,8 @@ TEST(LineInput, KeysWithoutACharacterAreIgnored) {
 
 TEST(LineInput, EscapeAfterAWrapRubsOutEveryRowOfTheLine) {
   std::string line;
-  auto r = run([&](Console& con) { line = con.input_line(""); },
-               std::string(170, 'm') + "\x1B" + "R\n");
+  auto r =
+      run([&](Console& con) { line = con.input_line(""); }, std::string(170, 'm') + "\x1B" + "R\n");
   EXPECT_EQ(line, "R");
   EXPECT_EQ(row(r.final_text, 1), "? R");
   EXPECT_EQ(row(r.final_text, 2), "");

@@ -31,7 +31,8 @@ bool is_some_glyph(const Glyph& g) {
 void put_pixels(basrt::Bitmap& b, int row, int col, const Glyph& g) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
-      b.set(8 * (col - 1) + x, 8 * (row - 1) + y,
+      b.set(8 * (col - 1) + x,
+            8 * (row - 1) + y,
             static_cast<uint8_t>(g[static_cast<size_t>(y)] >> (7 - x) & 1));
 }
 
@@ -125,7 +126,15 @@ TEST(Font, TwoJoinedLettersOReadAsTheInfinitySign) {
 TEST(Font, ChartLabelsAndDialogTextReadBack) {
   basrt::Machine m;
   basrt::enter_graphics_mode(m);
-  const std::string texts[] = {"0", "oo", ".4", "-.4", ".2", ".5", "1", "2", "5",
+  const std::string texts[] = {"0",
+                               "oo",
+                               ".4",
+                               "-.4",
+                               ".2",
+                               ".5",
+                               "1",
+                               "2",
+                               "5",
                                "THANKS FOR WAITING WHILE I DRAW THE CHART.",
                                "<PRT SCN> FOR SCREEN DUMP TO PRINTER OR ANY KEY TO CONTINUE",
                                "DO YOU WISH TO PLOT DISCRETE FREQUENCIES?      ( +   +     +)",

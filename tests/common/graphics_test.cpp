@@ -4,9 +4,9 @@
 // ellipse), clipping at the four edges against shifted copies drawn wholly on the screen, text
 // over graphics, and the recorded PBM files.
 #include "common/graphics.h"
-#include "tests/support/printers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "common/console.h"
-#include "common/model/font.h"
 #include "common/frontend/record.h"
 #include "common/frontend/scripted.h"
+#include "common/model/font.h"
 #include "common/printer.h"
+#include "tests/support/printers.h"
 
 namespace {
 
@@ -94,8 +93,12 @@ TEST(Point, TakesTheNearestPixelWithHalvesToEven) {
     Pixel pixel;
   };
   const Case cases[] = {
-      {10.5L, 2.5L, {10, 2}}, {11.5L, 3.5L, {12, 4}}, {0.4L, 0.6L, {0, 1}},
-      {-0.5L, -0.5L, {0, 0}}, {639.4L, 199.4L, {639, 199}}, {100.49L, 50.51L, {100, 51}},
+      {10.5L, 2.5L, {10, 2}},
+      {11.5L, 3.5L, {12, 4}},
+      {0.4L, 0.6L, {0, 1}},
+      {-0.5L, -0.5L, {0, 0}},
+      {639.4L, 199.4L, {639, 199}},
+      {100.49L, 50.51L, {100, 51}},
   };
   for (const Case& c : cases) {
     Machine m = graphics_machine();
@@ -107,7 +110,8 @@ TEST(Point, TakesTheNearestPixelWithHalvesToEven) {
 }
 
 TEST(Point, OffTheScreenIsNotDrawnButBecomesTheLastPoint) {
-  const long double cases[][2] = {{-1, 0}, {640, 0}, {0, 200}, {0, -0.6L}, {639.5L, 10}, {1e30L, 5}};
+  const long double cases[][2] = {
+      {-1, 0}, {640, 0}, {0, 200}, {0, -0.6L}, {639.5L, 10}, {1e30L, 5}};
   for (const auto& c : cases) {
     Machine m = graphics_machine();
     basrt::draw_point(m, c[0], c[1]);
@@ -146,9 +150,16 @@ struct LineCase {
 };
 
 const LineCase kLines[] = {
-    {103, 100, 537, 100}, {320, 98, 320, 102}, {5, 5, 5, 5},    {0, 0, 639, 199},
-    {639, 0, 0, 199},     {10, 10, 17, 13},    {10, 10, 13, 17}, {50, 60, 20, 50},
-    {200, 150, 190, 20},  {300, 100, 301, 101},
+    {103, 100, 537, 100},
+    {320, 98, 320, 102},
+    {5, 5, 5, 5},
+    {0, 0, 639, 199},
+    {639, 0, 0, 199},
+    {10, 10, 17, 13},
+    {10, 10, 13, 17},
+    {50, 60, 20, 50},
+    {200, 150, 190, 20},
+    {300, 100, 301, 101},
 };
 
 TEST(Line, IncludesBothEndsAndStaysOnTheExactLine) {
@@ -172,8 +183,7 @@ TEST(Line, IncludesBothEndsAndStaysOnTheExactLine) {
         EXPECT_LE(std::fabs(x - exact), 0.5 + 1e-9) << x << "," << y;
       }
     }
-    const Pixels reverse =
-        drawn([&](Machine& m) { basrt::draw_line(m, c.x2, c.y2, c.x1, c.y1); });
+    const Pixels reverse = drawn([&](Machine& m) { basrt::draw_line(m, c.x2, c.y2, c.x1, c.y1); });
     EXPECT_EQ(reverse, px);
   }
 }
@@ -186,12 +196,12 @@ TEST(Line, ClipsAtEveryEdgeAsTheVisiblePartOfTheWholeLine) {
     int dx, dy;  // a shift that brings the whole line onto the screen
   };
   const Case cases[] = {
-      {{-60, 30, 100, 90}, 70, 0},     // left edge
-      {{600, 20, 700, 150}, -100, 0},  // right edge
-      {{100, -50, 160, 80}, 0, 60},    // top edge
-      {{300, 150, 420, 260}, 0, -70},  // bottom edge
-      {{-30, -40, 50, 100}, 40, 50},   // a corner, steep
-      {{-5000, 100, 5000, 102}, 0, 0}, // far off both sides
+      {{-60, 30, 100, 90}, 70, 0},      // left edge
+      {{600, 20, 700, 150}, -100, 0},   // right edge
+      {{100, -50, 160, 80}, 0, 60},     // top edge
+      {{300, 150, 420, 260}, 0, -70},   // bottom edge
+      {{-30, -40, 50, 100}, 40, 50},    // a corner, steep
+      {{-5000, 100, 5000, 102}, 0, 0},  // far off both sides
   };
   for (const Case& c : cases) {
     const LineCase& l = c.line;
@@ -229,9 +239,18 @@ struct Radii {
 // The vertical radius is r times the single 0.4166667, each rounded half to even; with r = 6 and
 // r = 30 the product lies just above a half (2.5000001, 12.500001) and goes up.
 const Radii kRadii[] = {
-    {217, 217, 90}, {109, 109, 45},  {544, 544, 227},  {72.33f, 72, 30}, {108.5L, 108, 45},
-    {0, 1, 1},      {0.4L, 1, 1},    {1.2L, 1, 1},     {6, 6, 3},        {2, 2, 1},
-    {30, 30, 13},   {100.5L, 100, 42},
+    {217, 217, 90},
+    {109, 109, 45},
+    {544, 544, 227},
+    {72.33f, 72, 30},
+    {108.5L, 108, 45},
+    {0, 1, 1},
+    {0.4L, 1, 1},
+    {1.2L, 1, 1},
+    {6, 6, 3},
+    {2, 2, 1},
+    {30, 30, 13},
+    {100.5L, 100, 42},
 };
 
 // The smallest box around the pixels.
@@ -268,8 +287,8 @@ TEST(Circle, RadiiAreRoundedAndTheFourExtremesAreExact) {
 
 TEST(Circle, RadiusZeroIsTheRingAroundTheCentre) {
   const Pixels px = drawn([](Machine& m) { basrt::draw_circle(m, 320, 100, 0); });
-  const Pixels ring{{319, 99}, {320, 99}, {321, 99}, {319, 100},
-                    {321, 100}, {319, 101}, {320, 101}, {321, 101}};
+  const Pixels ring{
+      {319, 99}, {320, 99}, {321, 99}, {319, 100}, {321, 100}, {319, 101}, {320, 101}, {321, 101}};
   EXPECT_EQ(px, ring);
 }
 
@@ -292,9 +311,11 @@ TEST(Circle, OutlineIsClosedAndEveryPixelTouchesTheTrueEllipse) {
     Machine m = graphics_machine();
     basrt::draw_circle(m, 320, 100, r);
     const int rx = std::max(r, 1);
-    const int ry = std::max(static_cast<int>(std::nearbyint(r * static_cast<double>(0.4166667f))), 1);
+    const int ry =
+        std::max(static_cast<int>(std::nearbyint(r * static_cast<double>(0.4166667f))), 1);
     SCOPED_TRACE(testing::Message() << "r " << r);
-    for (auto [x, y] : lit(m)) ASSERT_TRUE(touches_curve(x - 320, y - 100, rx, ry)) << x << "," << y;
+    for (auto [x, y] : lit(m))
+      ASSERT_TRUE(touches_curve(x - 320, y - 100, rx, ry)) << x << "," << y;
     // Flood the background from the centre, also through diagonal gaps: it must stay inside.
     std::vector<Pixel> todo{{320, 100}};
     std::vector<bool> seen(basrt::kWidth * basrt::kHeight, false);
@@ -340,8 +361,11 @@ TEST(Circle, ClipsAtEveryEdgeAsTheVisiblePartOfTheWholeEllipse) {
     int x, y, r, dx, dy;
   };
   const Case cases[] = {
-      {10, 100, 60, 100, 0}, {630, 100, 60, -100, 0}, {320, 5, 100, 0, 60},
-      {320, 195, 100, 0, -60}, {0, 0, 40, 60, 40},
+      {10, 100, 60, 100, 0},
+      {630, 100, 60, -100, 0},
+      {320, 5, 100, 0, 60},
+      {320, 195, 100, 0, -60},
+      {0, 0, 40, 60, 40},
   };
   for (const Case& c : cases) {
     const Pixels clipped = drawn([&](Machine& m) { basrt::draw_circle(m, c.x, c.y, c.r); });
@@ -432,7 +456,8 @@ const ChartArc kChartArcs[] = {
 TEST(Arc, ChartArcsHaveTheirEndPointsAndLieOnTheirEllipse) {
   for (const ChartArc& c : kChartArcs) {
     SCOPED_TRACE(testing::Message() << "centre " << c.x << "," << c.y);
-    const Pixels arc = drawn([&](Machine& m) { basrt::draw_arc(m, c.x, c.y, c.r, c.start, c.end); });
+    const Pixels arc =
+        drawn([&](Machine& m) { basrt::draw_arc(m, c.x, c.y, c.r, c.start, c.end); });
     const Pixels circle = drawn([&](Machine& m) { basrt::draw_circle(m, c.x, c.y, c.r); });
     EXPECT_TRUE(arc.count(c.first));
     EXPECT_TRUE(arc.count(c.last));
@@ -453,17 +478,17 @@ TEST(Arc, ClipsAtEveryEdgeAsTheVisiblePartOfTheWholeArc) {
     int dx, dy;
   };
   const Case cases[] = {
-      {20, 100, 90, kPi / 2, 3 * kPi / 2, 100, 0},       // left edge
-      {620, 100, 90, 3 * kPi / 2, kPi / 2, -100, 0},     // right edge
+      {20, 100, 90, kPi / 2, 3 * kPi / 2, 100, 0},          // left edge
+      {620, 100, 90, 3 * kPi / 2, kPi / 2, -100, 0},        // right edge
       {320, 60, 200, 0.2L, 2.9L, 0, 50},                    // top edge
       {320, 140, 200, kPi + 0.2L, 2 * kPi - 0.2L, 0, -50},  // bottom edge
-      {-20, -10, 60, 4.9L, 0.5L, 100, 60},                   // a corner, through angle 0
+      {-20, -10, 60, 4.9L, 0.5L, 100, 60},                  // a corner, through angle 0
   };
   for (const Case& c : cases) {
     const Pixels clipped =
         drawn([&](Machine& m) { basrt::draw_arc(m, c.x, c.y, c.r, c.start, c.end); });
-    const Pixels whole = drawn(
-        [&](Machine& m) { basrt::draw_arc(m, c.x + c.dx, c.y + c.dy, c.r, c.start, c.end); });
+    const Pixels whole =
+        drawn([&](Machine& m) { basrt::draw_arc(m, c.x + c.dx, c.y + c.dy, c.r, c.start, c.end); });
     EXPECT_FALSE(clipped.empty());
     EXPECT_EQ(clipped, on_screen(shifted(whole, -c.dx, -c.dy))) << c.x << "," << c.y;
   }
@@ -494,8 +519,16 @@ TEST(Draw, MovesFromTheLastPointWithCounts) {
   EXPECT_EQ(m.last_point.x, 32);
   EXPECT_EQ(m.last_point.y, 17);
   const Pixels px = lit(m);
-  for (Pixel p : {Pixel{10, 10}, Pixel{16, 10}, Pixel{22, 10}, Pixel{22, 11}, Pixel{21, 11},
-                  Pixel{21, 8}, Pixel{22, 7}, Pixel{23, 6}, Pixel{28, 11}, Pixel{33, 16},
+  for (Pixel p : {Pixel{10, 10},
+                  Pixel{16, 10},
+                  Pixel{22, 10},
+                  Pixel{22, 11},
+                  Pixel{21, 11},
+                  Pixel{21, 8},
+                  Pixel{22, 7},
+                  Pixel{23, 6},
+                  Pixel{28, 11},
+                  Pixel{33, 16},
                   Pixel{32, 17}})
     EXPECT_TRUE(px.count(p)) << p.first << "," << p.second;
   // New pixels per move: 13, 1, 1, 2 (U3 runs back over the R12 row), 2, 10, 1.
@@ -525,7 +558,7 @@ void draw_chart_like(Machine& m) {
 TEST(Image, SaveThenPutGivesBackTheSamePixels) {
   Machine m = graphics_machine();
   draw_chart_like(m);
-  basrt::draw_point(m, 80, 9);     // both corners lit, so that an off-by-one shows
+  basrt::draw_point(m, 80, 9);  // both corners lit, so that an off-by-one shows
   basrt::draw_point(m, 560, 191);
   const basrt::Bitmap before = m.bitmap;
   const basrt::Image chart = basrt::save_image(m, 80, 9, 560, 191);
@@ -549,8 +582,8 @@ TEST(Image, PutWritesBackgroundPixelsToo) {
 
 TEST(Image, PutIsClippedAtTheEdges) {
   Machine source = graphics_machine();
-  basrt::draw_line(source, 0, 0, 9, 0);   // top row
-  basrt::draw_line(source, 0, 0, 0, 9);   // left column
+  basrt::draw_line(source, 0, 0, 9, 0);  // top row
+  basrt::draw_line(source, 0, 0, 0, 9);  // left column
   basrt::draw_point(source, 9, 9);
   const basrt::Image image = basrt::save_image(source, 0, 0, 9, 9);
   {
@@ -677,9 +710,9 @@ TEST(Record, GraphicsModeWritesTheBitmapAsP4BesideTheText) {
   const auto byte = [&](int x, int y) {
     return static_cast<unsigned char>(pbm[header.size() + static_cast<size_t>(y * 80 + x / 8)]);
   };
-  EXPECT_EQ(byte(0, 0), 0x30);   // the top row of A, "..##...."
-  EXPECT_EQ(byte(0, 4), 0xFC);   // its bar, "######.."
-  EXPECT_EQ(byte(8, 1), 0x40);   // the point (9,1)
+  EXPECT_EQ(byte(0, 0), 0x30);  // the top row of A, "..##...."
+  EXPECT_EQ(byte(0, 4), 0xFC);  // its bar, "######.."
+  EXPECT_EQ(byte(8, 1), 0x40);  // the point (9,1)
   EXPECT_EQ(byte(639, 199), 0x01);
   size_t set_bits = 0;
   for (size_t i = header.size(); i < pbm.size(); ++i)

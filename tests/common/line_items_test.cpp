@@ -175,7 +175,9 @@ TEST(LineItemsMixed, NumbersAndTextsShareOneWalk) {
 
 // The console builds the reader straight from the typed line it returns; the reader keeps its
 // own copy, so the line may be a temporary.
-std::string typed_line() { return "123.25, A TEXT LONG ENOUGH TO LIVE OUTSIDE THE STRING ITSELF"; }
+std::string typed_line() {
+  return "123.25, A TEXT LONG ENOUGH TO LIVE OUTSIDE THE STRING ITSELF";
+}
 
 TEST(LineItemsMixed, MayBeBuiltFromATemporaryLine) {
   LineItems items(typed_line());

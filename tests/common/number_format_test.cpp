@@ -157,36 +157,34 @@ TEST_P(PatternFormat, Prints) {
       << "pattern \"" << c.pattern << "\" value " << static_cast<double>(c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HouseTable, PatternFormat,
-    ::testing::Values(PatternCase{"##.#", 37.0f, "37.0"}, PatternCase{"##.#", -10.0f, "%-10 "},
-                      PatternCase{"###,###.##", 5.0f, "      5.00"},
-                      PatternCase{"###,###.##", 0.1f, "      0.10"},
-                      PatternCase{"###,###.##", 12345.0f, " 12,345.00"},
-                      PatternCase{"###,###.##", 123456.0f, " 123456.00"},
-                      PatternCase{"##,###.###", 1600.0f, " 1,600.000"},
-                      PatternCase{"#,###,###", 1130.0f, "    1,130"},
-                      PatternCase{"#,###,###", 20098764.0f, " 20098764"},
-                      PatternCase{"####.##", -113.0f, "-113.00"},
-                      PatternCase{"######.##", 81.45517f, "    81.46"},
-                      PatternCase{"######.##", 1181100.0f, "%1181100 "},
-                      PatternCase{"#####.###", -25.0f, "  -25.000"},
-                      PatternCase{"##.##", -0.0001f, "-0.00"}));
+INSTANTIATE_TEST_SUITE_P(HouseTable, PatternFormat,
+                         ::testing::Values(PatternCase{"##.#", 37.0f, "37.0"},
+                                           PatternCase{"##.#", -10.0f, "%-10 "},
+                                           PatternCase{"###,###.##", 5.0f, "      5.00"},
+                                           PatternCase{"###,###.##", 0.1f, "      0.10"},
+                                           PatternCase{"###,###.##", 12345.0f, " 12,345.00"},
+                                           PatternCase{"###,###.##", 123456.0f, " 123456.00"},
+                                           PatternCase{"##,###.###", 1600.0f, " 1,600.000"},
+                                           PatternCase{"#,###,###", 1130.0f, "    1,130"},
+                                           PatternCase{"#,###,###", 20098764.0f, " 20098764"},
+                                           PatternCase{"####.##", -113.0f, "-113.00"},
+                                           PatternCase{"######.##", 81.45517f, "    81.46"},
+                                           PatternCase{"######.##", 1181100.0f, "%1181100 "},
+                                           PatternCase{"#####.###", -25.0f, "  -25.000"},
+                                           PatternCase{"##.##", -0.0001f, "-0.00"}));
 
 // Rounding works on the 16-digit text, half up, and carries; overflow is decided after it.
 INSTANTIATE_TEST_SUITE_P(
     Rounding, PatternFormat,
     ::testing::Values(
         PatternCase{"####.###", 3.141593f, "   3.142"},
-        PatternCase{"###.##", 2.675f, "  2.67"},   // 2.67499995231628...
-        PatternCase{"###.##", 1.005f, "  1.00"},   // 1.00499999523162...
-        PatternCase{"###.##", 0.125f, "  0.13"},   // exact half goes up
-        PatternCase{"###.##", -0.125f, " -0.13"},
-        PatternCase{"####", 12.5f, "  13"},
-        PatternCase{"##.#", 9.96f, "10.0"},        // carry into a new integer digit
+        PatternCase{"###.##", 2.675f, "  2.67"},  // 2.67499995231628...
+        PatternCase{"###.##", 1.005f, "  1.00"},  // 1.00499999523162...
+        PatternCase{"###.##", 0.125f, "  0.13"},  // exact half goes up
+        PatternCase{"###.##", -0.125f, " -0.13"}, PatternCase{"####", 12.5f, "  13"},
+        PatternCase{"##.#", 9.96f, "10.0"},                  // carry into a new integer digit
         PatternCase{"##.#", 99.96f, "%99.95999908447266 "},  // the carry no longer fits
-        PatternCase{"####", 9999.5f, "%9999.5 "},
-        PatternCase{".##", 0.996f, "%.9959999918937683 "},
+        PatternCase{"####", 9999.5f, "%9999.5 "}, PatternCase{".##", 0.996f, "%.9959999918937683 "},
         PatternCase{"####.###", -0.0005f, "  -0.001"},  // the 5 lies before the first kept digit
         PatternCase{"#####.###", 1e-30f, "    0.000"},
         // 1 + 579 * 2^-23 = 1.00006902217864990...; its 16-digit text 1.000069022178650 rounds
@@ -238,8 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PatternCase{"#######.##", 1500000.0f, "1500000.00"},
                       PatternCase{"##.###", 0.001f, " 0.001"},
                       PatternCase{"###.##", 50.0f, " 50.00"},
-                      PatternCase{"####.##", 0.5f, "   0.50"},
-                      PatternCase{"####", 175.0f, " 175"},
+                      PatternCase{"####.##", 0.5f, "   0.50"}, PatternCase{"####", 175.0f, " 175"},
                       PatternCase{"#####", 100000.0f, "%100000 "},
                       // -1234.5677490234375: overflow shows the free format, its tie to even.
                       PatternCase{"####.###", -1234.5678f, "%-1234.567749023438 "},

@@ -46,9 +46,8 @@ TEST(StoreSingle, RoundsToTheNearestSingle) {
 
 TEST(StoreSingle, KeepsValuesThatRoundIntoTheRange) {
   // Below FLT_MAX + half a unit in its last place the value still rounds to FLT_MAX.
-  EXPECT_EQ(store_single([] {
-              return static_cast<long double>(FLT_MAX) * (1.0L + std::ldexp(1.0L, -30));
-            }),
+  EXPECT_EQ(store_single(
+                [] { return static_cast<long double>(FLT_MAX) * (1.0L + std::ldexp(1.0L, -30)); }),
             FLT_MAX);
   EXPECT_EQ(store_single([] { return -static_cast<long double>(FLT_MAX); }), -FLT_MAX);
   // Underflow is no failure: tiny results become subnormal or zero.
@@ -100,9 +99,20 @@ TEST(RoundHalfEven, TakesHalvesToTheEvenNeighbour) {
     long double value;
     long double whole;
   } cases[] = {
-      {0.5L, 0}, {1.5L, 2},  {2.5L, 2},   {3.5L, 4},     {-0.5L, 0},   {-1.5L, -2},
-      {-2.5L, -2}, {2.4999999L, 2}, {2.5000001L, 3}, {-2.5000001L, -3}, {7.0L, 7},
-      {319.5L, 320}, {320.5L, 320}, {1e20L, 1e20L},
+      {0.5L, 0},
+      {1.5L, 2},
+      {2.5L, 2},
+      {3.5L, 4},
+      {-0.5L, 0},
+      {-1.5L, -2},
+      {-2.5L, -2},
+      {2.4999999L, 2},
+      {2.5000001L, 3},
+      {-2.5000001L, -3},
+      {7.0L, 7},
+      {319.5L, 320},
+      {320.5L, 320},
+      {1e20L, 1e20L},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(basrt::round_half_even(c.value), c.whole) << static_cast<double>(c.value);

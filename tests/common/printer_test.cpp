@@ -3,12 +3,11 @@
 #include "common/printer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
@@ -52,8 +51,9 @@ TEST(Printer, TextThatWouldPassColumn80GetsALineEndFirst) {
         con.lprint_end_line();
       },
       "");
-  EXPECT_EQ(r.printer, std::string(70, 'a') + std::string(10, 'b') + "\r\nc\r\n" +
-                           std::string(75, 'd') + "\r\nEEEEEE\r\n");
+  EXPECT_EQ(r.printer,
+            std::string(70, 'a') + std::string(10, 'b') + "\r\nc\r\n" + std::string(75, 'd') +
+                "\r\nEEEEEE\r\n");
 }
 
 TEST(Printer, ALongTextBreaksEvery80Columns) {
@@ -126,12 +126,16 @@ TEST(Printer, ACommandByteAfterAnEscapeInAnEarlierTextTakesNoColumn) {
         con.lprint("@bbb");  // '@' ends the reset command; "bbb" ends on column 80 and fits
         con.lprint_end_line();
         con.lprint(std::string(78, 'c'));
-        con.lprint("\x1B\x0E" "dd");  // a command byte below 32 takes no column either
+        con.lprint(
+            "\x1B\x0E"
+            "dd");  // a command byte below 32 takes no column either
         con.lprint_end_line();
       },
       "");
-  EXPECT_EQ(r.printer, std::string(77, 'a') + "\x1B@bbb\r\n" + std::string(78, 'c') +
-                           "\x1B\x0E" "dd\r\n");
+  EXPECT_EQ(r.printer,
+            std::string(77, 'a') + "\x1B@bbb\r\n" + std::string(78, 'c') +
+                "\x1B\x0E"
+                "dd\r\n");
 }
 
 TEST(Printer, TabAndNumbersFollowTheColumnRules) {
@@ -176,10 +180,12 @@ TEST(Printer, EveryLineEndPassesTheLineOnAtOnce) {
         con.lprint(std::string(85, 'w'));  // the line end at column 80 passes that line on
         writes_after.push_back(sink.writes.size());
       },
-      "", options);
+      "",
+      options);
   EXPECT_EQ(writes_after, (std::vector<size_t>{0, 1, 2}));
-  EXPECT_EQ(sink.writes, (std::vector<std::string>{"FIRST\r\n", std::string(80, 'w') + "\r\n",
-                                                   std::string(5, 'w')}));
+  EXPECT_EQ(
+      sink.writes,
+      (std::vector<std::string>{"FIRST\r\n", std::string(80, 'w') + "\r\n", std::string(5, 'w')}));
 }
 
 TEST(Printer, AnUnfinishedLineIsKeptAtTheEndOfInput) {
@@ -208,7 +214,8 @@ TEST(Printer, AnUnfinishedLineIsKeptAtAnInterrupt) {
   Console con(frontend, sink);
   std::ostringstream errors;
   const int status = basrt::execute(
-      con, {"program", "test", ""},
+      con,
+      {"program", "test", ""},
       [](Console& c) {
         c.lprint("HALF");
         c.wait_key();
@@ -229,7 +236,8 @@ TEST(Printer, AnUnfinishedLineIsKeptWhenTheProgramEndsThroughAnUnexpectedFault) 
                      con.lprint("CUT");
                      throw std::logic_error("unexpected");
                    },
-                   "", options),
+                   "",
+                   options),
                std::logic_error);
   EXPECT_EQ(sink.bytes(), "DONE\r\nCUT");
 }
@@ -396,7 +404,8 @@ TEST(FilePrinter, LinesBeforeAFaultStayInTheFile) {
             con.lprint_end_line();
           }
         },
-        "", options);
+        "",
+        options);
     ::_exit(r.status);
   }
   int wstatus = 0;

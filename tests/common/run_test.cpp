@@ -1,7 +1,6 @@
 // The command line and the scripted front-end from outside: options, --record files, the
 // printer file, the last screen on standard output and the exit statuses.
 #include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,8 +100,8 @@ TEST(CommandLine, APrinterFaultIsReportedWithStatus1) {
   EXPECT_EQ(third.substr(0, 22), "Error 27  at pgm-ctr: ");
   EXPECT_EQ(third.back(), '\n');
   // The same statement gives the same location on every run.
-  EXPECT_EQ(first_lines(demo({"--printer", "/dev/full"}, "BOB\nx").out, 3).substr(
-                first_lines(r.out, 2).size()),
+  EXPECT_EQ(first_lines(demo({"--printer", "/dev/full"}, "BOB\nx").out, 3)
+                .substr(first_lines(r.out, 2).size()),
             third);
 }
 

@@ -1,10 +1,9 @@
 // The scripted keyboard read in pieces as a pipe delivers them, the screens written as text, and
 // the files of --record: names, order, and what is left when a file cannot be written.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,10 +14,10 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/devices/screen_text.h"
 #include "common/frontend/record.h"
 #include "common/frontend/scripted.h"
 #include "common/graphics.h"
-#include "common/devices/screen_text.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -122,7 +121,9 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-fs::path fresh_dir() { return subprocess::make_temp_dir(); }
+fs::path fresh_dir() {
+  return subprocess::make_temp_dir();
+}
 
 TEST(Record, NumbersEveryWaitAndNamesItsKind) {
   const fs::path dir = fresh_dir();
@@ -133,8 +134,9 @@ TEST(Record, NumbersEveryWaitAndNamesItsKind) {
   recorder.on_wait(m, basrt::WaitKind::kKey);
   basrt::enter_graphics_mode(m);
   recorder.on_wait(m, basrt::WaitKind::kKey);
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"000001-line.txt", "000002-key.txt",
-                                                     "000003-key.pbm", "000003-key.txt"}));
+  EXPECT_EQ(names_in(dir),
+            (std::vector<std::string>{
+                "000001-line.txt", "000002-key.txt", "000003-key.pbm", "000003-key.txt"}));
   EXPECT_EQ(read_file(dir / "000001-line.txt"), std::string(25, '\n'));
   EXPECT_EQ(read_file(dir / "000002-key.txt"), "\nK\n" + std::string(23, '\n'));
 }

@@ -2,7 +2,6 @@
 // print-screen key of a scripted run, the PDF printer and its refusal to overwrite, saved
 // sessions logged and replayed, and the refusals of a bad command line.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <map>
@@ -27,8 +26,8 @@ std::string demo_keys(const std::string& chart_keys, const std::string& title, i
 
 TEST(PrintScreen, TheDumpKeyWritesTheChartAsPngAndNamesTheFile) {
   const std::string dir = subprocess::make_temp_dir();
-  const auto r = run(eco::kChartDemo, {"--dump-key", "16", "--record", "rec"},
-                     demo_keys("\x10x", "T", 0), dir);
+  const auto r = run(
+      eco::kChartDemo, {"--dump-key", "16", "--record", "rec"}, demo_keys("\x10x", "T", 0), dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "chartdemo: screen dump written: chartdemo-screen-001.png\n");
   // The dump shows the screen of that wait, as recorded, each bitmap row two or three times.
@@ -56,8 +55,10 @@ TEST(PrintScreen, TheDumpKeyWritesTheChartAsPngAndNamesTheFile) {
 TEST(PrintScreen, ZdesignsChartWithTheLoadPlottedDumpsAsShown) {
   // Graphics, discrete points; 50 ohms; the load 50 - j25 at 145 MHz plotted; Ctrl-P at the chart.
   const std::string dir = subprocess::make_temp_dir();
-  const auto r = run(eco::kZdesign, {"--dump-key", "16", "--record", "rec"},
-                     "2\nD\n50\n1\n145\n50,-25\nY\nN\nY\n\x10x14\nN\n", dir);
+  const auto r = run(eco::kZdesign,
+                     {"--dump-key", "16", "--record", "rec"},
+                     "2\nD\n50\n1\n145\n50,-25\nY\nN\nY\n\x10x14\nN\n",
+                     dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "zdesign: screen dump written: zdesign-screen-001.png\n");
   // The only key wait of the session is the chart's.
@@ -91,7 +92,8 @@ TEST(PrintScreen, WithoutTheOptionTheByteIsAnOrdinaryKey) {
 TEST(PrintScreen, SeveralDumpsAreNumberedAndListedOnOneLine) {
   const std::string dir = subprocess::make_temp_dir();
   eco::write_file(dir + "/chartdemo-screen-001.png", "kept");
-  const auto r = run(eco::kChartDemo, {"--dump-key=0"}, demo_keys(std::string("\0\0x", 3), "T", 0), dir);
+  const auto r =
+      run(eco::kChartDemo, {"--dump-key=0"}, demo_keys(std::string("\0\0x", 3), "T", 0), dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
             "chartdemo: screen dumps written: chartdemo-screen-002.png chartdemo-screen-003.png\n");
@@ -107,7 +109,8 @@ TEST(PdfPrinterOption, TheDocumentHoldsThePrintedLines) {
   const auto r = run(eco::kChartDemo, {"--printer", "paper.pdf"}, keys, dir);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  const std::vector<std::string> printed = eco::printed_lines(subprocess::read_file(dir + "/paper.prn"));
+  const std::vector<std::string> printed =
+      eco::printed_lines(subprocess::read_file(dir + "/paper.prn"));
   ASSERT_EQ(printed.size(), 74u);
   EXPECT_EQ(printed[1], "       TITLE:  LINK  TO  THE  HILL");
   eco::expect_pdf_shows(dir + "/paper.pdf", eco::into_pages(printed));
@@ -133,12 +136,14 @@ TEST(PdfPrinterOption, AnExistingPdfIsNeverOverwritten) {
   const auto r = run(eco::kChartDemo, {"--printer", "paper.pdf"}, demo_keys("x", "T", 0), dir);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "chartdemo: printer file 'paper.pdf' already exists; a PDF is never "
-                   "overwritten (remove it or name another)\n");
+  EXPECT_EQ(r.err,
+            "chartdemo: printer file 'paper.pdf' already exists; a PDF is never "
+            "overwritten (remove it or name another)\n");
   EXPECT_EQ(subprocess::read_file(dir + "/paper.pdf"), "yesterday's report");
   // A plain printer file is still appended to, as always.
   eco::write_file(dir + "/paper.prn", "OLD\r\n");
-  EXPECT_EQ(run(eco::kChartDemo, {"--printer", "paper.prn"}, demo_keys("x", "T", 0), dir).status, 0);
+  EXPECT_EQ(run(eco::kChartDemo, {"--printer", "paper.prn"}, demo_keys("x", "T", 0), dir).status,
+            0);
   EXPECT_EQ(subprocess::read_file(dir + "/paper.prn").substr(0, 5), "OLD\r\n");
 }
 
@@ -160,10 +165,12 @@ TEST(SavedSession, ALoggedSessionReplaysToTheSameScreens) {
   const std::string dir = subprocess::make_temp_dir();
   const std::string keys = l_network_keys();
   ASSERT_FALSE(keys.empty());
-  const auto typed = run(eco::kZdesign, {"--keys-log", "design.keys", "--record", "typed"}, keys, dir);
+  const auto typed =
+      run(eco::kZdesign, {"--keys-log", "design.keys", "--record", "typed"}, keys, dir);
   ASSERT_EQ(typed.status, 0) << typed.err;
   EXPECT_EQ(subprocess::read_file(dir + "/design.keys"), keys);
-  const auto replayed = run(eco::kZdesign, {"--keys", "design.keys", "--record", "replayed"}, "", dir);
+  const auto replayed =
+      run(eco::kZdesign, {"--keys", "design.keys", "--record", "replayed"}, "", dir);
   EXPECT_EQ(replayed.status, 0) << replayed.err;
   EXPECT_EQ(replayed.out, typed.out);
   expect_same_records(dir + "/typed", dir + "/replayed");
@@ -178,10 +185,13 @@ TEST(SavedSession, AReplayedDesignIsContinuedByHandAndTheLogGrows) {
   for (int line = 0; line < 7; ++line) cut = keys.find('\n', cut) + 1;
   eco::write_file(dir + "/design.keys", keys.substr(0, cut));
   std::string by_hand;
-  for (const char c : keys.substr(cut)) by_hand += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  const auto r = run(eco::kZdesign,
-                     {"--keys", "design.keys", "--keys-log", "design.keys", "--record", "continued"},
-                     by_hand, dir);
+  for (const char c : keys.substr(cut))
+    by_hand += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const auto r =
+      run(eco::kZdesign,
+          {"--keys", "design.keys", "--keys-log", "design.keys", "--record", "continued"},
+          by_hand,
+          dir);
   EXPECT_EQ(r.status, 0) << r.err;
   expect_same_records(dir + "/whole", dir + "/continued");
   EXPECT_EQ(subprocess::read_file(dir + "/design.keys"), keys);
@@ -203,8 +213,10 @@ TEST(CommandLineAdditions, RefusalsGiveStatus2AndSayWhy) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--keys", "missing.keys"}, "zdesign: cannot read keys file 'missing.keys': No such file or directory\n"},
-      {{"--keys-log", "no/such/dir/log"}, "zdesign: cannot open keys log 'no/such/dir/log': No such file or directory\n"},
+      {{"--keys", "missing.keys"},
+       "zdesign: cannot read keys file 'missing.keys': No such file or directory\n"},
+      {{"--keys-log", "no/such/dir/log"},
+       "zdesign: cannot open keys log 'no/such/dir/log': No such file or directory\n"},
       {{"--keys"}, "zdesign: option '--keys' needs a value\n"},
       {{"--keys-log"}, "zdesign: option '--keys-log' needs a value\n"},
       {{"--dump-key"}, "zdesign: option '--dump-key' needs a value\n"},
@@ -234,8 +246,10 @@ TEST(CommandLineAdditions, GraphicsChoiceFromTheEnvironment) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.substr(0, bad.err.find('\n') + 1),
             "zdesign: RADIOCALC_GRAPHICS takes auto, kitty, sixel or braille, not 'pixels'\n");
-  const auto overridden = run("/usr/bin/env", {"RADIOCALC_GRAPHICS=pixels", eco::kZdesign,
-                                               "--graphics", "braille"}, "1\n", dir);
+  const auto overridden = run("/usr/bin/env",
+                              {"RADIOCALC_GRAPHICS=pixels", eco::kZdesign, "--graphics", "braille"},
+                              "1\n",
+                              dir);
   EXPECT_EQ(overridden.status, 3) << overridden.err;
   const auto good = run("/usr/bin/env", {"RADIOCALC_GRAPHICS=sixel", eco::kZdesign}, "1\n", dir);
   EXPECT_EQ(good.status, 3) << good.err;
@@ -249,8 +263,14 @@ TEST(CommandLineAdditions, GraphicsChoiceFromTheEnvironment) {
 TEST(CommandLineAdditions, HelpNamesTheNewOptionsFilesAndStatuses) {
   const auto r = run(eco::kZdesign, {"--help"}, "", "");
   EXPECT_EQ(r.status, 0);
-  for (const std::string text : {"--keys FILE", "--keys-log FILE", "--dump-key N", ".pdf",
-                                 "zdesign-screen-NNN.png", "NO_COLOR", "Exit status", "Examples:"}) {
+  for (const std::string text : {"--keys FILE",
+                                 "--keys-log FILE",
+                                 "--dump-key N",
+                                 ".pdf",
+                                 "zdesign-screen-NNN.png",
+                                 "NO_COLOR",
+                                 "Exit status",
+                                 "Examples:"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
@@ -316,7 +336,8 @@ TEST(HelpTexts, EveryOptionTheHelpOrTheManualPageNamesIsAccepted) {
       if (const auto it = kTriedWith.find(option); it != kTriedWith.end()) args = it->second;
       // Started with no input, an accepted option ends at the first question (3) or at once (0).
       const auto r = run(binary, args, "", dir);
-      EXPECT_EQ(r.err.find("option '" + option + "'"), std::string::npos) << program << ": " << r.err;
+      EXPECT_EQ(r.err.find("option '" + option + "'"), std::string::npos)
+          << program << ": " << r.err;
       EXPECT_TRUE(r.status == 0 || r.status == 3) << program << " " << option << ": " << r.err;
     }
   }
@@ -326,7 +347,8 @@ TEST(HelpTexts, RangecalcSpeaksOnlyOfItsTextScreen) {
   const auto help = run(eco::kRangecalc, {"--help"}, "", "");
   ASSERT_EQ(help.status, 0);
   const std::string page = subprocess::read_file(eco::kSourceDir + "/docs/rangecalc.1");
-  for (const std::string foreign : {"F12", ".png", "PNG", ".pbm", "graphics", "design.keys", "dump"}) {
+  for (const std::string foreign :
+       {"F12", ".png", "PNG", ".pbm", "graphics", "design.keys", "dump"}) {
     EXPECT_EQ(help.out.find(foreign), std::string::npos) << "help: " << foreign;
     EXPECT_EQ(page.find(foreign), std::string::npos) << "manual page: " << foreign;
   }
@@ -341,12 +363,14 @@ TEST(HelpTexts, VersionCarriesTheLicenceNotice) {
   for (const std::string& binary : {eco::kRangecalc, eco::kZdesign}) {
     const auto v = run(binary, {"--version"}, "", "");
     EXPECT_EQ(v.status, 0);
-    EXPECT_NE(v.out.find("\nCopyright (c) 2026 the radiocalc authors\nLicence: MIT"), std::string::npos)
+    EXPECT_NE(v.out.find("\nCopyright (c) 2026 the radiocalc authors\nLicence: MIT"),
+              std::string::npos)
         << v.out;
   }
   for (const std::string page : {"rangecalc.1", "zdesign.1"}) {
     const std::string text = subprocess::read_file(eco::kSourceDir + "/docs/" + page);
-    EXPECT_NE(text.find(".SH COPYRIGHT\nCopyright (c) 2026 the radiocalc authors."), std::string::npos)
+    EXPECT_NE(text.find(".SH COPYRIGHT\nCopyright (c) 2026 the radiocalc authors."),
+              std::string::npos)
         << page;
     EXPECT_NE(text.find("MIT licence"), std::string::npos) << page;
   }

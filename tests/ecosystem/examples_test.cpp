@@ -98,9 +98,15 @@ TEST(Examples, TheAirGroundLinkIsTheSameInBothUnitSystems) {
   ASSERT_FALSE(names.empty());
   const std::string result = subprocess::read_file(dbm_dir + "/rec/" + names.back());
   EXPECT_EQ(subprocess::read_file(watts_dir + "/rec/" + names.back()), result);
-  for (const std::string text : {"VHF PROPAGATION:  FREQ = 125.000 MHZ", "40.0 DBM", "10.00 WATTS",
-                                 "-107.00 DBM", "1.00 UV", "3.00 DBI @ 50 FT",
-                                 "0.00 DBI @ 10000 FT", "2.00 DB", " 148.00 DB PATH",
+  for (const std::string text : {"VHF PROPAGATION:  FREQ = 125.000 MHZ",
+                                 "40.0 DBM",
+                                 "10.00 WATTS",
+                                 "-107.00 DBM",
+                                 "1.00 UV",
+                                 "3.00 DBI @ 50 FT",
+                                 "0.00 DBI @ 10000 FT",
+                                 "2.00 DB",
+                                 " 148.00 DB PATH",
                                  "YOUR CHOICE?"}) {
     EXPECT_NE(result.find(text), std::string::npos) << text;
   }
@@ -167,7 +173,8 @@ void expect_loads_printed_as_typed(const Example& e) {
     const size_t comma = load.find(',');
     ASSERT_NE(comma, std::string::npos) << e.file << ": " << load;
     typed.push_back({std::stod(answers[3 + 2 * static_cast<size_t>(i)]),
-                     std::stod(load.substr(0, comma)), std::stod(load.substr(comma + 1))});
+                     std::stod(load.substr(0, comma)),
+                     std::stod(load.substr(comma + 1))});
   }
   std::vector<std::vector<double>> shown;
   bool in_table = false;
@@ -200,9 +207,17 @@ TEST(Examples, TheMeasuredDipoleIsMatchedAt146MHzAndHandedOn) {
   const std::string dir = subprocess::make_temp_dir();
   const Example& e = kExamples[4];
   const std::string keys = subprocess::read_file(eco::kSourceDir + "/examples/" + e.file);
-  const auto r = subprocess::run({e.program, "--load", kAntenna, "--load-at", "144,146,148",
-                                  "--touchstone", "matched.s1p", "--record", "rec"},
-                                 keys, dir);
+  const auto r = subprocess::run({e.program,
+                                  "--load",
+                                  kAntenna,
+                                  "--load-at",
+                                  "144,146,148",
+                                  "--touchstone",
+                                  "matched.s1p",
+                                  "--record",
+                                  "rec"},
+                                 keys,
+                                 dir);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto rows = last_screen_titled(dir + "/rec", "ADD SERIES INDUCTOR");
   ASSERT_GE(rows.size(), 10u);

@@ -1,5 +1,7 @@
 // The one list of exit statuses, as --help of each program, the README and both manual pages
 // show it: every place has exactly the rows of the table, in its order and in its words.
+#include "common/app/exit_status.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/app/exit_status.h"
 #include "tests/ecosystem/support.h"
 
 namespace {
@@ -16,7 +17,8 @@ using Rows = std::vector<std::pair<int, std::string>>;
 
 Rows table_rows() {
   Rows rows;
-  for (const auto& row : basrt::kExitStatuses) rows.emplace_back(row.status, std::string(row.meaning));
+  for (const auto& row : basrt::kExitStatuses)
+    rows.emplace_back(row.status, std::string(row.meaning));
   return rows;
 }
 
@@ -83,7 +85,8 @@ TEST(ExitStatuses, HelpReadmeAndManualPagesListTheTable) {
     ASSERT_EQ(help.status, 0);
     EXPECT_EQ(help_rows(help.out), table) << program << " --help:\n" << help.out;
   }
-  EXPECT_EQ(readme_rows(subprocess::read_file(eco::kSourceDir + "/README.md")), table) << "README.md";
+  EXPECT_EQ(readme_rows(subprocess::read_file(eco::kSourceDir + "/README.md")), table)
+      << "README.md";
   for (const std::string page : {"rangecalc.1", "zdesign.1"}) {
     EXPECT_EQ(manual_rows(subprocess::read_file(eco::kSourceDir + "/docs/" + page)), table) << page;
   }

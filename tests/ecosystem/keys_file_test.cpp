@@ -1,9 +1,10 @@
 // Saved sessions and the print-screen key at the level of the key filters: the keys file form,
 // replay before the keyboard, the log of what the keyboard returns, the print-screen key taken
 // out of the keys, and the order in which the command line stacks them.
-#include <unistd.h>
+#include "common/frontend/keys_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 #include <string>
@@ -12,7 +13,6 @@
 #include "common/frontend/key_chain.h"
 #include "common/frontend/key_log.h"
 #include "common/frontend/key_replay.h"
-#include "common/frontend/keys_file.h"
 #include "common/frontend/print_screen.h"
 #include "common/frontend/scripted.h"
 #include "tests/ecosystem/support.h"
@@ -93,7 +93,8 @@ TEST(KeysFile, TheLogHoldsWhatTheKeyboardTypedAndNotWhatWasReplayed) {
     basrt::KeyLogFilter log(scripted, std::make_unique<basrt::AppendFile>(path, 1.0));
     basrt::ReplayFilter replay(log, {'z', kKeyEnter});
     const basrt::Machine m;
-    EXPECT_EQ(take_all(replay, m), (std::vector<int>{'z', kKeyEnter, 'a', 'b', kKeyEnter, 'c', kKeyEnter}));
+    EXPECT_EQ(take_all(replay, m),
+              (std::vector<int>{'z', kKeyEnter, 'a', 'b', kKeyEnter, 'c', kKeyEnter}));
   }
   EXPECT_EQ(subprocess::read_file(path), "ab\nc\n");
   // Logging appends; a key that sends no byte leaves nothing in the file.
@@ -111,10 +112,10 @@ TEST(KeysFile, TheLogHoldsWhatTheKeyboardTypedAndNotWhatWasReplayed) {
 TEST(KeysFile, ThePrintScreenKeyNeverReachesTheProgram) {
   FakeKeyboard keyboard({'a', basrt::kKeyF12, 16, 'b', 16});
   std::vector<std::string> dumps;
-  basrt::PrintScreenFilter print_screen(keyboard, {basrt::kKeyF12, 16},
-                                        [&](const basrt::Machine& m) {
-                                          dumps.push_back(std::string(1, static_cast<char>(m.cell(1, 1).code)));
-                                        });
+  basrt::PrintScreenFilter print_screen(
+      keyboard, {basrt::kKeyF12, 16}, [&](const basrt::Machine& m) {
+        dumps.push_back(std::string(1, static_cast<char>(m.cell(1, 1).code)));
+      });
   basrt::Machine m;
   m.graphics = true;
   m.cell(1, 1).code = 'X';

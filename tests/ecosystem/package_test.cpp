@@ -39,16 +39,24 @@ TEST(ManualPages, RenderCleanlyAndDescribeEveryOption) {
   for (const std::string program : {"zdesign", "rangecalc"}) {
     const std::string page = eco::kSourceDir + "/docs/" + program + ".1";
     // The print-screen key means something only on zdesign's graphics screen.
-    std::vector<std::string> options = {"--printer", "--record", "--realtime", "--keys",
-                                        "--keys-log", "--help", "--version"};
+    std::vector<std::string> options = {
+        "--printer", "--record", "--realtime", "--keys", "--keys-log", "--help", "--version"};
     if (program == "zdesign") options.push_back("--dump-key");
     const auto lint = subprocess::run({groff, "-man", "-ww", "-z", page}, "");
     EXPECT_EQ(lint.status, 0) << program;
     EXPECT_EQ(lint.err, "") << program;
     const auto text = subprocess::run({groff, "-man", "-Tascii", "-P-cbou", page}, "");
-    for (const std::string& part : std::vector<std::string>{"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES",
-                                   "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "COPYRIGHT",
-                                   "NO_COLOR", program + ".prn"}) {
+    for (const std::string& part : std::vector<std::string>{"NAME",
+                                                            "SYNOPSIS",
+                                                            "DESCRIPTION",
+                                                            "OPTIONS",
+                                                            "FILES",
+                                                            "ENVIRONMENT",
+                                                            "EXIT STATUS",
+                                                            "EXAMPLES",
+                                                            "COPYRIGHT",
+                                                            "NO_COLOR",
+                                                            program + ".prn"}) {
       EXPECT_NE(text.out.find(part), std::string::npos) << program << ": " << part;
     }
     for (const std::string& option : options) {
@@ -61,12 +69,16 @@ TEST(Install, ProgramsAndManualPagesGoUnderThePrefix) {
   const std::string prefix = subprocess::make_temp_dir() + "/usr";
   const auto r = subprocess::run({kCmake, "--install", kBinaryDir, "--prefix", prefix}, "");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  for (const std::string path :
-       {"/bin/zdesign", "/bin/rangecalc", "/share/man/man1/zdesign.1.gz", "/share/man/man1/rangecalc.1.gz",
-        "/share/doc/radiocalc/examples/quarter-wave-transformer.txt", "/share/doc/radiocalc/path-loss-model.md"}) {
+  for (const std::string path : {"/bin/zdesign",
+                                 "/bin/rangecalc",
+                                 "/share/man/man1/zdesign.1.gz",
+                                 "/share/man/man1/rangecalc.1.gz",
+                                 "/share/doc/radiocalc/examples/quarter-wave-transformer.txt",
+                                 "/share/doc/radiocalc/path-loss-model.md"}) {
     EXPECT_TRUE(eco::exists(prefix + path)) << path;
   }
-  const auto page = subprocess::run({"/bin/gzip", "-dc", prefix + "/share/man/man1/zdesign.1.gz"}, "");
+  const auto page =
+      subprocess::run({"/bin/gzip", "-dc", prefix + "/share/man/man1/zdesign.1.gz"}, "");
   EXPECT_EQ(page.out, subprocess::read_file(eco::kSourceDir + "/docs/zdesign.1"));
   expect_programs_run(prefix + "/bin");
 }
@@ -78,7 +90,8 @@ std::string build_package() {
       {kCpack, "-G", "DEB", "--config", kBinaryDir + "/CPackConfig.cmake", "-B", out}, "");
   EXPECT_EQ(built.status, 0) << built.out << built.err;
   for (const auto& name : eco::list_dir(out)) {
-    if (name.rfind("radiocalc_1.0.0_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".deb") {
+    if (name.rfind("radiocalc_1.0.0_", 0) == 0 && name.size() > 4 &&
+        name.substr(name.size() - 4) == ".deb") {
       return out + "/" + name;
     }
   }
@@ -100,17 +113,27 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
   // Installed by dpkg into a root of its own, with an empty package database there: the
   // libraries are the machine's, so dpkg names each dependency it cannot see in that root.
   const std::string root = subprocess::make_temp_dir() + "/root";
-  ASSERT_EQ(subprocess::run({"/bin/mkdir", "-p", root + "/var/lib/dpkg/info",
-                             root + "/var/lib/dpkg/updates"}, "").status, 0);
+  ASSERT_EQ(
+      subprocess::run(
+          {"/bin/mkdir", "-p", root + "/var/lib/dpkg/info", root + "/var/lib/dpkg/updates"}, "")
+          .status,
+      0);
   eco::write_file(root + "/var/lib/dpkg/status", "");
-  const auto installed = subprocess::run({kDpkg, "--root=" + root, "--log=/dev/null",
-                                          "--force-depends", "--force-not-root",
-                                          "--force-script-chrootless", "--install", deb}, "");
+  const auto installed = subprocess::run({kDpkg,
+                                          "--root=" + root,
+                                          "--log=/dev/null",
+                                          "--force-depends",
+                                          "--force-not-root",
+                                          "--force-script-chrootless",
+                                          "--install",
+                                          deb},
+                                         "");
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   EXPECT_NE(installed.err.find("libpng16-16"), std::string::npos) << installed.err;
   const auto listed = subprocess::run({kDpkg, "--root=" + root, "--status", "radiocalc"}, "");
   EXPECT_NE(listed.out.find("Status: install ok installed"), std::string::npos) << listed.out;
-  for (const std::string path : {"/usr/share/man/man1/zdesign.1.gz", "/usr/share/man/man1/rangecalc.1.gz",
+  for (const std::string path : {"/usr/share/man/man1/zdesign.1.gz",
+                                 "/usr/share/man/man1/rangecalc.1.gz",
                                  "/usr/share/doc/radiocalc/README.md"}) {
     EXPECT_TRUE(eco::exists(root + path)) << path;
   }
@@ -128,7 +151,8 @@ TEST(DebianPackage, PassesLintianButForThePlaceholderAddress) {
   const std::string maintainer = MAINTAINER;
   EXPECT_EQ(subprocess::run({kDpkgDeb, "--field", deb, "Maintainer"}, "").out, maintainer + "\n");
   const auto contents = subprocess::run({kDpkgDeb, "--contents", deb}, "");
-  for (const std::string path : {"./usr/share/doc/radiocalc/copyright", "./usr/share/doc/radiocalc/changelog.gz"}) {
+  for (const std::string path :
+       {"./usr/share/doc/radiocalc/copyright", "./usr/share/doc/radiocalc/changelog.gz"}) {
     EXPECT_NE(contents.out.find(" " + path + "\n"), std::string::npos) << path;
   }
   // Errors and warnings; only the placeholder address may be reported, as long as it is the one

@@ -2,8 +2,9 @@
 // PDF and extracted again with pdftotext, the ink inside the margins on A4 and Letter as pdftoppm
 // renders it, the file complete after every line (also cut anywhere in its last update, or stopped
 // at its size limit), no file ever replaced, and the sheet chosen by --paper or the system.
-#include <gtest/gtest.h>
+#include "common/devices/pdf_printer.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -14,7 +15,6 @@
 
 #include "common/console.h"
 #include "common/devices/paper.h"
-#include "common/devices/pdf_printer.h"
 #include "common/frontend/scripted.h"
 #include "tests/ecosystem/support.h"
 
@@ -62,9 +62,14 @@ TEST(PdfPaper, LineEndsResetAndPages) {
       {"form feed", "A\r\n\fB\r\n\f\f", {page_of({"A"}), page_of({"B"})}},
       {"a page fed past stays blank", "A\f\fB", {page_of({"A"}), page_of({}), page_of({"B"})}},
       {"past column 80", std::string(81, 'W'), {page_of({std::string(80, 'W'), "W"})}},
-      {"past column 80 of the last line", std::string(65, '\n') + std::string(81, 'W'),
+      {"past column 80 of the last line",
+       std::string(65, '\n') + std::string(81, 'W'),
        {full_to_the_last_line, page_of({"W"})}},
-      {"other control bytes", "A\x07\x01" "B\xe9" "C\r\n", {page_of({"AB C"})}},
+      {"other control bytes",
+       "A\x07\x01"
+       "B\xe9"
+       "C\r\n",
+       {page_of({"AB C"})}},
       {"only a reset", "\x1b@\r\n", {}},
       {"nothing", "", {}},
   };
@@ -135,8 +140,8 @@ TEST(PdfPrinter, AKnownReportExtractsAsThePrintedLinesOnBothSheets) {
     con.flush_printer();
     // 1 reset line + 80 report lines: 66 on the first page, 15 on the second.
     printed.insert(printed.begin(), "");
-    eco::expect_pdf_shows(path, {{printed.begin(), printed.begin() + 66},
-                                 {printed.begin() + 66, printed.end()}});
+    eco::expect_pdf_shows(
+        path, {{printed.begin(), printed.begin() + 66}, {printed.begin() + 66, printed.end()}});
   }
 }
 
@@ -225,13 +230,15 @@ TEST(PdfPrinter, AMissingDirectoryIsAPrinterFault) {
   EXPECT_EQ(sink->write("LINE\r\n"), 57);
 }
 
-// --- the sheet ------------------------------------------------------------------------------------
+// --- the sheet
+// ------------------------------------------------------------------------------------
 
 // A page rendered by pdftoppm, as grey pixels at `dpi`.
 eco::Grey render_first_page(const std::string& pdf, int dpi) {
   const std::string out = pdf + "-page";
-  const auto r = subprocess::run({PDFTOPPM, "-r", std::to_string(dpi), "-gray", "-singlefile",
-                                  "-f", "1", "-l", "1", pdf, out}, "");
+  const auto r = subprocess::run(
+      {PDFTOPPM, "-r", std::to_string(dpi), "-gray", "-singlefile", "-f", "1", "-l", "1", pdf, out},
+      "");
   EXPECT_EQ(r.status, 0) << r.err;
   std::ifstream in(out + ".pgm", std::ios::binary);
   std::string magic;
@@ -255,7 +262,9 @@ InkBox ink_box(const eco::Grey& page) {
   for (int y = 0; y < page.height; ++y) {
     for (int x = 0; x < page.width; ++x) {
       if (page.at(x, y) >= 128) continue;
-      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+      box = {std::min(box.left, x),
+             std::min(box.top, y),
+             std::max(box.right, x),
              std::max(box.bottom, y)};
     }
   }
@@ -274,7 +283,8 @@ TEST(PdfSheet, AFullPageKeepsItsInkInsideTheMarginsOnA4AndLetter) {
   std::vector<std::string> page;
   for (int line = 0; line < 66; ++line) {
     std::string text;
-    for (int column = 0; column < 80; ++column) text += static_cast<char>(33 + (line * 80 + column) % 94);
+    for (int column = 0; column < 80; ++column)
+      text += static_cast<char>(33 + (line * 80 + column) % 94);
     page.push_back(text);
   }
   constexpr int kDpi = 100;
@@ -289,8 +299,11 @@ TEST(PdfSheet, AFullPageKeepsItsInkInsideTheMarginsOnA4AndLetter) {
     const InkBox ink = ink_box(image);
     const double margin = 0.4 * kDpi;
     char edges[120];
-    std::snprintf(edges, sizeof edges, "ink from the edges: left %.2f in, top %.2f, right %.2f, bottom %.2f",
-                  ink.left / double(kDpi), ink.top / double(kDpi),
+    std::snprintf(edges,
+                  sizeof edges,
+                  "ink from the edges: left %.2f in, top %.2f, right %.2f, bottom %.2f",
+                  ink.left / double(kDpi),
+                  ink.top / double(kDpi),
                   (image.width - 1 - ink.right) / double(kDpi),
                   (image.height - 1 - ink.bottom) / double(kDpi));
     SCOPED_TRACE(edges);
@@ -314,17 +327,17 @@ TEST(PdfSheet, TheSystemsPaperSettingInItsOrder) {
     Paper expected;
   };
   const Case cases[] = {
-      {"", none, "", Paper::letter},                   // nothing says: Letter
-      {"a4", dir + "/letter", "", Paper::a4},          // PAPERSIZE first
+      {"", none, "", Paper::letter},           // nothing says: Letter
+      {"a4", dir + "/letter", "", Paper::a4},  // PAPERSIZE first
       {"LETTER", dir + "/a4", "", Paper::letter},
-      {"", dir + "/a4", "", Paper::a4},                // then the file, comments and blanks aside
+      {"", dir + "/a4", "", Paper::a4},  // then the file, comments and blanks aside
       {"", dir + "/letter", "", Paper::letter},
-      {"tabloid", dir + "/a4", "", Paper::a4},         // a paper we do not print on says nothing
+      {"tabloid", dir + "/a4", "", Paper::a4},  // a paper we do not print on says nothing
       {"", dir + "/legal", "", Paper::letter},
-      {"", none, "C", Paper::letter},                  // C and POSIX carry A4 that nobody chose
+      {"", none, "C", Paper::letter},  // C and POSIX carry A4 that nobody chose
       {"", none, "POSIX", Paper::letter},
       {"", none, "C.UTF-8", Paper::letter},
-      {"", none, "xx_NO.NOWHERE", Paper::letter},      // a locale that is not installed
+      {"", none, "xx_NO.NOWHERE", Paper::letter},  // a locale that is not installed
   };
   for (const Case& c : cases) {
     EXPECT_EQ(basrt::default_paper({c.papersize, c.file, c.locale}), c.expected)
@@ -332,7 +345,8 @@ TEST(PdfSheet, TheSystemsPaperSettingInItsOrder) {
   }
 }
 
-// --- through the command line ---------------------------------------------------------------------
+// --- through the command line
+// ---------------------------------------------------------------------
 
 // The width of the first page of a PDF, from its page object.
 std::string sheet_width(const std::string& pdf) {
@@ -347,8 +361,8 @@ std::string sheet_width(const std::string& pdf) {
 std::string compiled_locales() {
   const std::string dir = subprocess::make_temp_dir();
   for (const std::string name : {"en_US", "de_DE"}) {
-    const auto r = subprocess::run({"/usr/bin/localedef", "-i", name, "-f", "ANSI_X3.4-1968",
-                                    dir + "/" + name}, "");
+    const auto r = subprocess::run(
+        {"/usr/bin/localedef", "-i", name, "-f", "ANSI_X3.4-1968", dir + "/" + name}, "");
     EXPECT_TRUE(eco::exists(dir + "/" + name + "/LC_PAPER")) << r.out << r.err;
   }
   return dir;
@@ -383,8 +397,16 @@ TEST(PaperOption, TheSheetComesFromTheOptionElseFromTheSystem) {
   int n = 0;
   for (const Case& c : cases) {
     const std::string pdf = "paper-" + std::to_string(++n) + ".pdf";
-    std::vector<std::string> argv = {"/usr/bin/env", "-u", "PAPERSIZE", "-u", "LC_ALL",
-                                     "-u", "LC_PAPER", "-u", "LANG", "LOCPATH=" + locales,
+    std::vector<std::string> argv = {"/usr/bin/env",
+                                     "-u",
+                                     "PAPERSIZE",
+                                     "-u",
+                                     "LC_ALL",
+                                     "-u",
+                                     "LC_PAPER",
+                                     "-u",
+                                     "LANG",
+                                     "LOCPATH=" + locales,
                                      "LSAN_OPTIONS=suppressions=" + dir + "/lsan-suppressions"};
     argv.insert(argv.end(), c.environment.begin(), c.environment.end());
     argv.insert(argv.end(), {eco::kChartDemo, "--printer", pdf});
@@ -398,7 +420,8 @@ TEST(PaperOption, TheSheetComesFromTheOptionElseFromTheSystem) {
 TEST(PaperOption, OnlyA4AndLetter) {
   const std::string dir = subprocess::make_temp_dir();
   for (const std::string bad : {"legal", "A5", ""}) {
-    const auto r = subprocess::run({eco::kChartDemo, "--printer", "x.pdf", "--paper", bad}, "", dir);
+    const auto r =
+        subprocess::run({eco::kChartDemo, "--printer", "x.pdf", "--paper", bad}, "", dir);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_NE(r.err.find("--paper"), std::string::npos) << r.err;
   }
@@ -411,7 +434,8 @@ TEST(PaperOption, HelpAndManualPagesNameIt) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("[--paper a4|letter]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n  --paper a4|letter\n                  the sheet of a .pdf printer"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
   }
   for (const std::string page : {"zdesign.1", "rangecalc.1"}) {
     const std::string text = subprocess::read_file(eco::kSourceDir + "/docs/" + page);
@@ -426,10 +450,15 @@ TEST(PaperOption, AFileAtItsSizeLimitEndsWithItsLastCompleteDocument) {
   const std::string dir = subprocess::make_temp_dir();
   const std::string keys = "xTITLE\n300\nx";
   ASSERT_EQ(subprocess::run({eco::kChartDemo, "--printer", "all.prn"}, keys, dir).status, 0);
-  const std::vector<std::string> printed = eco::printed_lines(subprocess::read_file(dir + "/all.prn"));
+  const std::vector<std::string> printed =
+      eco::printed_lines(subprocess::read_file(dir + "/all.prn"));
   // The shell's ulimit counts 512-byte blocks.
-  const auto r = subprocess::run({"/bin/sh", "-c", "ulimit -f 40; exec \"$0\" --printer p.pdf --paper letter",
-                                  eco::kChartDemo}, keys, dir);
+  const auto r = subprocess::run({"/bin/sh",
+                                  "-c",
+                                  "ulimit -f 40; exec \"$0\" --printer p.pdf --paper letter",
+                                  eco::kChartDemo},
+                                 keys,
+                                 dir);
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.out.find("Error 57  at pgm-ctr: "), std::string::npos) << r.out;
   struct stat st {};
@@ -439,8 +468,8 @@ TEST(PaperOption, AFileAtItsSizeLimitEndsWithItsLastCompleteDocument) {
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_GT(pages[0].size(), 10u);
   ASSERT_LT(pages[0].size(), printed.size());
-  const std::vector<std::string> fitted(printed.begin(),
-                                        printed.begin() + static_cast<std::ptrdiff_t>(pages[0].size()));
+  const std::vector<std::string> fitted(
+      printed.begin(), printed.begin() + static_cast<std::ptrdiff_t>(pages[0].size()));
   EXPECT_EQ(pages[0], fitted);
 }
 

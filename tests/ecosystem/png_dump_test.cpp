@@ -1,5 +1,7 @@
 // Screen dumps: the row spreading that makes circles round, a known chart written as PNG and
 // read back through libpng pixel for pixel, and the numbering of the dump files.
+#include "common/devices/png_dump.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "common/graphics.h"
 #include "common/model/machine.h"
-#include "common/devices/png_dump.h"
 #include "tests/ecosystem/support.h"
 
 namespace {
@@ -17,7 +18,8 @@ basrt::Machine known_chart() {
   basrt::Machine m;
   basrt::enter_graphics_mode(m);
   const std::string title = "KNOWN CHART";
-  for (size_t i = 0; i < title.size(); ++i) basrt::write_cell(m, 1, static_cast<int>(i) + 1, static_cast<uint8_t>(title[i]));
+  for (size_t i = 0; i < title.size(); ++i)
+    basrt::write_cell(m, 1, static_cast<int>(i) + 1, static_cast<uint8_t>(title[i]));
   basrt::draw_circle(m, 320, 100, 217);
   basrt::draw_line(m, 103, 100, 537, 100);
   basrt::draw_circle(m, 429, 100, 109);
@@ -67,7 +69,7 @@ TEST(ScreenDump, AKnownChartReadsBackPixelForPixel) {
   }
   // The circles, the axis and the text are there, each bitmap row two or three times over.
   EXPECT_GT(lit, 2000);
-  EXPECT_EQ(png.at(103, 240), 255);  // left end of the axis, bitmap row 100
+  EXPECT_EQ(png.at(103, 240), 255);              // left end of the axis, bitmap row 100
   EXPECT_EQ(png.at(320, 10 * 12 / 5 + 1), 255);  // top of the outer circle, bitmap row 10
 }
 
@@ -80,9 +82,9 @@ TEST(ScreenDump, NumbersSkipExistingFilesAndTheSummaryNamesWhatWasWritten) {
   EXPECT_EQ(dumper.dump(m.bitmap), dir + "/zdesign-screen-002.png");
   EXPECT_EQ(dumper.dump(m.bitmap), dir + "/zdesign-screen-003.png");
   EXPECT_EQ(subprocess::read_file(dir + "/zdesign-screen-001.png"), "not ours");
-  EXPECT_EQ(dumper.summary("zdesign"), "zdesign: screen dumps written: " + dir +
-                                           "/zdesign-screen-002.png " + dir +
-                                           "/zdesign-screen-003.png");
+  EXPECT_EQ(dumper.summary("zdesign"),
+            "zdesign: screen dumps written: " + dir + "/zdesign-screen-002.png " + dir +
+                "/zdesign-screen-003.png");
 }
 
 TEST(ScreenDump, AFailedWriteIsKeptAsAMessageAndNothingIsLeftBehind) {

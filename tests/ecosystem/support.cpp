@@ -1,18 +1,17 @@
 #include "tests/ecosystem/support.h"
 
-#include "common/devices/pdf_printer.h"
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include "common/devices/pdf_printer.h"
 
 namespace eco {
 
@@ -84,7 +83,8 @@ Grey read_pbm(const std::string& path) {
   grey.px.resize(static_cast<size_t>(width * height));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const auto byte = static_cast<unsigned char>(raster[static_cast<size_t>(y * row_bytes + x / 8)]);
+      const auto byte =
+          static_cast<unsigned char>(raster[static_cast<size_t>(y * row_bytes + x / 8)]);
       grey.px[static_cast<size_t>(y * width + x)] = (byte >> (7 - x % 8)) & 1;
     }
   }
@@ -104,8 +104,12 @@ subprocess::Outcome run_pdftotext(std::vector<std::string> args) {
 }
 
 std::string unescape_html(std::string text) {
-  const std::vector<std::pair<std::string, std::string>> entities = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+  const std::vector<std::pair<std::string, std::string>> entities = {{"&lt;", "<"},
+                                                                     {"&gt;", ">"},
+                                                                     {"&quot;", "\""},
+                                                                     {"&apos;", "'"},
+                                                                     {"&#39;", "'"},
+                                                                     {"&amp;", "&"}};
   for (const auto& [entity, c] : entities) {
     for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
       text.replace(at, entity.size(), c);
@@ -114,7 +118,8 @@ std::string unescape_html(std::string text) {
   return text;
 }
 
-void put_word(std::vector<std::string>& lines, size_t line, size_t column, const std::string& word) {
+void put_word(std::vector<std::string>& lines, size_t line, size_t column,
+              const std::string& word) {
   if (lines.size() <= line) lines.resize(line + 1);
   std::string& text = lines[line];
   if (text.size() < column + word.size()) text.resize(column + word.size(), ' ');
@@ -155,8 +160,10 @@ std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
       const long line = std::lround((middle - first_baseline_from_top) / sheet.line_pitch);
       EXPECT_GE(column, 0) << "outside the margin: " << (*w)[4];
       EXPECT_GE(line, 0) << "above the first line: " << (*w)[4];
-      put_word(lines, static_cast<size_t>(std::max(line, 0L)),
-               static_cast<size_t>(std::max(column, 0L)), unescape_html((*w)[4]));
+      put_word(lines,
+               static_cast<size_t>(std::max(line, 0L)),
+               static_cast<size_t>(std::max(column, 0L)),
+               unescape_html((*w)[4]));
     }
     pages.push_back(lines);
     at = end;
@@ -168,7 +175,8 @@ std::vector<std::vector<std::string>> pdf_layout_pages(const std::string& path) 
   // At the printer's own pitch every character lands in its own column; poppler's free layout
   // would merge the double blanks of the reports.
   const basrt::PageLayout sheet = sheet_layout(path);
-  const auto r = run_pdftotext({"-layout", "-fixed", std::to_string(sheet.column_pitch()), path, "-"});
+  const auto r =
+      run_pdftotext({"-layout", "-fixed", std::to_string(sheet.column_pitch()), path, "-"});
   const auto margin = static_cast<size_t>(std::lround(sheet.left / sheet.column_pitch()));
   std::vector<std::vector<std::string>> pages;
   size_t at = 0;
@@ -240,8 +248,9 @@ void expect_pdf_shows(const std::string& path, const std::vector<std::vector<std
 std::vector<std::vector<std::string>> into_pages(const std::vector<std::string>& lines) {
   std::vector<std::vector<std::string>> pages;
   for (size_t at = 0; at < lines.size(); at += 66) {
-    pages.emplace_back(lines.begin() + static_cast<std::ptrdiff_t>(at),
-                       lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), at + 66)));
+    pages.emplace_back(
+        lines.begin() + static_cast<std::ptrdiff_t>(at),
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), at + 66)));
   }
   return pages;
 }

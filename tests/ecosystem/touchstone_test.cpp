@@ -1,20 +1,21 @@
 // zdesign's Touchstone options from outside: a measured load read and refused, the matched
 // network written, and scikit-rf as the peer reading the same files.
+#include "zdesign/touchstone.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/ecosystem/support.h"
-#include "zdesign/touchstone.h"
 
 namespace {
 
@@ -65,9 +66,11 @@ const std::vector<std::pair<std::string, std::string>> kPeerFiles = {
     {"ma-ghz.s1p", "# GHz S MA R 75\n0.1 0.5 90\n0.2 0.4472135954999579 63.43494882292201\n"},
     {"db-khz.s1p", "# kHz S DB R 50\n100000 -6.02 90\n200000 -12.5 -170.25\n300000 -0.5 3\n"},
     {"ri-hz.s1p", "# Hz S RI R 50\n1.4e7 -0.6\n0\n2.1e7 -0.61 0.05\n"},
-    {"port1.s2p", "# MHz S RI R 50\n100 0 0.5 0.9 0 0.9 0 0.1 0.1\n200 0.2 0.4 0.8 0 0.8 0 0.1 0\n"},
+    {"port1.s2p",
+     "# MHz S RI R 50\n100 0 0.5 0.9 0 0.9 0 0.1 0.1\n200 0.2 0.4 0.8 0 0.8 0 0.1 0\n"},
     {"v2.ts",
-     // (Debian's scikit-rf 0.15 does not know [Two-Port Data Order], which does not matter for S11.)
+     // (Debian's scikit-rf 0.15 does not know [Two-Port Data Order], which does not matter for
+     // S11.)
      "[Version] 2.0\n# MHz S MA R 50\n[Number of Ports] 2\n"
      "[Number of Frequencies] 2\n[Network Data]\n144 0.3 -45 0.9 10\n0.9 10 0.2 5\n"
      "146 0.25 -30 0.9 12\n0.9 12 0.2 6\n[End]\n"},
@@ -164,15 +167,17 @@ TEST(TouchstoneLoad, TheRecordedScreensAreThoseOfTyping) {
   eco::write_file(fed + "/ant.s1p", "# MHz Z RI R 50\n14 1 -0.5\n21 0.5 0.25\n");
   const std::string after = "Y\nY\n2\n0.25\n1\n14\nN\n";
   const auto t = zdesign({"--record", "rec", "--printer", "p.prn"},
-                         "1\n50\n2\n14\n50,-25\n21\n25,12.5\n" + after, typed);
-  const auto f = zdesign({"--load", "ant.s1p", "--record", "rec", "--printer", "p.prn"},
-                         "1\n50\n" + after, fed);
+                         "1\n50\n2\n14\n50,-25\n21\n25,12.5\n" + after,
+                         typed);
+  const auto f = zdesign(
+      {"--load", "ant.s1p", "--record", "rec", "--printer", "p.prn"}, "1\n50\n" + after, fed);
   ASSERT_EQ(t.status, 0) << t.err;
   ASSERT_EQ(f.status, 0) << f.err;
   const auto names = eco::list_dir(typed + "/rec");
   ASSERT_EQ(eco::list_dir(fed + "/rec"), names);
   for (const auto& name : names) {
-    EXPECT_EQ(subprocess::read_file(fed + "/rec/" + name), subprocess::read_file(typed + "/rec/" + name))
+    EXPECT_EQ(subprocess::read_file(fed + "/rec/" + name),
+              subprocess::read_file(typed + "/rec/" + name))
         << name;
   }
   EXPECT_EQ(subprocess::read_file(fed + "/p.prn"), subprocess::read_file(typed + "/p.prn"));
@@ -189,7 +194,8 @@ TEST(TouchstoneLoad, ALargeFileGivesTenFrequenciesAndSaysSo) {
   EXPECT_EQ(r.err,
             "zdesign: ant.s1p has 31 frequencies; the design takes ten spread evenly from 130 to "
             "160 MHz (--load-at F1,F2,... chooses others)\n");
-  const auto at = zdesign({"--load", "ant.s1p", "--load-at", "145.5,131"}, "1\n50\nY\nN\n14\nN\n", dir);
+  const auto at =
+      zdesign({"--load", "ant.s1p", "--load-at", "145.5,131"}, "1\n50\nY\nN\n14\nN\n", dir);
   EXPECT_EQ(at.status, 0);
   EXPECT_EQ(at.err, "");
 }
@@ -245,12 +251,14 @@ TEST(TouchstoneLoad, RangecalcHasNoneOfTheseOptions) {
 TEST(TouchstoneLoad, HelpShowsTheRoundTrip) {
   const auto r = subprocess::run({eco::kZdesign, "--help"}, "", "");
   EXPECT_EQ(r.status, 0);
-  for (const std::string text :
-       {"[--load FILE]", "[--load-at F1,F2,...]", "[--touchstone OUT.s1p]",
-        "  --load FILE     answer the first load entry",
-        "  --load-at F1,F2,...\n                  the design frequencies",
-        "  --touchstone OUT.s1p\n                  after the load entry", "status 4",
-        "  zdesign --load antenna.s1p --touchstone matched.s1p\n"}) {
+  for (const std::string text : {"[--load FILE]",
+                                 "[--load-at F1,F2,...]",
+                                 "[--touchstone OUT.s1p]",
+                                 "  --load FILE     answer the first load entry",
+                                 "  --load-at F1,F2,...\n                  the design frequencies",
+                                 "  --touchstone OUT.s1p\n                  after the load entry",
+                                 "status 4",
+                                 "  zdesign --load antenna.s1p --touchstone matched.s1p\n"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
@@ -264,12 +272,17 @@ TEST(TouchstoneWrite, AFailedWriteKeepsThePreviousVersion) {
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string version1 = subprocess::read_file(dir + "/m.s1p");
   ASSERT_NE(version1.find("NO SECTIONS KEPT YET"), std::string::npos);
-  const auto r = subprocess::run({"/usr/bin/prlimit", "--fsize=" + std::to_string(version1.size() + 8),
-                                  eco::kZdesign, "--touchstone", "m.s1p"},
-                                 load_only + "2\n0.2461\n1\n14\nN\n", dir);
+  const auto r = subprocess::run({"/usr/bin/prlimit",
+                                  "--fsize=" + std::to_string(version1.size() + 8),
+                                  eco::kZdesign,
+                                  "--touchstone",
+                                  "m.s1p"},
+                                 load_only + "2\n0.2461\n1\n14\nN\n",
+                                 dir);
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err.rfind("zdesign: cannot write Touchstone file 'm.s1p': File too large; its "
-                        "previous version is kept\n", 0),
+                        "previous version is kept\n",
+                        0),
             0u)
       << r.err;
   const std::string kept = subprocess::read_file(dir + "/m.s1p");
@@ -288,22 +301,29 @@ TEST(TouchstoneWrite, AnythingButARegularFileIsRefusedAndLeftAsItWas) {
     mode_t kind;  // what `name` still is afterwards, by lstat
   };
   const std::vector<Case> cases = {
-      {"p.s1p", [](const std::string& d) { ASSERT_EQ(::mkfifo((d + "/p.s1p").c_str(), 0644), 0); },
-       "a FIFO, not a regular file", S_IFIFO},
-      {"d.s1p", [](const std::string& d) { ASSERT_EQ(::mkdir((d + "/d.s1p").c_str(), 0755), 0); },
-       "a directory, not a regular file", S_IFDIR},
+      {"p.s1p",
+       [](const std::string& d) { ASSERT_EQ(::mkfifo((d + "/p.s1p").c_str(), 0644), 0); },
+       "a FIFO, not a regular file",
+       S_IFIFO},
+      {"d.s1p",
+       [](const std::string& d) { ASSERT_EQ(::mkdir((d + "/d.s1p").c_str(), 0755), 0); },
+       "a directory, not a regular file",
+       S_IFDIR},
       {"l.s1p",
        [](const std::string& d) {
          ASSERT_EQ(::mkfifo((d + "/fifo").c_str(), 0644), 0);
          ASSERT_EQ(::symlink("fifo", (d + "/l.s1p").c_str()), 0);
        },
-       "a symbolic link to a FIFO, not a regular file", S_IFLNK},
+       "a symbolic link to a FIFO, not a regular file",
+       S_IFLNK},
       {"dangling.s1p",
        [](const std::string& d) { ASSERT_EQ(::symlink("gone", (d + "/dangling.s1p").c_str()), 0); },
-       "a symbolic link that leads to no file (No such file or directory)", S_IFLNK},
+       "a symbolic link that leads to no file (No such file or directory)",
+       S_IFLNK},
       {"loop.s1p",
        [](const std::string& d) { ASSERT_EQ(::symlink("loop.s1p", (d + "/loop.s1p").c_str()), 0); },
-       "a symbolic link that leads to no file (Too many levels of symbolic links)", S_IFLNK},
+       "a symbolic link that leads to no file (Too many levels of symbolic links)",
+       S_IFLNK},
   };
   for (const auto& c : cases) {
     const std::string dir = subprocess::make_temp_dir();

@@ -78,7 +78,8 @@ TEST_P(ScaledBraille, EveryCellShowsTheDotsOfItsPixelsOrItsCharacter) {
       // be exactly a glyph) shows it in the top-left cell of its block, the rest blank.
       if (const int code = basrt::char_at(m, mrow, mcol); code != 0) {
         const bool corner = (row - 1) % k == 0 && (col - 1) % k == 0;
-        ASSERT_EQ(static_cast<uint32_t>(shown), corner ? static_cast<uint32_t>(code) : uint32_t{' '})
+        ASSERT_EQ(static_cast<uint32_t>(shown),
+                  corner ? static_cast<uint32_t>(code) : uint32_t{' '})
             << "row " << row << " col " << col;
         labels += corner;
         continue;

@@ -85,8 +85,8 @@ void Canvas::csi(std::string_view params, char final_byte) {
   } else if (final_byte == 'J') {
     if (params != "2") errors_.push_back("ED " + std::string(params));
     std::fill(px_.begin(), px_.end(), 0);
-  } else if (final_byte == 'm' || ((final_byte == 'h' || final_byte == 'l') && !params.empty() &&
-                                   params[0] == '?')) {
+  } else if (final_byte == 'm' ||
+             ((final_byte == 'h' || final_byte == 'l') && !params.empty() && params[0] == '?')) {
     // attributes and modes: nothing to paint
   } else {
     errors_.push_back("CSI " + std::string(params) + final_byte);
@@ -104,7 +104,8 @@ void Canvas::paint(const Placed& image) {
         errors_.push_back("image beyond the window");
         return;
       }
-      px_[static_cast<size_t>(ty * width + tx)] = image.px[static_cast<size_t>(y * image.width + x)];
+      px_[static_cast<size_t>(ty * width + tx)] =
+          image.px[static_cast<size_t>(y * image.width + x)];
     }
   }
 }
@@ -115,8 +116,13 @@ void Canvas::sixel(std::string_view dcs) {
   int width = 0, height = 0, colours = 0;
   std::string copy(dcs);
   if (SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(copy.data()),
-                                    static_cast<int>(copy.size()), &pixels, &width, &height,
-                                    &palette, &colours, nullptr))) {
+                                    static_cast<int>(copy.size()),
+                                    &pixels,
+                                    &width,
+                                    &height,
+                                    &palette,
+                                    &colours,
+                                    nullptr))) {
     errors_.push_back("sixel does not decode");
     return;
   }
@@ -173,8 +179,11 @@ void Canvas::kitty(std::string_view apc) {
     return;
   }
   image.format = PNG_FORMAT_GRAY;
-  Placed placed{(col_ - 1) * cw_, (row_ - 1) * ch_, static_cast<int>(image.width),
-                static_cast<int>(image.height), {}};
+  Placed placed{(col_ - 1) * cw_,
+                (row_ - 1) * ch_,
+                static_cast<int>(image.width),
+                static_cast<int>(image.height),
+                {}};
   std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) {
     errors_.push_back("kitty PNG does not decode");

@@ -37,7 +37,7 @@ class Canvas {
 
   int cols_, rows_, cw_, ch_;
   int row_ = 1, col_ = 1;
-  std::vector<uint8_t> px_;  // the sixel layer, cols*cw x rows*ch
+  std::vector<uint8_t> px_;      // the sixel layer, cols*cw x rows*ch
   std::map<int, Placed> kitty_;  // by image id
   std::string kitty_payload_;
   std::map<std::string, std::string> kitty_keys_;  // of the command being received

@@ -74,8 +74,10 @@ TEST(LineEnds, EveryKeySourceMakesTheSameEntersSplitOrWhole) {
   for (const auto& c : cases) {
     EXPECT_EQ(basrt::keys_from_bytes(c.bytes), c.keys) << "keys file: " << c.bytes;
     for (const size_t step : {1u, 2u, 64u}) {
-      EXPECT_EQ(scripted_keys(c.bytes, step), c.keys) << "scripted, step " << step << ": " << c.bytes;
-      EXPECT_EQ(decoded_keys(c.bytes, step), c.keys) << "terminal, step " << step << ": " << c.bytes;
+      EXPECT_EQ(scripted_keys(c.bytes, step), c.keys)
+          << "scripted, step " << step << ": " << c.bytes;
+      EXPECT_EQ(decoded_keys(c.bytes, step), c.keys)
+          << "terminal, step " << step << ": " << c.bytes;
     }
   }
 }

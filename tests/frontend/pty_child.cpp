@@ -112,8 +112,12 @@ termios Child::modes() const {
 
 std::string describe(const termios& t) {
   char text[64];
-  std::snprintf(text, sizeof text, "%x:%x:%x:%x", static_cast<unsigned>(t.c_iflag),
-                static_cast<unsigned>(t.c_oflag), static_cast<unsigned>(t.c_cflag),
+  std::snprintf(text,
+                sizeof text,
+                "%x:%x:%x:%x",
+                static_cast<unsigned>(t.c_iflag),
+                static_cast<unsigned>(t.c_oflag),
+                static_cast<unsigned>(t.c_cflag),
                 static_cast<unsigned>(t.c_lflag));
   std::string s = text;
   for (int i = 0; i < NCCS; ++i) {

@@ -4,6 +4,7 @@
 // sampled around the chart's fixed points and the marker, and every sample, then every pixel of
 // the image, must be lit where the recorded machine bitmap is lit and dark where it is dark.
 // Skipped only where a program the case needs is not installed (tools/setup.sh installs them).
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -138,9 +138,16 @@ std::string last_key_pbm(const std::string& dir) {
 // two ends of the real axis, top and bottom of the outer circle, the axis ticks) and the marker
 // of the load 100 + j50 ohms in 50 ohms: reflection coefficient 0.4 + j0.2, pixel (406.8, 82).
 std::vector<std::pair<int, int>> samples() {
-  const std::pair<int, int> centres[] = {{320, 100}, {103, 100}, {537, 100}, {320, 10},
-                                         {320, 190}, {175, 100}, {248, 100}, {392, 100},
-                                         {465, 100}, {407, 82}};
+  const std::pair<int, int> centres[] = {{320, 100},
+                                         {103, 100},
+                                         {537, 100},
+                                         {320, 10},
+                                         {320, 190},
+                                         {175, 100},
+                                         {248, 100},
+                                         {392, 100},
+                                         {465, 100},
+                                         {407, 82}};
   std::vector<std::pair<int, int>> out;
   for (const auto& [cx, cy] : centres) {
     for (int dy = -2; dy <= 2; ++dy) {
@@ -152,7 +159,9 @@ std::vector<std::pair<int, int>> samples() {
 
 // Machine pixel (x, y) on the screen: 640 x 480, rows spread 12 to 5 as in the F12 dump; the
 // first device row of each machine row is sampled.
-bool shown_lit(const Grey& shot, int x, int y) { return shot.at(x, (y * 12 + 4) / 5) > 128; }
+bool shown_lit(const Grey& shot, int x, int y) {
+  return shot.at(x, (y * 12 + 4) / 5) > 128;
+}
 
 // Samples unlike the bitmap; then every pixel of the image, each device row against the machine
 // row it shows: every frame after the first sent only strips, so a strip that painted over its
@@ -184,7 +193,8 @@ void expect_chart_as_recorded(const Peer& peer) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   // -displayfd: the server picks a free display and writes its number to descriptor 3.
-  Process server({xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+  Process server({xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                 {},
                  pipe_fds[1]);
   ::close(pipe_fds[1]);
   std::string number;
@@ -201,8 +211,8 @@ void expect_chart_as_recorded(const Peer& peer) {
     std::fputs("2\nD\n50\n1\n14\n100,50\nY\nN\nY\n", f);
     std::fclose(f);
   }
-  const std::string command = "cd " + dir + " && exec " + ZDESIGN_PROGRAM +
-                              " --keys chart.keys --record rec";
+  const std::string command =
+      "cd " + dir + " && exec " + ZDESIGN_PROGRAM + " --keys chart.keys --record rec";
   std::vector<std::string> argv;
   for (const std::string& a : peer.argv) argv.push_back(a == "COMMAND" ? command : a);
   argv[0] = find_program(argv[0]);
@@ -245,8 +255,21 @@ void expect_chart_as_recorded(const Peer& peer) {
 // pixels at the screen's top left, and the chart's image 640 x 480.
 TEST(RealTerminals, XtermWithSixelShowsTheMachineBitmap) {
   expect_chart_as_recorded(Peer{{"Xvfb", "xterm", "xwd", "convert"},
-                                {"xterm", "-ti", "vt340", "-fn", "10x20", "-geometry", "80x25+0+0",
-                                 "-b", "0", "-bw", "0", "-e", "/bin/sh", "-c", "COMMAND"},
+                                {"xterm",
+                                 "-ti",
+                                 "vt340",
+                                 "-fn",
+                                 "10x20",
+                                 "-geometry",
+                                 "80x25+0+0",
+                                 "-b",
+                                 "0",
+                                 "-bw",
+                                 "0",
+                                 "-e",
+                                 "/bin/sh",
+                                 "-c",
+                                 "COMMAND"},
                                 {}});
 }
 
@@ -255,10 +278,24 @@ TEST(RealTerminals, XtermWithSixelShowsTheMachineBitmap) {
 // 4:3 image that fits is 640 x 480 at the top left.
 TEST(RealTerminals, KittyShowsTheMachineBitmap) {
   expect_chart_as_recorded(Peer{{"Xvfb", "kitty", "xwd", "convert"},
-                                {"kitty", "--config", "NONE", "-o", "font_size=10", "-o",
-                                 "initial_window_width=1000", "-o", "initial_window_height=700",
-                                 "-o", "remember_window_size=no", "-o", "window_padding_width=0",
-                                 "-o", "placement_strategy=top-left", "/bin/sh", "-c", "COMMAND"},
+                                {"kitty",
+                                 "--config",
+                                 "NONE",
+                                 "-o",
+                                 "font_size=10",
+                                 "-o",
+                                 "initial_window_width=1000",
+                                 "-o",
+                                 "initial_window_height=700",
+                                 "-o",
+                                 "remember_window_size=no",
+                                 "-o",
+                                 "window_padding_width=0",
+                                 "-o",
+                                 "placement_strategy=top-left",
+                                 "/bin/sh",
+                                 "-c",
+                                 "COMMAND"},
                                 {"LIBGL_ALWAYS_SOFTWARE=1"}});
 }
 

@@ -58,8 +58,8 @@ void expect_canvas_shows(const canvas::Canvas& c, const Machine& m, int width, i
   ASSERT_EQ(c.errors(), std::vector<std::string>{});
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      ASSERT_EQ(c.at(x, y), expected_pixel(m, x, y, width, height)) << "device pixel " << x << ","
-                                                                       << y;
+      ASSERT_EQ(c.at(x, y), expected_pixel(m, x, y, width, height))
+          << "device pixel " << x << "," << y;
     }
   }
 }
@@ -74,8 +74,8 @@ class ImageFrames : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ImageFrames, DecodedStripsAreTheBitmapPixelForPixel) {
   const Case k = GetParam();
-  const auto g = basrt::image_geometry(80, 25, k.cell_width, k.cell_height,
-                                       k.protocol == GraphicsProtocol::kSixel);
+  const auto g = basrt::image_geometry(
+      80, 25, k.cell_width, k.cell_height, k.protocol == GraphicsProtocol::kSixel);
   ASSERT_TRUE(g.has_value());
   ASSERT_EQ(g->width, k.width);
   ASSERT_EQ(g->height, k.height);
@@ -110,12 +110,11 @@ TEST_P(ImageFrames, DecodedStripsAreTheBitmapPixelForPixel) {
   EXPECT_FALSE(c.lit_anywhere());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Protocols, ImageFrames,
-    ::testing::Values(Case{GraphicsProtocol::kSixel, 10, 20, 640, 480},
-                      Case{GraphicsProtocol::kKitty, 10, 20, 640, 480},
-                      Case{GraphicsProtocol::kSixel, 20, 41, 1280, 960},
-                      Case{GraphicsProtocol::kKitty, 9, 21, 640, 480}));
+INSTANTIATE_TEST_SUITE_P(Protocols, ImageFrames,
+                         ::testing::Values(Case{GraphicsProtocol::kSixel, 10, 20, 640, 480},
+                                           Case{GraphicsProtocol::kKitty, 10, 20, 640, 480},
+                                           Case{GraphicsProtocol::kSixel, 20, 41, 1280, 960},
+                                           Case{GraphicsProtocol::kKitty, 9, 21, 640, 480}));
 
 // The image in the windows people have: 4:3, whole blocks where it fits, inside the window (off
 // its last row for sixel, which scrolls the screen when an image reaches it).
@@ -126,16 +125,20 @@ TEST(ImageGeometry, FourToThreeInsideTheWindow) {
     int width, height;
   };
   const Row rows[] = {
-      {80, 25, 10, 20, true, 640, 480},   {80, 25, 10, 20, false, 640, 480},
-      {80, 25, 6, 13, true, 416, 312},    {80, 24, 10, 20, true, 613, 459},
-      {200, 60, 10, 20, false, 1280, 960}, {160, 50, 9, 18, false, 640, 480},
+      {80, 25, 10, 20, true, 640, 480},
+      {80, 25, 10, 20, false, 640, 480},
+      {80, 25, 6, 13, true, 416, 312},
+      {80, 24, 10, 20, true, 613, 459},
+      {200, 60, 10, 20, false, 1280, 960},
+      {160, 50, 9, 18, false, 640, 480},
       {80, 25, 8, 16, false, 533, 399},
   };
   for (const Row& r : rows) {
     const auto g = basrt::image_geometry(r.cols, r.rows, r.cw, r.ch, r.spare);
     ASSERT_TRUE(g.has_value());
     EXPECT_EQ(g->width, r.width) << r.cols << "x" << r.rows << " cells of " << r.cw << "x" << r.ch;
-    EXPECT_EQ(g->height, r.height) << r.cols << "x" << r.rows << " cells of " << r.cw << "x" << r.ch;
+    EXPECT_EQ(g->height, r.height)
+        << r.cols << "x" << r.rows << " cells of " << r.cw << "x" << r.ch;
     EXPECT_LE(g->height, (r.spare ? r.rows - 1 : r.rows) * r.ch);
   }
   EXPECT_FALSE(basrt::image_geometry(80, 25, 0, 0, false).has_value());
@@ -203,19 +206,31 @@ TEST(GraphicsDetection, TheAnswersChooseTheProtocol) {
   const std::string da1_plain = "\x1b[?62;1;6;9;15;22c";
   const Answer answers[] = {
       {"kitty", {kitty_ok + cell + da1_plain}, false, true, GraphicsProtocol::kKitty},
-      {"kitty cut in pieces", {"\x1b_Gi=3", "1;OK\x1b", "\\\x1b[?6", "2;1c"}, false, true,
+      {"kitty cut in pieces",
+       {"\x1b_Gi=3", "1;OK\x1b", "\\\x1b[?6", "2;1c"},
+       false,
+       true,
        GraphicsProtocol::kKitty},
-      {"kitty refusing", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\" + da1_plain}, false, true,
+      {"kitty refusing",
+       {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\" + da1_plain},
+       false,
+       true,
        GraphicsProtocol::kBraille},
       {"sixel only", {cell + da1_sixel}, false, true, GraphicsProtocol::kSixel},
       {"kitty and sixel", {kitty_ok + da1_sixel}, false, true, GraphicsProtocol::kKitty},
       {"neither", {da1_plain}, false, true, GraphicsProtocol::kBraille},
       {"no answer", {}, false, false, GraphicsProtocol::kBraille},
-      {"typed ahead around it", {"ab\x1b[A", da1_sixel + "cd"}, false, true,
+      {"typed ahead around it",
+       {"ab\x1b[A", da1_sixel + "cd"},
+       false,
+       true,
        GraphicsProtocol::kSixel},
       {"tmux without sixel", {"\x1b[?1;2c"}, true, true, GraphicsProtocol::kBraille},
       {"tmux passing sixel", {"\x1b[?1;2;4c"}, true, true, GraphicsProtocol::kSixel},
-      {"tmux and a kitty answer", {kitty_ok + "\x1b[?1;2c"}, true, true,
+      {"tmux and a kitty answer",
+       {kitty_ok + "\x1b[?1;2c"},
+       true,
+       true,
        GraphicsProtocol::kBraille},
       {"class 4 is no sixel", {"\x1b[?4;6c"}, false, true, GraphicsProtocol::kBraille},
   };
@@ -238,9 +253,23 @@ TEST(GraphicsDetection, TheAnswersChooseTheProtocol) {
 // Whatever arrives, in whatever pieces, the answers read the same as when fed whole: keys typed
 // around them, escape sequences of keys, cut answers, stray bytes.
 TEST(GraphicsDetection, PiecesReadLikeTheWhole) {
-  const std::string parts[] = {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;20;10t", "\x1b[?63;1;4c", "x", "\r",
-                               "\x1b[A", "\x1b[6~", "\x1b", "\x1b_", "\x1b[", "\x9b", "\x1b\\",
-                               "\x1b_Gi=31;ENOENT\x1b\\", "\x1b[?62c", "\x1bOP", ";", "4"};
+  const std::string parts[] = {"\x1b_Gi=31;OK\x1b\\",
+                               "\x1b[6;20;10t",
+                               "\x1b[?63;1;4c",
+                               "x",
+                               "\r",
+                               "\x1b[A",
+                               "\x1b[6~",
+                               "\x1b",
+                               "\x1b_",
+                               "\x1b[",
+                               "\x9b",
+                               "\x1b\\",
+                               "\x1b_Gi=31;ENOENT\x1b\\",
+                               "\x1b[?62c",
+                               "\x1bOP",
+                               ";",
+                               "4"};
   std::mt19937 random(16);
   for (int round = 0; round < 500; ++round) {
     std::string bytes;
@@ -330,8 +359,8 @@ size_t count(const std::string& text, const std::string& what) {
 // off and leaves the last screen in characters above the prompt, the cursor shown.
 TEST(ImageLifecycle, ResizeStopAndEndLeaveNothingOfTheImage) {
   const std::string dir = subprocess::make_temp_dir();
-  pty::Child child({"/usr/bin/env", "-u", "TMUX", "RADIOCALC_GRAPHICS=sixel", GRAPHICS_DEMO}, dir,
-                   25, 80);
+  pty::Child child(
+      {"/usr/bin/env", "-u", "TMUX", "RADIOCALC_GRAPHICS=sixel", GRAPHICS_DEMO}, dir, 25, 80);
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.read_until_contains("\x1b[c"));
   child.type("\x1b[6;20;10t\x1b[?63;1;2;4c");
@@ -342,17 +371,15 @@ TEST(ImageLifecycle, ResizeStopAndEndLeaveNothingOfTheImage) {
   ws.ws_row = 30;
   ws.ws_col = 100;
   ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
-  ASSERT_TRUE(child.read_until([&](const std::string& out) {
-    return out.find("\x1bPq", mark) != std::string::npos;
-  }));
+  ASSERT_TRUE(child.read_until(
+      [&](const std::string& out) { return out.find("\x1bPq", mark) != std::string::npos; }));
   EXPECT_NE(child.output().find("\x1b[2J", mark), std::string::npos);
 
   // Ctrl-Z: with no shell to stop it the program goes on at once, as after fg.
   mark = child.output().size();
   child.type("\x1a");
-  ASSERT_TRUE(child.read_until([&](const std::string& out) {
-    return out.find("\x1bPq", mark) != std::string::npos;
-  }));
+  ASSERT_TRUE(child.read_until(
+      [&](const std::string& out) { return out.find("\x1bPq", mark) != std::string::npos; }));
   const std::string stop = child.output().substr(mark, child.output().find("\x1bPq", mark) - mark);
   EXPECT_NE(stop.find("\x1b[0m\x1b[2J"), std::string::npos);  // the image taken off
   EXPECT_NE(stop.find("SMITH CHART"), std::string::npos);     // the screen in characters

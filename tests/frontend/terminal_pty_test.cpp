@@ -15,8 +15,8 @@
 
 #include "common/app/app.h"
 #include "common/console.h"
-#include "common/printer.h"
 #include "common/frontend/terminal.h"
+#include "common/printer.h"
 #include "tests/frontend/pty_child.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/vt_model.h"
@@ -292,7 +292,8 @@ TEST(DemoOnATerminal, StopAndContinueRedrawAndTheDialogGoesOn) {
     ASSERT_TRUE(run.child->read_until([&](const std::string& out) {
       return out.find("\x1b[2J", before) != std::string::npos &&
              out.find("NAME? AL", before) != std::string::npos;
-    })) << "no redraw after signal " << signo;
+    })) << "no redraw after signal "
+        << signo;
   }
   run.child->type("ICE\r");
   ASSERT_TRUE(run.shows("HELLO, ALICE"));

@@ -105,7 +105,9 @@ TEST(TerminalScreen, TypingThroughColumnEightyCostsOneByteACharacter) {
   const struct {
     int row, col;
     basrt::Cursor cursor;
-  } typed[] = {{5, 79, {5, 80, false}}, {5, 80, {5, 80, true}}, {6, 1, {6, 2, false}},
+  } typed[] = {{5, 79, {5, 80, false}},
+               {5, 80, {5, 80, true}},
+               {6, 1, {6, 2, false}},
                {6, 2, {6, 3, false}}};
   for (const auto& t : typed) {
     write_text(f.m, t.row, t.col, "B");
@@ -198,9 +200,14 @@ TEST(TerminalScreen, ColoursMapToTheTerminalsSixteen) {
   // Machine order: black, blue, green, cyan, red, magenta, brown, white, then bright forms;
   // 16 and above blink. The screen is first cleared in white on black, so only what differs from
   // that is sent before the character.
-  const Case cases[] = {{1, 0, "34"},      {4, 1, "31;44"},    {6, 3, "33;46"},
-                        {14, 9, "93;104"}, {15, 12, "97;101"}, {8, 5, "90;45"},
-                        {23, 0, "5"},      {28, 7, "91;47;5"}};
+  const Case cases[] = {{1, 0, "34"},
+                        {4, 1, "31;44"},
+                        {6, 3, "33;46"},
+                        {14, 9, "93;104"},
+                        {15, 12, "97;101"},
+                        {8, 5, "90;45"},
+                        {23, 0, "5"},
+                        {28, 7, "91;47;5"}};
   for (const Case& c : cases) {
     Fixture f;
     f.m.fg = c.fg;
@@ -292,7 +299,8 @@ TEST(TerminalScreen, RandomEditsAlwaysEndInTheMachinesScreen) {
         f.m.bg = pick(3) == 0 ? pick(16) : f.m.bg;
         const int row = 1 + pick(rows);
         const int col = 1 + pick(80);
-        for (int c = col; c <= std::min(80, col + pick(70)); ++c) basrt::write_cell(f.m, row, c, ' ');
+        for (int c = col; c <= std::min(80, col + pick(70)); ++c)
+          basrt::write_cell(f.m, row, c, ' ');
       }
       const int cursor_col = 1 + pick(80);
       f.m.cursor = {1 + pick(24), cursor_col, cursor_col == 80 && pick(2) == 0};

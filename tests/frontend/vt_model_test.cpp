@@ -36,7 +36,9 @@ TEST(VtModel, SkipsSequencesOutsideTheVocabularyWholeAndListsThem) {
 TEST(VtModel, ControlStringsAreSwallowedToTheirEndAcrossFeeds) {
   vt::Model g;
   g.feed("A\x1bPq#0;2;0;0;0~~");
-  g.feed("--\x1b\\B\x1b]0;title\x07" "C\x1b_Gi=1;AAAA\x1b\\D");
+  g.feed(
+      "--\x1b\\B\x1b]0;title\x07"
+      "C\x1b_Gi=1;AAAA\x1b\\D");
   EXPECT_EQ(g.row_text(1), "ABCD");
   ASSERT_EQ(g.control_strings().size(), 3u);
   EXPECT_EQ(g.control_strings()[0], "Pq#0;2;0;0;0~~--");

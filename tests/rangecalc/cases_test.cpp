@@ -1,9 +1,10 @@
-// Whole rangecalc sessions as plain-text cases (tests/rangecalc/cases/): the keys typed, the screens
-// as --record writes them, the printer bytes and the exit status.
+// Whole rangecalc sessions as plain-text cases (tests/rangecalc/cases/): the keys typed, the
+// screens as --record writes them, the printer bytes and the exit status.
+#include "tests/support/cases.h"
+
 #include <gtest/gtest.h>
 
 #include "rangecalc/program.h"
-#include "tests/support/cases.h"
 
 namespace {
 

@@ -76,7 +76,8 @@ TEST(TitleScreen, BackgroundColourWrapsAndTheScreenIsClearedInIt) {
 
 TEST(TitleScreen, OtherAnswersGoOnWithTheCurrentColours) {
   for (const char* answer : {"", "LL", "X", "BL"}) {
-    const session::Result r = session::run(rangecalc::run_program, std::string("L\n") + answer + "\n");
+    const session::Result r =
+        session::run(rangecalc::run_program, std::string("L\n") + answer + "\n");
     EXPECT_EQ(colours_at_colour_prompt(r).size(), 2u) << answer;
     ASSERT_FALSE(r.waits.empty());
     const session::Wait& last = r.waits.back();
@@ -110,12 +111,16 @@ TEST(Introduction, OnlyTheSingleLetterYSelectsWattsAndMicrovolts) {
     const char* answer;
     const char* power_prompt;
   } cases[] = {
-      {"Y", "INPUT XMTR POWER (IN WATTS)?"}, {"y", "INPUT XMTR POWER (IN WATTS)?"},
-      {"YES", "INPUT XMTR POWER (IN DBM)?"}, {"yes", "INPUT XMTR POWER (IN DBM)?"},
-      {"", "INPUT XMTR POWER (IN DBM)?"},    {"N", "INPUT XMTR POWER (IN DBM)?"},
+      {"Y", "INPUT XMTR POWER (IN WATTS)?"},
+      {"y", "INPUT XMTR POWER (IN WATTS)?"},
+      {"YES", "INPUT XMTR POWER (IN DBM)?"},
+      {"yes", "INPUT XMTR POWER (IN DBM)?"},
+      {"", "INPUT XMTR POWER (IN DBM)?"},
+      {"N", "INPUT XMTR POWER (IN DBM)?"},
   };
   for (const auto& c : cases) {
-    const session::Result r = session::run(rangecalc::run_program, std::string("\n") + c.answer + "\nT\nV\n125\n");
+    const session::Result r =
+        session::run(rangecalc::run_program, std::string("\n") + c.answer + "\nT\nV\n125\n");
     EXPECT_EQ(screens_asking(r, c.power_prompt).size(), 1u) << c.answer;
   }
 }
@@ -139,7 +144,8 @@ TEST(NewCalculation, TitleBandAndFrequencyPrompts) {
 }
 
 TEST(NewCalculation, PromptsInOrderWithEmptyLinesBetweenTheGroups) {
-  const session::Result r = session::run(rangecalc::run_program, "\nN\nT\nl\n1600\n30\n-90\n1\n2\n");
+  const session::Result r =
+      session::run(rangecalc::run_program, "\nN\nT\nl\n1600\n30\n-90\n1\n2\n");
   const std::string& s = r.waits.back().text;
   const int row = r.waits.back().machine.cursor.row;
   EXPECT_EQ(session::row(s, row), "COAXIAL LINE LOSSES (IN DB)?");
@@ -160,11 +166,13 @@ Calculation in_watts() {
   return k;
 }
 
-// --- option menu ----------------------------------------------------------------------------------
+// --- option menu
+// ----------------------------------------------------------------------------------
 
 TEST(OptionMenu, QuitInEitherCaseLeavesTheScreenAsItIs) {
   for (const char* q : {"Q", "q"}) {
-    const session::Result r = session::run(rangecalc::run_program, start_keys(Calculation{}) + q + "\n");
+    const session::Result r =
+        session::run(rangecalc::run_program, start_keys(Calculation{}) + q + "\n");
     EXPECT_EQ(r.status, 0) << q;
     EXPECT_EQ(result_screens(r).size(), 1u) << q;
     // The answer and the two empty lines after it have scrolled the result up by three rows.
@@ -205,7 +213,8 @@ TEST(OptionMenu, GainsInEitherCaseAskTheThreeFiguresAgain) {
 
 TEST(OptionMenu, HeightsInEitherCaseShowTheMenuAndSelectANewRecord) {
   for (const char* h : {"H", "h"}) {
-    const session::Result r = session::run(rangecalc::run_program, start_keys(Calculation{}) + h + "\n3\n8\nQ\n");
+    const session::Result r =
+        session::run(rangecalc::run_program, start_keys(Calculation{}) + h + "\n3\n8\nQ\n");
     const auto screens = result_screens(r);
     ASSERT_EQ(screens.size(), 2u) << h;
     EXPECT_EQ(session::row(screens[1], 9), "LOWER ANTENNA :   0.00 DBI @ 100 FT");
@@ -216,8 +225,8 @@ TEST(OptionMenu, HeightsInEitherCaseShowTheMenuAndSelectANewRecord) {
 
 TEST(OptionMenu, PowerAndSensitivityInEitherCaseKeepTheFirstUnits) {
   for (const char* x : {"X", "x"}) {
-    const session::Result r = session::run(
-        rangecalc::run_program, start_keys(in_watts(), "Y") + x + "\n100\n1\nQ\n");
+    const session::Result r =
+        session::run(rangecalc::run_program, start_keys(in_watts(), "Y") + x + "\n100\n1\nQ\n");
     // Watts and microvolts were chosen at the start; "X" asks in them again.
     EXPECT_EQ(screens_asking(r, "INPUT XMTR POWER (IN WATTS)?").size(), 2u) << x;
     EXPECT_EQ(screens_asking(r, "RCVR SENSITIVITY (IN MICRO-VOLTS)?").size(), 2u) << x;
@@ -239,7 +248,8 @@ TEST(OptionMenu, NewFrequencyOffersTheLimitsOfTheBandAlreadyChosen) {
         session::run(rangecalc::run_program, start_keys(k) + f + "\n501\n224\n500\nQ\n");
     const auto asked = screens_asking(r, "FREQUENCY IN MHZ ( 225 - 500 )?");
     EXPECT_EQ(asked.size(), 4u) << f;
-    EXPECT_TRUE(screens_asking(r, "PRESS <V> FOR VHF, <U> FOR UHF, OR <L> FOR L-BAND?").size() == 1u);
+    EXPECT_TRUE(screens_asking(r, "PRESS <V> FOR VHF, <U> FOR UHF, OR <L> FOR L-BAND?").size() ==
+                1u);
     const auto screens = result_screens(r);
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(session::row(screens[1], 1), "UHF PROPAGATION:  FREQ = 500.000 MHZ");
@@ -247,7 +257,8 @@ TEST(OptionMenu, NewFrequencyOffersTheLimitsOfTheBandAlreadyChosen) {
 }
 
 TEST(OptionMenu, PrintInEitherCaseWritesOneReportPerAnswer) {
-  const session::Result r = session::run(rangecalc::run_program, start_keys(Calculation{}) + "P\np\nQ\n");
+  const session::Result r =
+      session::run(rangecalc::run_program, start_keys(Calculation{}) + "P\np\nQ\n");
   EXPECT_EQ(session::printer_lines(r.printer).size(), 56u);
   EXPECT_EQ(result_screens(r).size(), 3u);
 }
@@ -260,11 +271,12 @@ TEST(OptionMenu, RunAgainKeepsUnitsAndColoursAndAsksTheTitleAndBand) {
   second.power = "10";
   second.sens = "1";
   for (const char* again : {"R", "r"}) {
-    const session::Result r = session::run(
-        rangecalc::run_program,
-        "L\n\nY\n" + calculation_keys(in_watts()) + again + "\n" + calculation_keys(second) + "P\nQ\n");
+    const session::Result r = session::run(rangecalc::run_program,
+                                           "L\n\nY\n" + calculation_keys(in_watts()) + again +
+                                               "\n" + calculation_keys(second) + "P\nQ\n");
     ASSERT_EQ(r.status, 0) << again;
-    EXPECT_EQ(screens_asking(r, "WOULD YOU RATHER WORK WITH MICROVOLTS AND WATTS (Y=YES)?").size(), 1u);
+    EXPECT_EQ(screens_asking(r, "WOULD YOU RATHER WORK WITH MICROVOLTS AND WATTS (Y=YES)?").size(),
+              1u);
     EXPECT_EQ(screens_asking(r, "WHAT IS DESIRED TITLE FOR HARDCOPY?").size(), 2u);
     EXPECT_EQ(screens_asking(r, "INPUT XMTR POWER (IN WATTS)?").size(), 2u);
     const auto screens = result_screens(r);

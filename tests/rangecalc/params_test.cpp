@@ -1,13 +1,14 @@
 // The parameter dialogs on their own: frequency limits, the derived units in both unit systems
 // with their rounding, the refused entries, and the height menu's checks in their order.
+#include "rangecalc/params.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "rangecalc/params.h"
-#include "tests/rangecalc/script.h"
 #include "rangecalc/state.h"
 #include "rangecalc/tables.h"
+#include "tests/rangecalc/script.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ std::vector<std::string> rows_up(const session::Result& r, int count) {
   return rows;
 }
 
-// --- frequency ------------------------------------------------------------------------------------
+// --- frequency
+// ------------------------------------------------------------------------------------
 
 TEST(EnterFrequency, BothLimitsAcceptedAndOutsideAskedAgain) {
   const struct {
@@ -97,7 +99,8 @@ TEST(EnterFrequency, RepeatedQuestionStandsOnTheNextLineWithoutAMessage) {
   EXPECT_EQ(rows[1], "FREQUENCY IN MHZ ( 100 - 175 )? 99");
 }
 
-// --- power and sensitivity ------------------------------------------------------------------------
+// --- power and sensitivity
+// ------------------------------------------------------------------------
 
 struct UnitCase {
   const char* units;
@@ -122,7 +125,8 @@ TEST(EnterPowerAndSensitivity, DerivedUnitsRoundedAsShown) {
   };
   for (const UnitCase& k : cases) {
     Params p;
-    const session::Result r = run_dialog(rangecalc::enter_power_and_sensitivity, k.keys, p, 'V', k.units);
+    const session::Result r =
+        run_dialog(rangecalc::enter_power_and_sensitivity, k.keys, p, 'V', k.units);
     ASSERT_EQ(r.status, 0) << k.units << " " << k.keys;
     EXPECT_EQ(p.tx_power_dbm, k.power_dbm) << k.units << " " << k.keys;
     EXPECT_EQ(p.tx_power_w, k.power_w) << k.units << " " << k.keys;
@@ -144,7 +148,8 @@ TEST(EnterPowerAndSensitivity, HalvesOfTheDerivedUnitsGoUp) {
   };
   for (const UnitCase& k : cases) {
     Params p;
-    const session::Result r = run_dialog(rangecalc::enter_power_and_sensitivity, k.keys, p, 'V', k.units);
+    const session::Result r =
+        run_dialog(rangecalc::enter_power_and_sensitivity, k.keys, p, 'V', k.units);
     ASSERT_EQ(r.status, 0) << k.units << " " << k.keys;
     EXPECT_EQ(p.tx_power_dbm, k.power_dbm) << k.units << " " << k.keys;
     EXPECT_EQ(p.tx_power_w, k.power_w) << k.units << " " << k.keys;
@@ -189,7 +194,8 @@ TEST(EnterPowerAndSensitivity, ZeroOrNegativeWattsAndMicrovoltsAskedAgainSilentl
 TEST(EnterPowerAndSensitivity, DbmPowerWhoseWattsCannotBeStoredAskedAgain) {
   // 10^((500 - 30) / 10) watts is beyond a single; 400 dBm (1E37 W) is not.
   Params p;
-  const session::Result r = run_dialog(rangecalc::enter_power_and_sensitivity, "500\n400\n-100\n", p);
+  const session::Result r =
+      run_dialog(rangecalc::enter_power_and_sensitivity, "500\n400\n-100\n", p);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(screens_asking(r, "INPUT XMTR POWER (IN DBM)?").size(), 2u);
   EXPECT_EQ(p.tx_power_dbm, 400);
@@ -210,7 +216,8 @@ TEST(EnterGainsAndLosses, AnyNumbersInOrder) {
   EXPECT_EQ(rows[3], "GAIN OF LOWER ANTENNA (IN DBI)? -3");
 }
 
-// --- heights --------------------------------------------------------------------------------------
+// --- heights
+// --------------------------------------------------------------------------------------
 
 TEST(ChooseAntennaHeights, MenuScreen) {
   Params p;
@@ -258,8 +265,10 @@ TEST(ChooseAntennaHeights, ChecksAndTheirMessages) {
     EXPECT_EQ(screens_asking(r, "SELECT HEIGHT OF UPPER ANTENNA?").size(), 2u) << keys;
     const std::string& s = r.final_text;
     EXPECT_EQ(session::row(s, 9), "5 = 1000'   10 =  20000'   15 = 100000'") << keys;
-    EXPECT_EQ(session::row(s, 12), std::string("SELECT HEIGHT OF LOWER ANTENNA? ") + k.lower) << keys;
-    EXPECT_EQ(session::row(s, 13), std::string("SELECT HEIGHT OF UPPER ANTENNA? ") + k.upper) << keys;
+    EXPECT_EQ(session::row(s, 12), std::string("SELECT HEIGHT OF LOWER ANTENNA? ") + k.lower)
+        << keys;
+    EXPECT_EQ(session::row(s, 13), std::string("SELECT HEIGHT OF UPPER ANTENNA? ") + k.upper)
+        << keys;
     EXPECT_EQ(session::row(s, 14), k.message) << keys;
     EXPECT_EQ(session::row(s, 15), "SELECT HEIGHT OF LOWER ANTENNA? 1") << keys;
     EXPECT_EQ(session::row(s, 16), "SELECT HEIGHT OF UPPER ANTENNA? 1") << keys;
@@ -273,8 +282,12 @@ TEST(ChooseAntennaHeights, AcceptedNumbersGoToTheNearestWholeNumberHalvesToEven)
     const char* keys;
     float lower_ft, upper_ft;
   } cases[] = {
-      {"4\n4\n", 500, 500},         {"2.4\n2.6\n", 50, 100},   {"2.5\n3.5\n", 50, 500},
-      {"1\n15\n", 25, 100000},      {"14.5\n15\n", 80000, 100000}, {"1.5\n1.5\n", 50, 50},
+      {"4\n4\n", 500, 500},
+      {"2.4\n2.6\n", 50, 100},
+      {"2.5\n3.5\n", 50, 500},
+      {"1\n15\n", 25, 100000},
+      {"14.5\n15\n", 80000, 100000},
+      {"1.5\n1.5\n", 50, 50},
       {"2.4\n2.5\n", 50, 50},
   };
   for (const auto& k : cases) {

@@ -14,9 +14,9 @@ TEST(Program, RunsAScriptedCalculationPrintsAndQuits) {
   const std::string dir = subprocess::make_temp_dir();
   rangecalc_test::Calculation k;
   k.sens = "-110";
-  const subprocess::Outcome out =
-      subprocess::run({RANGECALC_PROGRAM, "--record", dir + "/rec", "--printer", dir + "/paper.prn"},
-                      rangecalc_test::start_keys(k) + "P\nQ\n");
+  const subprocess::Outcome out = subprocess::run(
+      {RANGECALC_PROGRAM, "--record", dir + "/rec", "--printer", dir + "/paper.prn"},
+      rangecalc_test::start_keys(k) + "P\nQ\n");
   EXPECT_EQ(out.status, 0) << out.err;
   // Colour prompt, units, title, band, frequency, power, sensitivity, three gains and losses,
   // two heights: the result screen is the 13th wait.

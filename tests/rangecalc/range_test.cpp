@@ -39,8 +39,12 @@ Computed compute(const Link& l) {
   in.coax_loss_db = l.coax;
   in.curve = rangecalc::decode_path_record(l.record);
   const rangecalc::RangeResult r = rangecalc::compute_range(in);
-  return Computed{r.path_budget_db, r.free_space_miles, r.adjusted_budget_db,
-                  r.range_nmi,      r.range_miles,      r.outcome,
+  return Computed{r.path_budget_db,
+                  r.free_space_miles,
+                  r.adjusted_budget_db,
+                  r.range_nmi,
+                  r.range_miles,
+                  r.outcome,
                   r.failure};
 }
 
@@ -80,14 +84,32 @@ TEST(ComputeRange, WorkedCases) {
   } cases[] = {
       {"on the curve at loss 1", at_first_point, 140, 1130, 140, RangeOutcome::kOnCurve, 10, 12},
       {"17.5 nmi goes up", interpolated, 150, 3573, 150, RangeOutcome::kOnCurve, 18, 20},
-      {"gains and losses above the reference", gains, 154, 4720, 152.4163818359375f,
-       RangeOutcome::kOnCurve, 19, 22},
+      {"gains and losses above the reference",
+       gains,
+       154,
+       4720,
+       152.4163818359375f,
+       RangeOutcome::kOnCurve,
+       19,
+       22},
       {"below the curve", below, 135, 635, 135, RangeOutcome::kBelowCurve, 0, 0},
       // About 20.1 million miles, wider than its printed field.
-      {"on the curve at loss 5", at_last_point, 225, 20095088, 225, RangeOutcome::kOnCurve, 340,
+      {"on the curve at loss 5",
+       at_last_point,
+       225,
+       20095088,
+       225,
+       RangeOutcome::kOnCurve,
+       340,
        391},
-      {"below the reference frequency", below_reference, 140, 1413, 141.93820190429688f,
-       RangeOutcome::kOnCurve, 11, 13},
+      {"below the reference frequency",
+       below_reference,
+       140,
+       1413,
+       141.93820190429688f,
+       RangeOutcome::kOnCurve,
+       11,
+       13},
       {"UHF", uhf, 156, 2971, 156, RangeOutcome::kOnCurve, 145, 167},
   };
   for (const auto& k : cases) {

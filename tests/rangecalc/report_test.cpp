@@ -55,35 +55,73 @@ Calculation uhf_case() {
 }
 
 const WorkedCase kWorked[] = {
-    {"AtFirstPoint", vhf("40", "-100"), " 140.00 DB PATH", "FREE SPACE PATH =     1,130 MILES",
-     "MAXIMUM EXPECTED RANGE:    12 MILES", blanks(24) + "   10 (NAUT MI)",
-     kMargin + " 140.00 DB PATH", kMargin + "FREE SPACE PATH =     1,130 MILES",
-     kMargin + "MAXIMUM EXPECTED RANGE:   12 MILES", blanks(30) + "   10 (NAUT MI)"},
-    {"HalfGoesUp", vhf("40", "-110"), " 150.00 DB PATH", "FREE SPACE PATH =     3,573 MILES",
-     "MAXIMUM EXPECTED RANGE:    20 MILES", blanks(24) + "   18 (NAUT MI)",
-     kMargin + " 150.00 DB PATH", kMargin + "FREE SPACE PATH =     3,573 MILES",
-     kMargin + "MAXIMUM EXPECTED RANGE:   20 MILES", blanks(30) + "   18 (NAUT MI)"},
-    {"AboveReferenceFrequency", gains_case(), " 154.00 DB PATH", "FREE SPACE PATH =     4,720 MILES",
-     "MAXIMUM EXPECTED RANGE:    22 MILES", blanks(24) + "   19 (NAUT MI)",
-     kMargin + " 154.00 DB PATH", kMargin + "FREE SPACE PATH =     4,720 MILES",
-     kMargin + "MAXIMUM EXPECTED RANGE:   22 MILES", blanks(30) + "   19 (NAUT MI)"},
-    {"BelowCurve", vhf("40", "-100", "5"), " 135.00 DB PATH", "FREE SPACE PATH =       635 MILES",
-     "RANGE NOT IN PROGRAM:  <  12 MILES", blanks(23) + "<  10 (NAUT MI)",
-     kMargin + " 135.00 DB PATH", kMargin + "FREE SPACE PATH =       635 MILES",
-     kMargin + "RANGE NOT IN PROGRAM: <  12 MILES", blanks(29) + "<  10 (NAUT MI)"},
+    {"AtFirstPoint",
+     vhf("40", "-100"),
+     " 140.00 DB PATH",
+     "FREE SPACE PATH =     1,130 MILES",
+     "MAXIMUM EXPECTED RANGE:    12 MILES",
+     blanks(24) + "   10 (NAUT MI)",
+     kMargin + " 140.00 DB PATH",
+     kMargin + "FREE SPACE PATH =     1,130 MILES",
+     kMargin + "MAXIMUM EXPECTED RANGE:   12 MILES",
+     blanks(30) + "   10 (NAUT MI)"},
+    {"HalfGoesUp",
+     vhf("40", "-110"),
+     " 150.00 DB PATH",
+     "FREE SPACE PATH =     3,573 MILES",
+     "MAXIMUM EXPECTED RANGE:    20 MILES",
+     blanks(24) + "   18 (NAUT MI)",
+     kMargin + " 150.00 DB PATH",
+     kMargin + "FREE SPACE PATH =     3,573 MILES",
+     kMargin + "MAXIMUM EXPECTED RANGE:   20 MILES",
+     blanks(30) + "   18 (NAUT MI)"},
+    {"AboveReferenceFrequency",
+     gains_case(),
+     " 154.00 DB PATH",
+     "FREE SPACE PATH =     4,720 MILES",
+     "MAXIMUM EXPECTED RANGE:    22 MILES",
+     blanks(24) + "   19 (NAUT MI)",
+     kMargin + " 154.00 DB PATH",
+     kMargin + "FREE SPACE PATH =     4,720 MILES",
+     kMargin + "MAXIMUM EXPECTED RANGE:   22 MILES",
+     blanks(30) + "   19 (NAUT MI)"},
+    {"BelowCurve",
+     vhf("40", "-100", "5"),
+     " 135.00 DB PATH",
+     "FREE SPACE PATH =       635 MILES",
+     "RANGE NOT IN PROGRAM:  <  12 MILES",
+     blanks(23) + "<  10 (NAUT MI)",
+     kMargin + " 135.00 DB PATH",
+     kMargin + "FREE SPACE PATH =       635 MILES",
+     kMargin + "RANGE NOT IN PROGRAM: <  12 MILES",
+     blanks(29) + "<  10 (NAUT MI)"},
     // About 20.1 million miles: eight digits do not fit grouped in "#,###,###" and print
     // ungrouped.
-    {"AtLastPoint", vhf("50", "-175"), " 225.00 DB PATH", "FREE SPACE PATH =  20095088 MILES",
-     "MAXIMUM EXPECTED RANGE:   391 MILES", blanks(24) + "  340 (NAUT MI)",
-     kMargin + " 225.00 DB PATH", kMargin + "FREE SPACE PATH =  20095088 MILES",
-     kMargin + "MAXIMUM EXPECTED RANGE:  391 MILES", blanks(30) + "  340 (NAUT MI)"},
-    {"UhfHighOverLow", uhf_case(), " 156.00 DB PATH", "FREE SPACE PATH =     2,971 MILES",
-     "MAXIMUM EXPECTED RANGE:   167 MILES", blanks(24) + "  145 (NAUT MI)",
-     kMargin + " 156.00 DB PATH", kMargin + "FREE SPACE PATH =     2,971 MILES",
-     kMargin + "MAXIMUM EXPECTED RANGE:  167 MILES", blanks(30) + "  145 (NAUT MI)"},
+    {"AtLastPoint",
+     vhf("50", "-175"),
+     " 225.00 DB PATH",
+     "FREE SPACE PATH =  20095088 MILES",
+     "MAXIMUM EXPECTED RANGE:   391 MILES",
+     blanks(24) + "  340 (NAUT MI)",
+     kMargin + " 225.00 DB PATH",
+     kMargin + "FREE SPACE PATH =  20095088 MILES",
+     kMargin + "MAXIMUM EXPECTED RANGE:  391 MILES",
+     blanks(30) + "  340 (NAUT MI)"},
+    {"UhfHighOverLow",
+     uhf_case(),
+     " 156.00 DB PATH",
+     "FREE SPACE PATH =     2,971 MILES",
+     "MAXIMUM EXPECTED RANGE:   167 MILES",
+     blanks(24) + "  145 (NAUT MI)",
+     kMargin + " 156.00 DB PATH",
+     kMargin + "FREE SPACE PATH =     2,971 MILES",
+     kMargin + "MAXIMUM EXPECTED RANGE:  167 MILES",
+     blanks(30) + "  145 (NAUT MI)"},
 };
 
-void PrintTo(const WorkedCase& w, std::ostream* os) { *os << w.name; }
+void PrintTo(const WorkedCase& w, std::ostream* os) {
+  *os << w.name;
+}
 
 class WorkedTable : public testing::TestWithParam<WorkedCase> {};
 
@@ -184,21 +222,24 @@ TEST(ResultScreen, BandLinesAndHeightsInFreeFormat) {
 }
 
 TEST(ResultScreen, PowerTooWideForItsPatternIsMarked) {
-  const session::Result r = session::run(rangecalc::run_program, start_keys(vhf("-10", "-100")) + "Q\n");
+  const session::Result r =
+      session::run(rangecalc::run_program, start_keys(vhf("-10", "-100")) + "Q\n");
   const auto screens = result_screens(r);
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_EQ(session::row(screens[0], 3), "TRANSMITTER POWER OUT:  %-10  DBM");
   EXPECT_EQ(session::row(screens[0], 4), blanks(19) + "      0.00 WATTS");
 }
 
-// --- arithmetic failures --------------------------------------------------------------------------
+// --- arithmetic failures
+// --------------------------------------------------------------------------
 
 TEST(ComputationFailure, OverflowingBudgetShowsTheMessageAndTheMenuStillWorks) {
   Calculation k = vhf("40", "-100");
   k.gain_lower = "3E38";
   k.gain_upper = "3E38";
   // The path budget does not fit a single; after "G" with sound gains the result is back.
-  const session::Result r = session::run(rangecalc::run_program, start_keys(k) + "P\nG\n0\n0\n0\nQ\n");
+  const session::Result r =
+      session::run(rangecalc::run_program, start_keys(k) + "P\nG\n0\n0\n0\nQ\n");
   ASSERT_EQ(r.status, 0);
   const auto screens = result_screens(r);
   ASSERT_EQ(screens.size(), 3u);

@@ -26,8 +26,16 @@ struct Calculation {
 // The answers of one calculation, from the title to the upper height, each ended by LF.
 inline std::string calculation_keys(const Calculation& k) {
   std::string keys;
-  for (const std::string* answer : {&k.title, &k.band, &k.freq, &k.power, &k.sens, &k.gain_lower,
-                                    &k.gain_upper, &k.coax, &k.lower, &k.upper}) {
+  for (const std::string* answer : {&k.title,
+                                    &k.band,
+                                    &k.freq,
+                                    &k.power,
+                                    &k.sens,
+                                    &k.gain_lower,
+                                    &k.gain_upper,
+                                    &k.coax,
+                                    &k.lower,
+                                    &k.upper}) {
     keys += *answer + "\n";
   }
   return keys;
@@ -39,7 +47,8 @@ inline std::string start_keys(const Calculation& k, const std::string& units = "
 }
 
 // Every screen at which a line input waited with `prompt` (ending in "?") as the whole cursor row.
-inline std::vector<std::string> screens_asking(const session::Result& r, const std::string& prompt) {
+inline std::vector<std::string> screens_asking(const session::Result& r,
+                                               const std::string& prompt) {
   std::vector<std::string> screens;
   for (const session::Wait& w : r.waits) {
     if (session::row(w.text, w.machine.cursor.row) == prompt) screens.push_back(w.text);
@@ -52,6 +61,8 @@ inline std::vector<std::string> result_screens(const session::Result& r) {
   return screens_asking(r, "YOUR CHOICE?");
 }
 
-inline std::string blanks(size_t n) { return std::string(n, ' '); }
+inline std::string blanks(size_t n) {
+  return std::string(n, ' ');
+}
 
 }  // namespace rangecalc_test

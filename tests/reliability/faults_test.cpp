@@ -2,16 +2,15 @@
 // reader goes away, that cannot be opened, or whose file reaches its size limit; and standard input
 // closing while the program waits in a line, in a key wait and in a pause. Every fault ends with
 // its report and status, nothing printed before it is lost, and nothing hangs.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +30,9 @@ using reliability::kRangecalcPrints;
 using reliability::kZdesignPrints;
 using reliability::printed_by;
 
-std::string report(int error_number) { return reliability::fault_report(error_number); }
+std::string report(int error_number) {
+  return reliability::fault_report(error_number);
+}
 
 // --- printer faults through the command line -----------------------------------------------------
 
@@ -42,15 +43,15 @@ TEST(PrinterFaults, FullDeviceAndUnwritablePathsAreReportedWithStatus1) {
     std::string path;
     int error_number;
   };
-  const Case cases[] = {{"/dev/full", 27},
-                        {dir + "/missing/printer.prn", 57},
-                        {dir + "/a-directory", 57}};
+  const Case cases[] = {
+      {"/dev/full", 27}, {dir + "/missing/printer.prn", 57}, {dir + "/a-directory", 57}};
   for (const Program p : {Program::kZdesign, Program::kRangecalc}) {
     const std::string keys = p == Program::kZdesign ? kZdesignPrints : kRangecalcPrints;
     for (const Case& c : cases) {
       const auto run = subprocess::run({binary(p), "--printer", c.path}, keys + "more\n", dir);
       EXPECT_EQ(run.status, 1) << c.path << "\n" << run.out << run.err;
-      EXPECT_NE(run.out.find(report(c.error_number)), std::string::npos) << c.path << "\n" << run.out;
+      EXPECT_NE(run.out.find(report(c.error_number)), std::string::npos) << c.path << "\n"
+                                                                         << run.out;
     }
   }
 }
@@ -63,7 +64,8 @@ TEST(PrinterFaults, AFileAtItsSizeLimitKeepsWhatWasPrintedBefore) {
   const std::string keys = kZdesignPrints + "1\n100\n2\n2\n2\n2\n";
   const std::string expected = printed_by(Program::kZdesign, keys);
   const auto run = subprocess::run(
-      {"/bin/sh", "-c", "ulimit -f 2; exec \"$0\" --printer printer.prn", ZDESIGN_PROGRAM}, keys,
+      {"/bin/sh", "-c", "ulimit -f 2; exec \"$0\" --printer printer.prn", ZDESIGN_PROGRAM},
+      keys,
       dir);
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_NE(run.out.find(report(57)), std::string::npos) << run.out;
@@ -111,15 +113,16 @@ TEST(PrinterFaults, AReaderThatGoesAwayKeepsTheEarlierPrintout) {
   bool gone = false;
   options.on_wait = [&](size_t) {
     char buf[4096];
-    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) received.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;)
+      received.append(buf, static_cast<size_t>(n));
     if (!received.empty() && !gone) {
       ::close(reader);
       gone = true;
     }
   };
   const std::string first = printed_by(Program::kRangecalc, kRangecalcPrints);
-  const auto out = reliability::run_checked_session(Program::kRangecalc,
-                                                    kRangecalcPrints + "P\nQ\n", options);
+  const auto out =
+      reliability::run_checked_session(Program::kRangecalc, kRangecalcPrints + "P\nQ\n", options);
   if (!gone) ::close(reader);
   EXPECT_EQ(out.failure, "");
   EXPECT_EQ(out.status, 1);
@@ -262,8 +265,8 @@ TEST(PrinterFaults, AReaderThatLeavesIsAFaultNotASilentEnd) {
   ASSERT_GE(reader, 0);
   const std::string first = printed_by(Program::kRangecalc, kRangecalcPrints);
   std::string received;
-  const auto run = run_closing_late(
-      {RANGECALC_PROGRAM}, kRangecalcPrints, kLate, fifo, [&](int keys_fd) {
+  const auto run =
+      run_closing_late({RANGECALC_PROGRAM}, kRangecalcPrints, kLate, fifo, [&](int keys_fd) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (received.size() < first.size() && std::chrono::steady_clock::now() < deadline) {
           char buf[4096];
@@ -317,7 +320,10 @@ TEST(InputLineEnds, ALoneCrActsAtOnceAndItsLfMakesNoSecondEnter) {
     SCOPED_TRACE(c.what);
     const std::string record = subprocess::make_temp_dir();
     const auto run = run_closing_late(
-        {ZDESIGN_PROGRAM, "--record", record}, "", std::chrono::milliseconds(0), "",
+        {ZDESIGN_PROGRAM, "--record", record},
+        "",
+        std::chrono::milliseconds(0),
+        "",
         [&](int keys_fd) {
           for (const TypedStep& step : c.steps) {
             ASSERT_EQ(::write(keys_fd, step.bytes.data(), step.bytes.size()),

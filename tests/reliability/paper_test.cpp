@@ -29,11 +29,14 @@ const std::vector<PaperCase>& cases() {
   static const std::vector<PaperCase> table = {
       {"a load review table that fits", "1\n50\n3\n10\n50,0\n20\n100,-50\n30\n25,25\nY\nY\n", 10},
       {"three values in overflow form wrap a review row past column 80",
-       overflowing_loads(1) + "Y\nY\n", 8},
+       overflowing_loads(1) + "Y\nY\n",
+       8},
       {"ten wrapped review rows scroll the screen and are all copied",
-       overflowing_loads(10) + "Y\nY\n", 23},
+       overflowing_loads(10) + "Y\nY\n",
+       23},
       {"an iteration row in overflow form, printed from the iteration menu",
-       "1\n50\n1\n3.3E38\n1,3.3E38\nY\nN\n12\n3.3E38\n2\n", 9},
+       "1\n50\n1\n3.3E38\n1,3.3E38\nY\nN\n12\n3.3E38\n2\n",
+       9},
   };
   return table;
 }

@@ -10,7 +10,6 @@
 // | 2   | the printer's memory does not grow          | live heap bytes, copy 100 vs. the end  |
 // | 3   | the long document stays whole               | page count and last page by pdftotext  |
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 
 #include <fstream>
@@ -37,7 +36,9 @@ long long bytes_written() {
   return -1;
 }
 
-long long heap_in_use() { return static_cast<long long>(::mallinfo2().uordblks); }
+long long heap_in_use() {
+  return static_cast<long long>(::mallinfo2().uordblks);
+}
 
 std::string printed_by(const std::string& keys) {
   basrt::MemoryPrinterSink memory;

@@ -38,11 +38,21 @@ TEST(NonFiniteSpelling, FoundAloneNotInsideWords) {
     bool found;
   };
   const Case cases[] = {
-      {" INF ", true},         {"-inf", true},           {"X= NAN", true},
-      {"Infinity", true},      {"  1.#INF  ", true},     {"-1.#IND", true},
-      {"1.#QNAN0", true},      {"%-INF ", true},         {"nan(0x1)", true},
-      {"RESONANCE", false},    {"INFO", false},          {"CONFINED", false},
-      {" 1.5E+020 ", false},   {"BANANA", false},        {"", false},
+      {" INF ", true},
+      {"-inf", true},
+      {"X= NAN", true},
+      {"Infinity", true},
+      {"  1.#INF  ", true},
+      {"-1.#IND", true},
+      {"1.#QNAN0", true},
+      {"%-INF ", true},
+      {"nan(0x1)", true},
+      {"RESONANCE", false},
+      {"INFO", false},
+      {"CONFINED", false},
+      {" 1.5E+020 ", false},
+      {"BANANA", false},
+      {"", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(!reliability::find_non_finite(c.text).empty(), c.found) << c.text;
@@ -175,8 +185,8 @@ TEST(RealSessions, ZdesignEverySectionAndTheFailures) {
     EXPECT_EQ(out.failure, "") << name;
     EXPECT_TRUE(out.status == 0 || out.status == 3) << name;
   }
-  const auto sections = run_checked_session(Program::kZdesign,
-                                            seed("zdesign_session", "all_sections"));
+  const auto sections =
+      run_checked_session(Program::kZdesign, seed("zdesign_session", "all_sections"));
   EXPECT_EQ(sections.status, 0) << sections.last_screen;
   EXPECT_EQ(sections.keeps, 4u);
 }
@@ -203,9 +213,10 @@ TEST(RealSessions, RangecalcSessionsPrintAndEnd) {
 // line editing, and now and then a single key for a key wait.
 std::string random_keys(std::mt19937& rng, const std::vector<std::string>& words, size_t answers) {
   static const std::vector<std::string> values = {
-      "0", "1", "2", "3", "4", "5", "6", "10", "14", "15", "16", "-1", "-50", ".5", "50", "100",
-      "150", "300", "1200", "1E38", "-1E38", "1E-38", "3.4E38", "1E39", "90", "360", "1.5",
-      "25,10", "0,0", "-50,0", "1E30,1E30", ",", "", "  7  ", "9999999999"};
+      "0",     "1",    "2",     "3",         "4",      "5",    "6",     "10",        "14",
+      "15",    "16",   "-1",    "-50",       ".5",     "50",   "100",   "150",       "300",
+      "1200",  "1E38", "-1E38", "1E-38",     "3.4E38", "1E39", "90",    "360",       "1.5",
+      "25,10", "0,0",  "-50,0", "1E30,1E30", ",",      "",     "  7  ", "9999999999"};
   std::string keys;
   std::uniform_int_distribution<int> kind(0, 99);
   for (size_t i = 0; i < answers; ++i) {
@@ -216,9 +227,13 @@ std::string random_keys(std::mt19937& rng, const std::vector<std::string>& words
       keys += words[std::uniform_int_distribution<size_t>(0, words.size() - 1)(rng)];
     } else if (k < 92) {
       const int n = std::uniform_int_distribution<int>(1, 90)(rng);
-      for (int j = 0; j < n; ++j) keys += static_cast<char>(std::uniform_int_distribution<int>(1, 255)(rng));
+      for (int j = 0; j < n; ++j)
+        keys += static_cast<char>(std::uniform_int_distribution<int>(1, 255)(rng));
     } else if (k < 96) {
-      keys += "12\b\x7f" "3\x1b" "4";
+      keys +=
+          "12\b\x7f"
+          "3\x1b"
+          "4";
     } else {
       keys += static_cast<char>(std::uniform_int_distribution<int>(32, 126)(rng));
       continue;  // a lone key, no line end
@@ -261,9 +276,11 @@ Reached run_random_sessions(Program program, const std::vector<std::string>& wor
 
 TEST(RandomSessions, ZdesignKeepsEveryProperty) {
   // Leading answers put most sessions past the start-up into the sections.
-  const Reached r = run_random_sessions(
-      Program::kZdesign, {"1", "2", "D", "S", "Y", "N", "y", "O", "S", "U", "D", "YES", "x"}, 1000,
-      60);
+  const Reached r =
+      run_random_sessions(Program::kZdesign,
+                          {"1", "2", "D", "S", "Y", "N", "y", "O", "S", "U", "D", "YES", "x"},
+                          1000,
+                          60);
   // The sessions get past the start-up into the sections, the prints and the keeps.
   if (session_count(60) >= 60) {
     EXPECT_GT(r.print_choices, 0u);
@@ -272,10 +289,11 @@ TEST(RandomSessions, ZdesignKeepsEveryProperty) {
 }
 
 TEST(RandomSessions, RangecalcKeepsEveryProperty) {
-  const Reached r = run_random_sessions(Program::kRangecalc,
-                      {"V", "U", "L", "v", "P", "p", "G", "H", "X", "F", "R", "Q", "Y", "N", "L",
-                       "B", "TITLE"},
-                      5000, 80);
+  const Reached r = run_random_sessions(
+      Program::kRangecalc,
+      {"V", "U", "L", "v", "P", "p", "G", "H", "X", "F", "R", "Q", "Y", "N", "L", "B", "TITLE"},
+      5000,
+      80);
   if (session_count(80) >= 80) {
     EXPECT_GT(r.print_choices, 0u);
     EXPECT_GT(r.normal_ends, 0u);

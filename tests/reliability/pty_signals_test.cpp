@@ -1,9 +1,8 @@
 // The real programs on a pseudo-terminal, ended from outside while they wait for a line, sit in a
 // pause and wait for a key: SIGTERM, SIGHUP and Ctrl-C each end them with their status and give
 // the terminal back as it was (its modes, a visible cursor, the main screen).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -14,12 +13,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <ostream>
-#include <thread>
-#include <csignal>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/app/exit_status.h"
@@ -191,8 +190,8 @@ class Terminal {
 struct Situation {
   const char* name;
   const char* program;
-  std::string keys;   // typed once the first question is there
-  const char* word;   // shown when the program is in the situation
+  std::string keys;  // typed once the first question is there
+  const char* word;  // shown when the program is in the situation
 };
 
 const Situation kSituations[] = {
@@ -287,7 +286,9 @@ bool stall_the_terminal(Terminal& term) {
 // and the terminal's modes given back. One test per ending, so that they run side by side.
 class StalledTerminal : public ::testing::TestWithParam<Ending> {};
 
-void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
+void PrintTo(const Ending& e, std::ostream* out) {
+  *out << e.name;
+}
 
 TEST_P(StalledTerminal, TheEndingStillEndsTheProgramWithItsStatus) {
   const Ending& e = GetParam();
@@ -410,9 +411,12 @@ TEST(SignalsOnATerminal, ADeviceFaultEndsTheSessionAndGivesTheTerminalBack) {
   };
   const Case cases[] = {
       {"a record file that cannot be put in place",
-       "mkdir -p rec/000002-line.txt && exec \"$0\" --record rec", "1\r",
+       "mkdir -p rec/000002-line.txt && exec \"$0\" --record rec",
+       "1\r",
        "cannot write record file rec/000002-line.txt"},
-      {"a keys log on a full device", "exec \"$0\" --keys-log /dev/full", "1",
+      {"a keys log on a full device",
+       "exec \"$0\" --keys-log /dev/full",
+       "1",
        "cannot write keys log /dev/full"},
   };
   for (const Case& c : cases) {

@@ -22,32 +22,40 @@ using Check = std::function<std::string(const std::string&)>;
 
 const std::map<std::string, Check>& checks() {
   static const std::map<std::string, Check> table = {
-      {"line_items", [](const std::string& b) {
+      {"line_items",
+       [](const std::string& b) {
          return reliability::check_line_items(reinterpret_cast<const uint8_t*>(b.data()), b.size());
        }},
-      {"number_format", [](const std::string& b) {
+      {"number_format",
+       [](const std::string& b) {
          return reliability::check_number_format(reinterpret_cast<const uint8_t*>(b.data()),
                                                  b.size());
        }},
-      {"key_decoder", [](const std::string& b) {
+      {"key_decoder",
+       [](const std::string& b) {
          return reliability::check_key_decoder(reinterpret_cast<const uint8_t*>(b.data()),
                                                b.size());
        }},
-      {"zdesign_session", [](const std::string& b) {
+      {"zdesign_session",
+       [](const std::string& b) {
          return reliability::run_checked_session(reliability::Program::kZdesign, b).failure;
        }},
-      {"rangecalc_session", [](const std::string& b) {
+      {"rangecalc_session",
+       [](const std::string& b) {
          return reliability::run_checked_session(reliability::Program::kRangecalc, b).failure;
        }},
-      {"device_binding", [](const std::string& b) {
+      {"device_binding",
+       [](const std::string& b) {
          return reliability::check_device_binding(reinterpret_cast<const uint8_t*>(b.data()),
                                                   b.size());
        }},
-      {"file_printer", [](const std::string& b) {
+      {"file_printer",
+       [](const std::string& b) {
          return reliability::check_file_printer(reinterpret_cast<const uint8_t*>(b.data()),
                                                 b.size());
        }},
-      {"touchstone", [](const std::string& b) {
+      {"touchstone",
+       [](const std::string& b) {
          return reliability::check_touchstone(reinterpret_cast<const uint8_t*>(b.data()), b.size());
        }},
   };

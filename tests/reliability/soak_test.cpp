@@ -4,7 +4,6 @@
 // operator new of this test binary, counted here, so the measure is exact and does not depend on
 // time. RADIOCALC_SOAK_CYCLES sets another count (the sanitizer run uses a shorter one).
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 
 #include <algorithm>
@@ -36,12 +35,24 @@ void counted_delete(void* p) noexcept {
 
 }  // namespace
 
-void* operator new(size_t size) { return counted_new(size); }
-void* operator new[](size_t size) { return counted_new(size); }
-void operator delete(void* p) noexcept { counted_delete(p); }
-void operator delete[](void* p) noexcept { counted_delete(p); }
-void operator delete(void* p, size_t) noexcept { counted_delete(p); }
-void operator delete[](void* p, size_t) noexcept { counted_delete(p); }
+void* operator new(size_t size) {
+  return counted_new(size);
+}
+void* operator new[](size_t size) {
+  return counted_new(size);
+}
+void operator delete(void* p) noexcept {
+  counted_delete(p);
+}
+void operator delete[](void* p) noexcept {
+  counted_delete(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  counted_delete(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  counted_delete(p);
+}
 
 namespace {
 
@@ -80,11 +91,22 @@ std::string zdesign_soak_keys(size_t sections) {
   std::string keys = "2\nD\n50\n2\n100\n25,10\n200\n40,-20\nY\nN\nN\n";
   for (size_t s = 0; s < sections; ++s) {
     switch (s % 8) {
-      case 0: case 4: keys += "1\n100\n1\n"; break;
-      case 1: keys += "2\n.0253\n1\n"; break;
-      case 5: keys += "2\n.0253\n2\n1\n"; break;
-      case 2: keys += s % 16 == 2 ? "6\n10\n4\nk3\n" : "6\n10\n5\nk3\n"; break;
-      default: keys += "7\n.5\n3\n"; break;
+      case 0:
+      case 4:
+        keys += "1\n100\n1\n";
+        break;
+      case 1:
+        keys += "2\n.0253\n1\n";
+        break;
+      case 5:
+        keys += "2\n.0253\n2\n1\n";
+        break;
+      case 2:
+        keys += s % 16 == 2 ? "6\n10\n4\nk3\n" : "6\n10\n5\nk3\n";
+        break;
+      default:
+        keys += "7\n.5\n3\n";
+        break;
     }
   }
   return keys + "14\nN\n";
@@ -117,8 +139,8 @@ TEST(Soak, ZdesignTenThousandSectionsWithFlatMemory) {
 // Every option of the menu in turn, one per cycle: gains, heights, power and sensitivity, a new
 // frequency, the printed report, and an answer the menu does not know.
 std::string rangecalc_soak_keys(size_t cycles) {
-  static const char* kOptions[] = {"G\n3\n3\n2\n", "H\n2\n9\n", "X\n40\n-100\n",
-                                   "F\n150\n",     "P\n",       "Z\n"};
+  static const char* kOptions[] = {
+      "G\n3\n3\n2\n", "H\n2\n9\n", "X\n40\n-100\n", "F\n150\n", "P\n", "Z\n"};
   std::string keys = "\n\nTITLE\nV\n150\n40\n-100\n3\n3\n2\n1\n5\n";
   for (size_t c = 0; c < cycles; ++c) keys += kOptions[c % 6];
   return keys + "Q\n";

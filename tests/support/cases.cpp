@@ -69,8 +69,8 @@ std::vector<Case> list(const std::string& dir) {
     const fs::path folder = entry.path().parent_path() / entry.path().stem();
     found.push_back(Case{entry.path().stem().string(), entry.path().string(), folder.string()});
   }
-  std::sort(found.begin(), found.end(),
-            [](const Case& a, const Case& b) { return a.name < b.name; });
+  std::sort(
+      found.begin(), found.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
   return found;
 }
 
@@ -96,9 +96,11 @@ std::string check(const basrt::ProgramBody& body, const Case& c) {
     if (file == "status") {
       expected_status = std::stoi(expected);
     } else if (file == "printer.prn") {
-      if (run.printer != expected) report += "printer.prn differs:\n" + line_diff(expected, run.printer);
+      if (run.printer != expected)
+        report += "printer.prn differs:\n" + line_diff(expected, run.printer);
     } else if (file == "final.txt") {
-      if (run.final_text != expected) report += "final.txt differs:\n" + line_diff(expected, run.final_text);
+      if (run.final_text != expected)
+        report += "final.txt differs:\n" + line_diff(expected, run.final_text);
     } else if (file.size() > 6 && std::all_of(file.begin(), file.begin() + 6, ::isdigit)) {
       report += check_screen(run, file, expected);
     } else {
@@ -112,7 +114,9 @@ std::string check(const basrt::ProgramBody& body, const Case& c) {
   return report;
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.keys_path; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.keys_path;
+}
 
 std::string line_diff(const std::string& expected, const std::string& actual) {
   const std::vector<std::string> a = split_lines(expected);

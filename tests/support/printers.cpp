@@ -32,8 +32,8 @@ void PrintTo(const Bitmap& bitmap, std::ostream* os) {
 
 void PrintTo(const Machine& machine, std::ostream* os) {
   *os << "machine: cursor row " << machine.cursor.row << " column " << machine.cursor.col
-      << (machine.cursor.pending_wrap ? " (wrap pending)" : "") << ", colours " << machine.fg
-      << "/" << machine.bg << (machine.graphics ? ", graphics mode" : ", text mode") << "\n"
+      << (machine.cursor.pending_wrap ? " (wrap pending)" : "") << ", colours " << machine.fg << "/"
+      << machine.bg << (machine.graphics ? ", graphics mode" : ", text mode") << "\n"
       << screen_text(machine);
   if (machine.graphics) PrintTo(machine.bitmap, os);
 }

@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "common/console.h"
+#include "common/devices/screen_text.h"
 #include "common/frontend/scripted.h"
 #include "common/printer.h"
-#include "common/devices/screen_text.h"
 
 namespace session {
 

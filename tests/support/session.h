@@ -15,7 +15,7 @@ namespace session {
 
 struct Wait {
   basrt::WaitKind kind;
-  std::string text;  // 25 rows as --record writes them
+  std::string text;        // 25 rows as --record writes them
   basrt::Machine machine;  // the whole machine at that moment (cells, cursor, bitmap)
 };
 

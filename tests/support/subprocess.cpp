@@ -23,7 +23,8 @@ void close_fd(int& fd) {
 
 }  // namespace
 
-Outcome run(const std::vector<std::string>& argv, const std::string& input, const std::string& cwd) {
+Outcome run(const std::vector<std::string>& argv, const std::string& input,
+            const std::string& cwd) {
   int in[2], out[2], err[2];
   if (::pipe(in) || ::pipe(out) || ::pipe(err)) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();

@@ -58,7 +58,9 @@ std::vector<int> numbers(std::string_view p, bool& odd) {
   return n;
 }
 
-int count_or_one(const std::vector<int>& n) { return n[0] > 0 ? n[0] : 1; }
+int count_or_one(const std::vector<int>& n) {
+  return n[0] > 0 ? n[0] : 1;
+}
 
 }  // namespace
 
@@ -108,13 +110,16 @@ std::string Model::row_text(int row) const {
   return s;
 }
 
-void Model::error(const std::string& what) { errors_.push_back(what); }
+void Model::error(const std::string& what) {
+  errors_.push_back(what);
+}
 
 void Model::erase(size_t from, size_t to) {
   Cell blank;
   blank.bg = pen_.bg;  // erase in the current background, as xterm does
   std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(from),
-            cells_.begin() + static_cast<std::ptrdiff_t>(to), blank);
+            cells_.begin() + static_cast<std::ptrdiff_t>(to),
+            blank);
 }
 
 void Model::line_feed() {
@@ -305,8 +310,9 @@ void Model::csi(std::string_view params, char final_byte) {
       if (n[0] > 2) error("EL " + std::string(params));
       break;
     case 'X':
-      erase(here, std::min(here + static_cast<size_t>(count_or_one(n)),
-                           row_start + static_cast<size_t>(cols_)));
+      erase(here,
+            std::min(here + static_cast<size_t>(count_or_one(n)),
+                     row_start + static_cast<size_t>(cols_)));
       break;
     case 'm':
       sgr(n);

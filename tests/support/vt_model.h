@@ -1,7 +1,7 @@
 // A small model of the terminal the programs draw on, shared by the renderer's tests and the
 // benchmark harness. It does what a terminal does with the sequences a careful renderer uses
-// (CUP, CUF, CUB, CUU, CUD, CHA, VPA, CR, LF, BS, SGR with the 16 colours and blink, ED, EL, ECH, the
-// private modes 25 and 2026) and UTF-8 text, erasing and scrolling in the current background as
+// (CUP, CUF, CUB, CUU, CUD, CHA, VPA, CR, LF, BS, SGR with the 16 colours and blink, ED, EL, ECH,
+// the private modes 25 and 2026) and UTF-8 text, erasing and scrolling in the current background as
 // xterm does. Separately it lists every byte or sequence outside the terminal front-end's own
 // vocabulary in errors(), so a test sees both what the terminal would show and anything unsafe;
 // such sequences are skipped whole (control strings such as DCS, APC and OSC up to their ST or
@@ -80,7 +80,7 @@ class Model {
   std::vector<std::string> strings_;
 
   State state_ = State::kGround;
-  std::string seq_;  // the CSI parameters or control string being read
+  std::string seq_;                   // the CSI parameters or control string being read
   std::string escape_intermediates_;  // of an ESC sequence such as ESC ( B
   char32_t utf8_ = 0;
   int utf8_left_ = 0;

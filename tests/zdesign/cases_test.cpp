@@ -1,9 +1,10 @@
 // Whole zdesign sessions as plain-text cases (tests/zdesign/cases/): the keys typed, the screens
 // as --record writes them, the printer bytes and the exit status.
+#include "tests/support/cases.h"
+
 #include <gtest/gtest.h>
 
 #include "zdesign/program.h"
-#include "tests/support/cases.h"
 
 namespace {
 

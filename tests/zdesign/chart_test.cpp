@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "common/console.h"
-#include "tests/zdesign/dialog_fixture.h"
+#include "common/devices/screen_text.h"
 #include "common/frontend/scripted.h"
 #include "common/graphics.h"
 #include "common/printer.h"
-#include "common/devices/screen_text.h"
 #include "tests/support/session.h"
-#include "zdesign/startup.h"
 #include "tests/support/subprocess.h"
+#include "tests/zdesign/dialog_fixture.h"
+#include "zdesign/startup.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ Pixels vertical(int x, int y1, int y2) {
 }
 
 basrt::Image blank_chart() {
-  return basrt::Image{kChartWidth, kChartHeight,
+  return basrt::Image{kChartWidth,
+                      kChartHeight,
                       std::vector<uint8_t>(static_cast<size_t>(kChartWidth * kChartHeight), 0)};
 }
 
@@ -182,7 +183,11 @@ TEST(ChartConstruction, ReactanceArcsEndAtTheirAngles) {
   const basrt::Image& c = chart_once().clean_chart;
   // +-1: centres (537,10) and (537,190), radii 217 / 90, angles pi..1.45 pi and 0.55 pi..pi.
   // +-0.4: centres (537,-125) and (537,325), radii 544 / 227.
-  for (Pixel p : {Pixel{503, 99}, Pixel{503, 101}, Pixel{162, 39}, Pixel{327, 84}, Pixel{327, 116},
+  for (Pixel p : {Pixel{503, 99},
+                  Pixel{503, 101},
+                  Pixel{162, 39},
+                  Pixel{327, 84},
+                  Pixel{327, 116},
                   Pixel{162, 161}})
     EXPECT_TRUE(chart_pixel(c, p.first, p.second)) << p.first << "," << p.second;
   // The +1 arc stops short of the axis: nothing of it between its end and the open circuit,
@@ -211,9 +216,15 @@ TEST(ChartConstruction, LabelsAreTextCellsOfTheChart) {
     int row, col;
     const char* text;
   };
-  for (const Label& l : {Label{13, 12, "0"}, Label{13, 70, "o"}, Label{5, 18, ".4"},
-                         Label{22, 18, "-.4"}, Label{14, 22, ".2"}, Label{14, 31, ".5"},
-                         Label{14, 41, "1"}, Label{14, 50, "2"}, Label{14, 59, "5"}}) {
+  for (const Label& l : {Label{13, 12, "0"},
+                         Label{13, 70, "o"},
+                         Label{5, 18, ".4"},
+                         Label{22, 18, "-.4"},
+                         Label{14, 22, ".2"},
+                         Label{14, 31, ".5"},
+                         Label{14, 41, "1"},
+                         Label{14, 50, "2"},
+                         Label{14, 59, "5"}}) {
     std::string read;
     for (size_t k = 0; l.text[k]; ++k)
       read.push_back(static_cast<char>(basrt::char_at(m, l.row, l.col + static_cast<int>(k))));
@@ -324,7 +335,8 @@ PlotRun plot_loads(const std::vector<Load>& loads, const std::string& mode = "D"
           d.x_new[i + 1] = loads[i].x;
         }
       },
-      zdesign::plot_impedances, "k");
+      zdesign::plot_impedances,
+      "k");
 }
 
 struct MarkerCase {
@@ -420,7 +432,8 @@ TEST(Plot, ChoiceFourStartsFromTheCleanChartAnyOtherFromTheLastChart) {
           d.clean_chart.px[0] = 1;                          // (80,9)
           d.last_chart.px[d.last_chart.px.size() - 1] = 1;  // (560,191)
         },
-        zdesign::plot_impedances, "k");
+        zdesign::plot_impedances,
+        "k");
     const Pixels extra = minus(lit(run.at_key()), marker(320, 100));
     const Pixels expected = choice == 4 ? Pixels{{80, 9}} : Pixels{{560, 191}};
     EXPECT_EQ(extra, expected) << "choice " << choice;
@@ -450,7 +463,8 @@ TEST(Plot, TakesOneKeyAndPutsTheTopStripBackOnACleanScreen) {
         d.r_new[1] = 50;
         d.x_new[1] = 50;
       },
-      zdesign::plot_impedances, "xy");
+      zdesign::plot_impedances,
+      "xy");
   EXPECT_EQ(run.key_text, "x");
   EXPECT_EQ(run.next_key, "y");
   EXPECT_EQ(run.top_strip.width, 640);
@@ -530,8 +544,8 @@ TEST(VswrCircle, RadiusFromTheStandingWaveRatio) {
   const VswrCase cases[] = {
       {"1", 0.0f, 1, 1}, {"2", 72.33333587646484f, 72, 30}, {"3", 108.5f, 108, 45}};
   for (const VswrCase& c : cases) {
-    const PlotRun run = run_on_blank([](zdesign::Design&) {}, zdesign::plot_vswr_circle,
-                                     std::string(c.typed) + "\nk");
+    const PlotRun run = run_on_blank(
+        [](zdesign::Design&) {}, zdesign::plot_vswr_circle, std::string(c.typed) + "\nk");
     ASSERT_EQ(run.result.status, 0) << run.result.errors;
     EXPECT_EQ(run.vswr_radius, c.radius) << c.typed;
     const Pixels shown = lit(run.at_key());
@@ -540,7 +554,9 @@ TEST(VswrCircle, RadiusFromTheStandingWaveRatio) {
     EXPECT_EQ(b.right, 320 + c.rx) << c.typed;
     EXPECT_EQ(b.top, 100 - c.ry) << c.typed;
     EXPECT_EQ(b.bottom, 100 + c.ry) << c.typed;
-    for (Pixel p : {Pixel{320 - c.rx, 100}, Pixel{320 + c.rx, 100}, Pixel{320, 100 - c.ry},
+    for (Pixel p : {Pixel{320 - c.rx, 100},
+                    Pixel{320 + c.rx, 100},
+                    Pixel{320, 100 - c.ry},
                     Pixel{320, 100 + c.ry}})
       EXPECT_TRUE(shown.count(p)) << c.typed << ": " << p.first << "," << p.second;
     // The circle now belongs to the last chart.
@@ -557,7 +573,8 @@ TEST(VswrCircle, BlanksTheMenuAndAsksAgainBelowOne) {
         }
         d.con.locate(23, 30);
       },
-      zdesign::plot_vswr_circle, "0.5\n1.5\nk");
+      zdesign::plot_vswr_circle,
+      "0.5\n1.5\nk");
   EXPECT_EQ(run.vswr_value, 1.5f);
   ASSERT_EQ(run.result.waits.size(), 3u);
   const std::string& first = run.result.waits[0].text;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/session.h"
 #include "zdesign/design.h"
 #include "zdesign/flow.h"
-#include "tests/support/session.h"
 
 namespace dialog {
 

@@ -78,9 +78,25 @@ TEST(StartUp, HardwareAnswersOtherThanOneOrTwoAreReadAgainOnTheNextLine) {
 }
 
 TEST(StartUp, GraphicsHardwareDrawsTheChartOnce) {
-  const dialog::Run run =
-      dialog::run_with_stand_ins({"2", "50", "1", "14", "50,0", "Y", "N", "N", "14", "Y", "50", "1",
-                                  "7", "50,0", "Y", "N", "N", "14", "N"});
+  const dialog::Run run = dialog::run_with_stand_ins({"2",
+                                                      "50",
+                                                      "1",
+                                                      "14",
+                                                      "50,0",
+                                                      "Y",
+                                                      "N",
+                                                      "N",
+                                                      "14",
+                                                      "Y",
+                                                      "50",
+                                                      "1",
+                                                      "7",
+                                                      "50,0",
+                                                      "Y",
+                                                      "N",
+                                                      "N",
+                                                      "14",
+                                                      "N"});
   EXPECT_EQ(run.calls.charts, 1);
   EXPECT_EQ(run.result.status, 0);
 }
@@ -175,9 +191,15 @@ TEST(LoadReview, YesOffersThePrintOnRow19AndPrintsTheReviewRows) {
   EXPECT_EQ(row(run.at(8), 19), "PRINT LOAD VALUES ON PRINTER (Y=YES)?");
   // Rows 1 to freq_count + 7 (2.5 + 7: nine rows), the questions of rows 18 and 19 not among them.
   EXPECT_EQ(run.result.printer,
-            screen_copy_bytes({"", "     THESE WERE YOUR LOAD IMPEDANCE INPUTS:", "", kHeading, "",
+            screen_copy_bytes({"",
+                               "     THESE WERE YOUR LOAD IMPEDANCE INPUTS:",
+                               "",
+                               kHeading,
+                               "",
                                "      145.000          50.000         -25.000",
-                               "       14.200          10.000           0.000", "", ""}));
+                               "       14.200          10.000           0.000",
+                               "",
+                               ""}));
 }
 
 TEST(LoadReview, NotPrintingSendsNothing) {
@@ -233,8 +255,13 @@ TEST(SectionMenu, ChoiceIsTakenToTheNearestWholeNumberHalvesToEven) {
     const char* answer;
     int section;
   };
-  for (const Case c : {Case{"1", 1}, Case{"1.5", 2}, Case{"2.5", 2}, Case{"2.6", 3},
-                       Case{"12.5", 12}, Case{"13.4", 13}, Case{"13", 13}}) {
+  for (const Case c : {Case{"1", 1},
+                       Case{"1.5", 2},
+                       Case{"2.5", 2},
+                       Case{"2.6", 3},
+                       Case{"12.5", 12},
+                       Case{"13.4", 13},
+                       Case{"13", 13}}) {
     const dialog::Run run = dialog::run_with_stand_ins(dialog::text_only_design({c.answer}));
     EXPECT_EQ(run.calls.sections, std::vector<int>{c.section}) << c.answer;
     EXPECT_EQ(row(run.at(8), 1), "FAKE SECTION " + std::to_string(c.section)) << c.answer;
@@ -246,11 +273,11 @@ TEST(SectionMenu, FourteenAndFifteenLeadToRunAgainAndCalculateMode) {
     const char* answer;
     const char* first_row;
   };
-  for (const Case c :
-       {Case{"13.5", "WANT TO RUN ANOTHER ONE?"}, Case{"14", "WANT TO RUN ANOTHER ONE?"},
-        Case{"14.5", "WANT TO RUN ANOTHER ONE?"},
-        Case{"14.6", "DO YOU WISH TO CALCULATE  (1) L-C VALUES"},
-        Case{"15", "DO YOU WISH TO CALCULATE  (1) L-C VALUES"}}) {
+  for (const Case c : {Case{"13.5", "WANT TO RUN ANOTHER ONE?"},
+                       Case{"14", "WANT TO RUN ANOTHER ONE?"},
+                       Case{"14.5", "WANT TO RUN ANOTHER ONE?"},
+                       Case{"14.6", "DO YOU WISH TO CALCULATE  (1) L-C VALUES"},
+                       Case{"15", "DO YOU WISH TO CALCULATE  (1) L-C VALUES"}}) {
     const dialog::Run run = dialog::run_with_stand_ins(dialog::text_only_design({c.answer}));
     EXPECT_EQ(row(run.at(8), 1), c.first_row) << c.answer;
     EXPECT_TRUE(run.calls.sections.empty()) << c.answer;
@@ -262,8 +289,10 @@ TEST(SectionMenu, DispatchReachesTheProgramsOwnSections) {
     const char* answer;
     const char* title;
   };
-  for (const Case c : {Case{"1", "ADD SERIES CAPACITOR"}, Case{"1.5", "ADD SERIES INDUCTOR"},
-                       Case{"2.5", "ADD SERIES INDUCTOR"}, Case{"12.5", "ADD SERIES RESISTOR"},
+  for (const Case c : {Case{"1", "ADD SERIES CAPACITOR"},
+                       Case{"1.5", "ADD SERIES INDUCTOR"},
+                       Case{"2.5", "ADD SERIES INDUCTOR"},
+                       Case{"12.5", "ADD SERIES RESISTOR"},
                        Case{"13", "ADD SHUNT RESISTOR"}}) {
     const dialog::Run run = dialog::run_program(dialog::text_only_design({c.answer}));
     EXPECT_EQ(row(run.at(8), 1), c.title) << c.answer;
@@ -352,9 +381,14 @@ TEST(IterationMenu, KeepCopiesEveryFrequencyOfAFractionalCount) {
 TEST(IterationMenu, PrintSendsTitleAnswersAndTableAndAsksAgain) {
   const dialog::Run run =
       dialog::run_with_stand_ins(dialog::text_only_design({"1", "10", "2", "2", "3", "14", "N"}));
-  const std::string copy =
-      screen_copy_bytes({"FAKE SECTION 1", "HOW MUCH? 10", "", "", "", kHeading, "",
-                         "       14.000          60.000         -35.000"});
+  const std::string copy = screen_copy_bytes({"FAKE SECTION 1",
+                                              "HOW MUCH? 10",
+                                              "",
+                                              "",
+                                              "",
+                                              kHeading,
+                                              "",
+                                              "       14.000          60.000         -35.000"});
   EXPECT_EQ(run.result.printer, copy + copy);
   // The menu is printed again over the old one and the question returns to row 21.
   const session::Wait& again = run.result.waits[11];
@@ -386,9 +420,23 @@ TEST(IterationMenu, TenFrequenciesFillRows8To17AndPrintSeventeenRows) {
 }
 
 TEST(IterationMenu, GraphicsMenuAndChartChoices) {
-  const dialog::Run run =
-      dialog::run_with_stand_ins({"2", "50", "1", "14", "50,-25", "Y", "N", "N", "1", "10", "4",
-                                  "4.5", "5", "6", "1", "14", "N"});
+  const dialog::Run run = dialog::run_with_stand_ins({"2",
+                                                      "50",
+                                                      "1",
+                                                      "14",
+                                                      "50,-25",
+                                                      "Y",
+                                                      "N",
+                                                      "N",
+                                                      "1",
+                                                      "10",
+                                                      "4",
+                                                      "4.5",
+                                                      "5",
+                                                      "6",
+                                                      "1",
+                                                      "14",
+                                                      "N"});
   const std::string& s = run.at(10);
   EXPECT_EQ(row(s, 20), "3 --> BAD VALUE:  DISCARD & TRY A NEW CIRCUIT");
   EXPECT_EQ(row(s, 21), "4 --> PLOT ON CLEAN CHART");

@@ -18,8 +18,8 @@ using zdesign::LoadPoint;
 
 LoadChoice choose(const std::string& text, const std::vector<double>& at = {},
                   const std::string& name = "ant.s1p") {
-  return zdesign::choose_loads([&text] { return std::make_unique<std::istringstream>(text); },
-                               name, at);
+  return zdesign::choose_loads(
+      [&text] { return std::make_unique<std::istringstream>(text); }, name, at);
 }
 
 // Eleven frequencies from 100 to 200 MHz; the reflection coefficient alternates between j0.5
@@ -83,15 +83,26 @@ struct Refusal {
 
 TEST(LoadFile, RefusesWithTheFileNameAndTheLine) {
   const Refusal refusals[] = {
-      {"a fault of the file", "# MHz S RI R 50\n100 0 0.5\n90 0 0\n", {},
+      {"a fault of the file",
+       "# MHz S RI R 50\n100 0 0.5\n90 0 0\n",
+       {},
        "ant.s1p: line 3: the frequency 90 MHz does not increase"},
-      {"an open at a frequency taken", "! open\n# MHz S RI R 50\n100 1 0\n", {},
+      {"an open at a frequency taken",
+       "! open\n# MHz S RI R 50\n100 1 0\n",
+       {},
        "ant.s1p: line 3: the impedance at 100 MHz is not finite"},
-      {"an open asked for", eleven_points() + "210 1 0\n", {210},
+      {"an open asked for",
+       eleven_points() + "210 1 0\n",
+       {210},
        "ant.s1p: line 13: the impedance at 210 MHz is not finite"},
-      {"a frequency too large for a single", "# MHz S RI R 50\n100 0 0.5\n1e300 0 0.5\n", {},
+      {"a frequency too large for a single",
+       "# MHz S RI R 50\n100 0 0.5\n1e300 0 0.5\n",
+       {},
        "ant.s1p: line 3: the frequency 1e+300 MHz is too large for the design"},
-      {"below the file", eleven_points(), {99.5}, "--load-at 99.5 MHz lies outside the file's 100 to 200 MHz"},
+      {"below the file",
+       eleven_points(),
+       {99.5},
+       "--load-at 99.5 MHz lies outside the file's 100 to 200 MHz"},
       {"above the file", eleven_points(), {150, 201}, "--load-at 201 MHz lies outside"},
   };
   for (const auto& r : refusals) {
@@ -107,7 +118,8 @@ TEST(LoadFile, RefusesWithTheFileNameAndTheLine) {
 
 TEST(LoadFile, ReadsTheFrequencyList) {
   std::string why;
-  EXPECT_EQ(zdesign::parse_frequency_list("144,146.5,1e3", why), (std::vector<double>{144, 146.5, 1000}));
+  EXPECT_EQ(zdesign::parse_frequency_list("144,146.5,1e3", why),
+            (std::vector<double>{144, 146.5, 1000}));
   for (const char* bad : {"", "144,", "a", "144;146", "0", "-5", "1,2,3,4,5,6,7,8,9,10,11"}) {
     EXPECT_EQ(zdesign::parse_frequency_list(bad, why), std::nullopt) << bad;
     EXPECT_NE(why.find("--load-at"), std::string::npos);

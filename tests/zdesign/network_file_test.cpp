@@ -79,8 +79,10 @@ TEST(NetworkFile, NamesEverySectionInTheWordsOfTheMenu) {
   const Case cases[] = {
       {"3\n100\n1.5\n", " 3 SERIES TUNED (SERIES L-C): 100 PF, 1.5 UH"},
       {"5\n50\n0.66\n100\n", " 5 SERIES TRANSMISSION LINE: 50 OHMS, VELOCITY FACTOR 0.66, 100 IN"},
-      {"10\n50\n0.66\n12\ns\n", "10 SHUNT  TRANSMISSION LINE: 50 OHMS, VELOCITY FACTOR 0.66, 12 IN, SHORTED STUB"},
-      {"10\n50\n1\n12\no\n", "10 SHUNT  TRANSMISSION LINE: 50 OHMS, VELOCITY FACTOR 1, 12 IN, OPEN STUB"},
+      {"10\n50\n0.66\n12\ns\n",
+       "10 SHUNT  TRANSMISSION LINE: 50 OHMS, VELOCITY FACTOR 0.66, 12 IN, SHORTED STUB"},
+      {"10\n50\n1\n12\no\n",
+       "10 SHUNT  TRANSMISSION LINE: 50 OHMS, VELOCITY FACTOR 1, 12 IN, OPEN STUB"},
       {"11\nd\n3\n", "11 TRANSFORMER: STEP DOWN, RATIO 3"},
       {"11\nU\n4\n", "11 TRANSFORMER: STEP UP, RATIO 4"},
       {"13\n-10\n", "13 SHUNT  R: -10 OHMS"},
@@ -88,7 +90,8 @@ TEST(NetworkFile, NamesEverySectionInTheWordsOfTheMenu) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
     Kept kept;
-    const auto r = run(keeping(kept), std::string("1\n50\n1\n14\n12.5,0\nY\nN\n") + c.keys + "1\n14\nN\n");
+    const auto r =
+        run(keeping(kept), std::string("1\n50\n1\n14\n12.5,0\nY\nN\n") + c.keys + "1\n14\nN\n");
     ASSERT_EQ(r.status, 0) << r.errors;
     ASSERT_EQ(kept.files.size(), 2u);
     EXPECT_NE(kept.files[1].find(std::string("!   ") + c.words + "\n"), std::string::npos)

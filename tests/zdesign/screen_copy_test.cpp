@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "zdesign/chart/chart.h"
 #include "common/graphics.h"
 #include "tests/support/session.h"
+#include "zdesign/chart/chart.h"
 
 namespace {
 

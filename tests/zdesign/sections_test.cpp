@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "zdesign/design.h"
 #include "common/numeric.h"
 #include "tests/support/session.h"
+#include "zdesign/design.h"
 
 namespace {
 

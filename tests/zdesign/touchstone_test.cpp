@@ -33,46 +33,59 @@ struct Variant {
 // 50 ohms shows Z11 - 50 * 50 / (50 + 50) = Z. Admittances: Y = 1 / Z.
 const Variant kVariants[] = {
     {"S RI MHz", "a.s1p", "# MHz S RI R 50\n100 0 0.5\n200 0.2 0.4\n300 0.5 0\n"},
-    {"S MA GHz, defaults for the rest", "a.s1p",
+    {"S MA GHz, defaults for the rest",
+     "a.s1p",
      "# GHz\n0.1 0.5 90\n0.2 0.4472135954999579 63.43494882292201\n0.3 0.5 0\n"},
-    {"S DB kHz", "a.s1p",
+    {"S DB kHz",
+     "a.s1p",
      "# kHz S DB R 50\n100000 -6.020599913279624 90\n200000 -6.989700043360188 63.43494882292201\n"
      "300000 -6.020599913279624 0\n"},
-    {"S RI Hz, lower case, options in another order", "a.s1p",
+    {"S RI Hz, lower case, options in another order",
+     "a.s1p",
      "# ri r 50 hz s\n100e6 0 0.5\n2E8 0.2 0.4\n3.0e+8 0.5 0\n"},
-    {"Z RI, version 1 normalised to R", "a.s1p",
+    {"Z RI, version 1 normalised to R",
+     "a.s1p",
      "# MHz Z RI R 50\n100 0.6 0.8\n200 1 1\n300 3 0\n"},
-    {"Z RI, version 1 normalised to R 25", "a.s1p",
+    {"Z RI, version 1 normalised to R 25",
+     "a.s1p",
      "# MHz Z RI R 25\n100 1.2 1.6\n200 2 2\n300 6 0\n"},
-    {"Z MA, version 1", "a.s1p",
+    {"Z MA, version 1",
+     "a.s1p",
      "# MHz Z MA R 50\n100 1 53.13010235415598\n200 1.4142135623730951 45\n300 3 0\n"},
-    {"Y RI, version 1 normalised to R", "a.s1p",
+    {"Y RI, version 1 normalised to R",
+     "a.s1p",
      "# MHz Y RI R 50\n100 0.6 -0.8\n200 0.5 -0.5\n300 0.3333333333333333 0\n"},
-    {"comments and blank lines everywhere", "a.s1p",
+    {"comments and blank lines everywhere",
+     "a.s1p",
      "! measured on the bench\n\n!another\n# MHz S RI R 50 ! the options\n  ! indented\n"
      "100 0 0.5 ! first\n\n200\t0.2\t0.4\n! between\n300 0.5 0\n! end\n"},
-    {"continuation lines", "a.s1p",
-     "# MHz S RI R 50\n100\n0 0.5\n200 0.2\n0.4\n300 0.5 0\n"},
+    {"continuation lines", "a.s1p", "# MHz S RI R 50\n100\n0 0.5\n200 0.2\n0.4\n300 0.5 0\n"},
     {"CR LF line ends", "a.s1p", "# MHz S RI R 50\r\n100 0 0.5\r\n200 0.2 0.4\r\n300 0.5 0\r\n"},
-    {"version 2, Z in ohms", "a.ts",
+    {"version 2, Z in ohms",
+     "a.ts",
      "[Version] 2.0\n# MHz Z RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 3\n"
      "[Network Data]\n100 30 40\n200 50 50\n300 150 0\n[End]\n"},
-    {"version 2, Y in siemens, [Reference] on its own line", "a.ts",
+    {"version 2, Y in siemens, [Reference] on its own line",
+     "a.ts",
      "[Version] 2.0\n# MHz Y RI R 75\n[Number of Ports] 1\n[Reference]\n50\n"
      "[Begin Information]\nanything\n[End Information]\n[Network Data]\n"
      "100 0.012 -0.016\n200 0.01 -0.01\n300 0.006666666666666667 0\n[End]\n"},
-    {"two-port S, version 1 (S11 first)", "a.s2p",
+    {"two-port S, version 1 (S11 first)",
+     "a.s2p",
      "# MHz S RI R 50\n100 0 0.5 0.9 0 0.9 0 0.1 0.1\n200 0.2 0.4 0.8 0 0.8 0 0.1 0\n"
      "300 0.5 0 0.7 0 0.7 0 0 0.2\n"},
-    {"two-port Z, version 1, with its noise block", "a.s2p",
+    {"two-port Z, version 1, with its noise block",
+     "a.s2p",
      "# MHz Z RI R 50\n100 1.1 0.8 1 0 1 0 1 0\n200 1.5 1 1 0 1 0 1 0\n300 3.5 0 1 0 1 0 1 0\n"
      "! noise parameters\n100 1.5 0.3 45 0.2\n300 1.8 0.2 40 0.25\n"},
-    {"two-port Z, version 2, 21_12, continued lines", "a.ts",
+    {"two-port Z, version 2, 21_12, continued lines",
+     "a.ts",
      "[Version] 2.0\n# MHz Z RI R 50\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n"
      "[Number of Frequencies] 3\n[Reference] 50 50\n[Network Data]\n"
      "100 55 40 50 0\n50 0 50 0\n200 75 50 50 0\n50 0 50 0\n300 175 0 50 0\n50 0 50 0\n"
      "[Noise Data]\n100 1.5 0.3 45 10\n[End]\n"},
-    {"two-port Y, version 2, lower matrix", "a.ts",
+    {"two-port Y, version 2, lower matrix",
+     "a.ts",
      // Y21 = 0.01 and Y22 = 0.03 siemens, so that Y21^2 / (Y22 + 1/50) = 0.002 and
      // Y11 = 1/Z + 0.002.
      "[Version] 2.0\n# MHz Y RI R 50\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
@@ -80,7 +93,8 @@ const Variant kVariants[] = {
      "200 0.012 -0.01 0.01 0 0.03 0\n300 0.008666666666666667 0 0.01 0 0.03 0\n[End]\n"},
 };
 
-std::vector<zdesign::touchstone::Sample> read_all(const std::string& text, const std::string& name) {
+std::vector<zdesign::touchstone::Sample> read_all(const std::string& text,
+                                                  const std::string& name) {
   std::istringstream in(text);
   Reader reader(in, name);
   std::vector<zdesign::touchstone::Sample> samples;
@@ -124,39 +138,74 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-    {"unknown option", "a.s1p", "! x\n# MHz S RI R 50 XYZ\n100 0 0.5\n", 2,
+    {"unknown option",
+     "a.s1p",
+     "! x\n# MHz S RI R 50 XYZ\n100 0 0.5\n",
+     2,
      "unknown option 'XYZ' in the option line"},
     {"parameter not read", "a.s1p", "# MHz H RI R 50\n100 0 0.5\n", 1, "parameter H is not read"},
-    {"reference not positive", "a.s1p", "# MHz S RI R 0\n100 0 0.5\n", 1,
+    {"reference not positive",
+     "a.s1p",
+     "# MHz S RI R 0\n100 0 0.5\n",
+     1,
      "reference resistance must be above 0"},
-    {"too many numbers", "a.s1p", "# MHz S RI R 50\n100 0 0.5\n200 0.2 0.4 7\n", 3,
+    {"too many numbers",
+     "a.s1p",
+     "# MHz S RI R 50\n100 0 0.5\n200 0.2 0.4 7\n",
+     3,
      "4 numbers: a one-port line has 3"},
-    {"a continuation too long", "a.s1p", "# MHz S RI R 50\n100 0\n0.5 200\n", 3,
+    {"a continuation too long",
+     "a.s1p",
+     "# MHz S RI R 50\n100 0\n0.5 200\n",
+     3,
      "needs only 1 more"},
-    {"a frequency left unfinished", "a.s1p", "# MHz S RI R 50\n100 0 0.5\n200 0.2\n", 3,
+    {"a frequency left unfinished",
+     "a.s1p",
+     "# MHz S RI R 50\n100 0 0.5\n200 0.2\n",
+     3,
      "data end after 2 of its 3 numbers"},
-    {"first line neither one- nor two-port", "a.txt", "# MHz S RI R 50\n100 0 0.5 1 1\n", 2,
+    {"first line neither one- nor two-port",
+     "a.txt",
+     "# MHz S RI R 50\n100 0 0.5 1 1\n",
+     2,
      "5 numbers"},
-    {"not a number", "a.s1p", "# MHz S RI R 50\n100 0 0.5\n200 0.2 O.4\n", 3,
+    {"not a number",
+     "a.s1p",
+     "# MHz S RI R 50\n100 0 0.5\n200 0.2 O.4\n",
+     3,
      "'O.4' is not a number"},
     {"not a finite number", "a.s1p", "# MHz S RI R 50\n100 nan 0.5\n", 2, "'nan' is not a number"},
     {"no data", "a.s1p", "! only words\n# MHz S RI R 50\n", 2, "no network data"},
     {"an empty file", "a.s1p", "", 1, "no option line"},
     {"no option line", "a.s1p", "100 0 0.5\n", 1, "data before the option line"},
     {"three ports by name", "a.s3p", "# MHz S RI R 50\n", 1, "3 ports"},
-    {"four ports by keyword", "a.ts", "[Version] 2.0\n# MHz S RI R 50\n[Number of Ports] 4\n", 3,
+    {"four ports by keyword",
+     "a.ts",
+     "[Version] 2.0\n# MHz S RI R 50\n[Number of Ports] 4\n",
+     3,
      "4 ports: only one- and two-port files are read"},
-    {"frequency falling", "a.s1p", "# MHz S RI R 50\n100 0 0.5\n300 0.5 0\n200 0.2 0.4\n", 4,
+    {"frequency falling",
+     "a.s1p",
+     "# MHz S RI R 50\n100 0 0.5\n300 0.5 0\n200 0.2 0.4\n",
+     4,
      "does not increase on the 300 MHz of line 3"},
-    {"frequency beyond any number", "a.s1p", "# GHz S RI R 50\n1e300 0 0.5\n", 2,
+    {"frequency beyond any number",
+     "a.s1p",
+     "# GHz S RI R 50\n1e300 0 0.5\n",
+     2,
      "the frequency 1e300 is too large"},
-    {"frequency repeated", "a.s1p", "# MHz S RI R 50\n100 0 0.5\n100 0.2 0.4\n", 3,
+    {"frequency repeated",
+     "a.s1p",
+     "# MHz S RI R 50\n100 0 0.5\n100 0.2 0.4\n",
+     3,
      "does not increase"},
     {"unknown keyword", "a.ts", "[Version] 2.0\n[Colour] blue\n", 2, "unknown keyword [Colour]"},
-    {"frequencies miscounted", "a.ts",
+    {"frequencies miscounted",
+     "a.ts",
      "[Version] 2.0\n# MHz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 2\n"
      "[Network Data]\n100 0 0.5\n[End]\n",
-     7, "1 frequencies, but [Number of Frequencies] says 2"},
+     7,
+     "1 frequencies, but [Number of Frequencies] says 2"},
 };
 
 TEST(TouchstoneReader, RefusesEachFaultWithItsLine) {
@@ -220,7 +269,8 @@ TEST(TouchstoneWriter, WritesZParametersWhenZ0IsNotPositive) {
     EXPECT_NEAR(std::abs(samples[0].z_ohms - kLoad[0]), 0, 1e-9);
   }
   // A z0 of 0.1 ohm names itself as typed.
-  EXPECT_NE(zdesign::touchstone::write_one_port({}, 0.1f, {{14.2f, 0.1f, 0}}).find("# MHZ S RI R 0.1\n14.2 0 0\n"),
+  EXPECT_NE(zdesign::touchstone::write_one_port({}, 0.1f, {{14.2f, 0.1f, 0}})
+                .find("# MHZ S RI R 0.1\n14.2 0 0\n"),
             std::string::npos);
   // An impedance of -z0 has an infinite reflection coefficient: Z parameters too.
   const std::string text = zdesign::touchstone::write_one_port({}, 50.0f, {{100, -50, 0}});

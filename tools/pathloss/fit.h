@@ -15,19 +15,19 @@ namespace pathloss {
 inline constexpr std::array<int, 3> check_losses_db = {150, 170, 190};
 
 struct FivePoints {
-    std::array<int, 5> loss_db;
-    std::array<int, 5> range_nmi;
-    double max_error;            // the search's measure: largest relative range error, check losses weighted
-    double bound_violation_nmi;  // how far the record strays outside its range bounds, if it has any
+  std::array<int, 5> loss_db;
+  std::array<int, 5> range_nmi;
+  double max_error;  // the search's measure: largest relative range error, check losses weighted
+  double bound_violation_nmi;  // how far the record strays outside its range bounds, if it has any
 };
 
 // A range that the record's interpolation must reach, and must not pass, at one loss. A record's
 // bounds are given in rising loss.
 struct RangeBound {
-    double loss_db;
-    double min_nmi;
-    double max_nmi;
-    double firm_max_nmi = 1e9;  // the part of max_nmi that still holds where min_nmi needs more
+  double loss_db;
+  double min_nmi;
+  double max_nmi;
+  double firm_max_nmi = 1e9;  // the part of max_nmi that still holds where min_nmi needs more
 };
 
 // The free-space distance rangecalc prints beside the range, 37 + 20 log f + 20 log d with d in
@@ -46,7 +46,8 @@ FivePoints fit_five_points(const LossCurve& curve);
 
 // The best five points near `start`, or near one of `neighbours` moved onto its span (same end
 // losses), whose interpolation keeps within the bounds.
-FivePoints refit_within(const LossCurve& curve, FivePoints start, const std::vector<RangeBound>& bounds,
+FivePoints refit_within(const LossCurve& curve, FivePoints start,
+                        const std::vector<RangeBound>& bounds,
                         const std::vector<FivePoints>& neighbours = {});
 
 // Range read off five points by straight-line interpolation at a loss within their span.

@@ -9,19 +9,19 @@ namespace pathloss {
 // Earth, atmosphere and ground shared by every curve.
 inline constexpr double earth_radius_km = 6371.0;
 inline constexpr double effective_radius_km = earth_radius_km * 4.0 / 3.0;
-inline constexpr double ground_permittivity = 15.0;     // relative, average ground
-inline constexpr double ground_conductivity = 0.005;    // S/m, average ground
+inline constexpr double ground_permittivity = 15.0;   // relative, average ground
+inline constexpr double ground_conductivity = 0.005;  // S/m, average ground
 // Troposcatter takes the atmosphere of the aeronautical curves: a surface refractivity of 341
 // N-units (against the 301 of the 4/3 earth) and the effective earth of that refractivity, over
 // which the scatter angle is measured.
-inline constexpr double scatter_refractivity = 341.0;   // N-units
+inline constexpr double scatter_refractivity = 341.0;  // N-units
 inline constexpr double scatter_radius_km = 9257.0;
 
 // One radio link: the reference frequency and the two antenna heights.
 struct Link {
-    double freq_mhz;
-    double h1_m;
-    double h2_m;
+  double freq_mhz;
+  double h1_m;
+  double h2_m;
 };
 
 // Free-space loss at a straight-line distance: 32.45 + 20 log f + 20 log d.

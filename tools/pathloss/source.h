@@ -10,12 +10,12 @@
 namespace pathloss {
 
 struct RecordEntry {
-    char band;
-    int upper;
-    int lower;
-    std::string record;   // what the table holds
-    bool telling;         // carried verbatim instead of the model's own points
-    FivePoints model;     // the model's five points for the pair
+  char band;
+  int upper;
+  int lower;
+  std::string record;  // what the table holds
+  bool telling;        // carried verbatim instead of the model's own points
+  FivePoints model;    // the model's five points for the pair
 };
 
 // Every record of the three tables, band by band, upper by upper, lower by lower.

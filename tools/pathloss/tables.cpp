@@ -5,10 +5,10 @@ namespace pathloss {
 namespace {
 
 struct Telling {
-    char band;
-    int upper;
-    int lower;
-    const char* record;
+  char band;
+  int upper;
+  int lower;
+  const char* record;
 };
 
 constexpr std::array<Telling, 10> telling_records = {{
@@ -26,13 +26,15 @@ constexpr std::array<Telling, 10> telling_records = {{
 
 }  // namespace
 
-double height_m(int number) { return height_menu_ft[static_cast<std::size_t>(number - 1)] * 0.3048; }
+double height_m(int number) {
+  return height_menu_ft[static_cast<std::size_t>(number - 1)] * 0.3048;
+}
 
 std::optional<std::string> telling_record(char band, int upper, int lower) {
-    for (const Telling& t : telling_records) {
-        if (t.band == band && t.upper == upper && t.lower == lower) return std::string(t.record);
-    }
-    return std::nullopt;
+  for (const Telling& t : telling_records) {
+    if (t.band == band && t.upper == upper && t.lower == lower) return std::string(t.record);
+  }
+  return std::nullopt;
 }
 
 }  // namespace pathloss

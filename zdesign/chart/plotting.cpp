@@ -2,9 +2,9 @@
 // (any hardware), then the plot and VSWR-circle operations on the Smith chart (graphics only).
 #include <string>
 
-#include "zdesign/chart/chart.h"
 #include "common/graphics.h"
 #include "common/numeric.h"
+#include "zdesign/chart/chart.h"
 
 namespace zdesign {
 
