@@ -216,6 +216,21 @@ const Ending kEndings[] = {{"SIGTERM", SIGTERM, basrt::kExitTerminated},
                            {"SIGINT", SIGINT, basrt::kExitInterrupted},
                            {"Ctrl-C", 0, basrt::kExitInterrupted}};
 
+// Ends the program on `term` the way `e` says: its signal, or Ctrl-C typed.
+void cause(Terminal& term, const Ending& e) {
+  if (e.signo != 0) {
+    term.signal(e.signo);
+  } else {
+    term.type("\x03");
+  }
+}
+
+std::string ending_name(const ::testing::TestParamInfo<Ending>& ending) {
+  std::string name = ending.param.name;
+  name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+  return name;
+}
+
 TEST(SignalsOnATerminal, TheEndingsCoverEverySignalStatusOfTheTable) {
   std::set<int> caused;
   for (const Ending& e : kEndings) caused.insert(e.status);
@@ -237,11 +252,7 @@ TEST(SignalsOnATerminal, EveryEndingInEveryWaitRestoresTheTerminal) {
       term.type(s.keys);
       ASSERT_TRUE(term.shows(s.word)) << what << "\n" << term.output();
       EXPECT_FALSE(term.modes_restored()) << what << ": the keyboard should be raw while it waits";
-      if (e.signo != 0) {
-        term.signal(e.signo);
-      } else {
-        term.type("\x03");
-      }
+      cause(term, e);
       EXPECT_EQ(term.wait(), e.status) << what;
       EXPECT_TRUE(term.modes_restored()) << what;
       EXPECT_TRUE(term.mode_given_back("25", 'l', 'h')) << what << ": cursor left hidden";
@@ -296,21 +307,12 @@ TEST_P(StalledTerminal, TheEndingStillEndsTheProgramWithItsStatus) {
   ASSERT_TRUE(term.started());
   ASSERT_TRUE(term.shows("CONFIGURATION")) << term.output();
   ASSERT_TRUE(stall_the_terminal(term)) << "the program's writes never blocked";
-  if (e.signo != 0) {
-    term.signal(e.signo);
-  } else {
-    term.type("\x03");
-  }
+  cause(term, e);
   EXPECT_EQ(term.wait_without_reading(std::chrono::seconds(5)), e.status);
   EXPECT_TRUE(term.modes_restored());
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, StalledTerminal, ::testing::ValuesIn(kEndings),
-                         [](const ::testing::TestParamInfo<Ending>& ending) {
-                           std::string name = ending.param.name;
-                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Endings, StalledTerminal, ::testing::ValuesIn(kEndings), ending_name);
 
 // A printer FIFO that nobody opens for reading: the program tries again and again for its 10
 // seconds before the time-out report; an ending meanwhile ends it at once instead.
@@ -331,22 +333,13 @@ TEST_P(StalledPrinter, TheEndingEndsTheProgramWithinAMoment) {
   }
   ASSERT_LT(Clock::now(), deadline) << "the printer never stalled\n" << term.output();
   const auto signalled = Clock::now();
-  if (e.signo != 0) {
-    term.signal(e.signo);
-  } else {
-    term.type("\x03");
-  }
+  cause(term, e);
   EXPECT_EQ(term.wait(), e.status);
   EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(5)) << "the stall ran its course";
   EXPECT_TRUE(term.modes_restored());
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, StalledPrinter, ::testing::ValuesIn(kEndings),
-                         [](const ::testing::TestParamInfo<Ending>& ending) {
-                           std::string name = ending.param.name;
-                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Endings, StalledPrinter, ::testing::ValuesIn(kEndings), ending_name);
 
 // A keys file on a FIFO whose writer stays open and goes quiet: the replay waits for its data
 // with the keyboard and the signals, so each ending still ends the program with its status.
@@ -366,11 +359,7 @@ TEST_P(StalledKeysFile, TheEndingEndsTheProgramWithinAMoment) {
   ASSERT_EQ(::write(writer, "1\n", 2), 2);
   ASSERT_TRUE(term.shows("CHARACTERISTIC IMPEDANCE")) << term.output();
   const auto signalled = Clock::now();
-  if (e.signo != 0) {
-    term.signal(e.signo);
-  } else {
-    term.type("\x03");
-  }
+  cause(term, e);
   EXPECT_EQ(term.wait(), e.status);
   EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(5));
   EXPECT_TRUE(term.modes_restored());
@@ -378,12 +367,7 @@ TEST_P(StalledKeysFile, TheEndingEndsTheProgramWithinAMoment) {
   ::close(writer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, StalledKeysFile, ::testing::ValuesIn(kEndings),
-                         [](const ::testing::TestParamInfo<Ending>& ending) {
-                           std::string name = ending.param.name;
-                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Endings, StalledKeysFile, ::testing::ValuesIn(kEndings), ending_name);
 
 // A keys file on a FIFO that no writer has opened is an empty keys file: the program starts at
 // once and the keyboard takes over.
