@@ -364,22 +364,28 @@ TEST(ImageLifecycle, ResizeStopAndEndLeaveNothingOfTheImage) {
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.read_until_contains("\x1b[c"));
   child.type("\x1b[6;20;10t\x1b[?63;1;2;4c");
-  ASSERT_TRUE(child.read_until_contains("\x1bPq"));
+  // An image frame is sixel strips, one DCS a terminal row, inside one synchronized update: it
+  // is whole once the update's end follows a strip. Under load it arrives in several reads.
+  const auto read_image_frame = [&child](size_t from) {
+    return child.read_until([from](const std::string& out) {
+      const size_t strip = out.find("\x1bPq", from);
+      return strip != std::string::npos && out.find("\x1b[?2026l", strip) != std::string::npos;
+    });
+  };
+  ASSERT_TRUE(read_image_frame(0));
 
   size_t mark = child.output().size();
   winsize ws{};
   ws.ws_row = 30;
   ws.ws_col = 100;
   ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
-  ASSERT_TRUE(child.read_until(
-      [&](const std::string& out) { return out.find("\x1bPq", mark) != std::string::npos; }));
+  ASSERT_TRUE(read_image_frame(mark));
   EXPECT_NE(child.output().find("\x1b[2J", mark), std::string::npos);
 
   // Ctrl-Z: with no shell to stop it the program goes on at once, as after fg.
   mark = child.output().size();
   child.type("\x1a");
-  ASSERT_TRUE(child.read_until(
-      [&](const std::string& out) { return out.find("\x1bPq", mark) != std::string::npos; }));
+  ASSERT_TRUE(read_image_frame(mark));
   const std::string stop = child.output().substr(mark, child.output().find("\x1bPq", mark) - mark);
   EXPECT_NE(stop.find("\x1b[0m\x1b[2J"), std::string::npos);  // the image taken off
   EXPECT_NE(stop.find("SMITH CHART"), std::string::npos);     // the screen in characters
