@@ -274,7 +274,12 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
     } else if (arg == "--version") {
       o.version = true;
     } else {
-      return fail("unknown option '" + arg + "'");
+      // The dialog takes no arguments: a word that is no option is named as such.
+      return fail(arg.rfind("-", 0) == 0
+                      ? "unknown option '" + arg + "'"
+                      : "unexpected argument '" + arg +
+                            "' (the program takes "
+                            "its answers on the screen, not on the command line)");
     }
   }
   if (const char* env = std::getenv(kGraphicsVariable);

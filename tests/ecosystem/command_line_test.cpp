@@ -223,6 +223,8 @@ TEST(CommandLineAdditions, RefusalsGiveStatus2AndSayWhy) {
       {{"--graphics"}, "zdesign: option '--graphics' needs a value\n"},
       {{"--graphics", "sixels"},
        "zdesign: option '--graphics' takes auto, kitty, sixel or braille, not 'sixels'\n"},
+      {{"--gaphics"}, "zdesign: unknown option '--gaphics'\n"},
+      {{"50"}, "zdesign: unexpected argument '50' (the program takes its answers on the screen"},
   };
   for (const auto& c : cases) {
     const auto r = run(eco::kZdesign, c.args, "1\n", dir);
