@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/devices/file_io.h"
 #include "zdesign/load_file.h"
 #include "zdesign/section_menu.h"
 #include "zdesign/touchstone.h"
@@ -101,12 +102,7 @@ std::string kind_of(mode_t mode) {
 
 // What a file made beside `path` under a temporary name meets: "" or the system's reason.
 std::string probe_beside(const std::string& path) {
-  std::string probe = path + ".XXXXXX";
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return "";
+  return basrt::probe_new_file(path + ".XXXXXX");
 }
 
 }  // namespace
@@ -148,14 +144,7 @@ std::string replace_file(const std::string& path, const std::string& bytes) {
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return std::strerror(errno);
-  int error = 0;
-  for (size_t done = 0; done < bytes.size() && error == 0;) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0)
-      done += static_cast<size_t>(n);
-    else if (n < 0 && errno != EINTR)
-      error = errno;
-  }
+  int error = basrt::write_all(fd, bytes);
   if (error == 0 && ::fchmod(fd, 0644) != 0) error = errno;
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;

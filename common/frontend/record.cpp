@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "common/devices/device_fault.h"
+#include "common/devices/file_io.h"
 #include "common/devices/screen_text.h"
 
 namespace basrt {
@@ -21,15 +22,7 @@ namespace {
 int write_file(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
-  int error = 0;
-  for (size_t done = 0; done < bytes.size() && error == 0;) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      error = errno;
-    }
-  }
+  int error = write_all(fd, bytes);
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   return error;
 }
@@ -58,12 +51,7 @@ void RecordObserver::on_wait(const Machine& m, WaitKind kind) {
 }
 
 std::string record_directory_fault(const std::string& directory) {
-  std::string probe = directory + "/.record-probe-XXXXXX";
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return "";
+  return probe_new_file(directory + "/.record-probe-XXXXXX");
 }
 
 }  // namespace basrt
