@@ -11,15 +11,14 @@
 #include "common/frontend/terminal_view.h"
 #include "common/graphics.h"
 #include "common/model/machine.h"
+#include "tests/support/screen_fixtures.h"
 #include "tests/support/vt_model.h"
 
 namespace {
 
-using basrt::Machine;
+using screen_fixtures::write_text;
 
-void write_text(Machine& m, int row, int col, std::string_view text) {
-  for (const char c : text) basrt::write_cell(m, row, col++, static_cast<uint8_t>(c));
-}
+using basrt::Machine;
 
 Machine chart() {
   Machine m;

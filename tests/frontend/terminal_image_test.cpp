@@ -15,17 +15,16 @@
 #include "common/model/machine.h"
 #include "tests/frontend/image_canvas.h"
 #include "tests/frontend/pty_child.h"
+#include "tests/support/screen_fixtures.h"
 #include "tests/support/subprocess.h"
 
 namespace {
 
+using screen_fixtures::write_text;
+
 using basrt::GraphicsChoice;
 using basrt::GraphicsProtocol;
 using basrt::Machine;
-
-void write_text(Machine& m, int row, int col, std::string_view text) {
-  for (const char c : text) basrt::write_cell(m, row, col++, static_cast<uint8_t>(c));
-}
 
 // A chart with its circles, arcs, labels, two plotted markers joined by a line and a VSWR circle.
 Machine drawn_chart() {

@@ -12,9 +12,12 @@
 
 #include "common/model/font.h"
 #include "common/model/machine.h"
+#include "tests/support/screen_fixtures.h"
 #include "tests/support/vt_model.h"
 
 namespace {
+
+using screen_fixtures::write_text;
 
 using basrt::Machine;
 using basrt::TerminalScreen;
@@ -27,10 +30,6 @@ char32_t expected_glyph(int code) {
   if (code < 32) return static_cast<char32_t>(0x2400 + code);
   if (code == 127) return U'\u2421';
   return U'\u00b7';
-}
-
-void write_text(Machine& m, int row, int col, std::string_view text) {
-  for (const char c : text) basrt::write_cell(m, row, col++, static_cast<uint8_t>(c));
 }
 
 // The model shows the machine's text screen in rows 1..rows, with its colours and cursor.
