@@ -14,8 +14,8 @@
 
 #include "common/console.h"
 #include "common/devices/pdf_printer.h"
-#include "common/frontend/terminal_screen.h"
-#include "common/frontend/terminal_view.h"
+#include "common/frontend/terminal/terminal_screen.h"
+#include "common/frontend/terminal/terminal_view.h"
 #include "common/graphics.h"
 #include "common/line_items.h"
 #include "common/model/font.h"

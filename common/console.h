@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/frontend/frontend.h"
+#include "common/frontend.h"
 #include "common/graphics.h"
 #include "common/model/machine.h"
 #include "common/printer.h"

@@ -28,25 +28,25 @@ namespace {
 constexpr long long kFar = 1LL << 29;
 
 // The vertical radius is the horizontal one times the screen's aspect, the single 0.4166667.
-constexpr long double kAspect = 0.4166667f;
+constexpr Ext kAspect = 0.4166667f;
 
-constexpr long double kHalfPi = std::numbers::pi_v<long double> / 2;
-constexpr long double kTwoPi = std::numbers::pi_v<long double> * 2;
+constexpr Ext kHalfPi = std::numbers::pi_v<Ext> / 2;
+constexpr Ext kTwoPi = std::numbers::pi_v<Ext> * 2;
 
-bool all_finite(std::initializer_list<long double> values) {
-  return std::all_of(values.begin(), values.end(), [](long double v) { return !std::isnan(v); });
+bool all_finite(std::initializer_list<Ext> values) {
+  return std::all_of(values.begin(), values.end(), [](Ext v) { return !std::isnan(v); });
 }
 
 // The nearest whole pixel, halves to the even neighbour, held within +- kFar. llrint rounds as
 // nearbyint does (to nearest, ties to even) but without nearbyint's cost of guarding the
 // floating-point flags, which dominated the drawing of large circles.
-long long nearest(long double v) {
-  const long double far = static_cast<long double>(kFar);
+long long nearest(Ext v) {
+  const Ext far = static_cast<Ext>(kFar);
   return std::llrint(std::clamp(v, -far, far));
 }
 
 // A radius in whole pixels: a result of 0 counts as 1.
-long long whole_radius(long double r) {
+long long whole_radius(Ext r) {
   return std::max(nearest(std::fabs(r)), 1LL);
 }
 
@@ -92,25 +92,24 @@ void plot_line(Bitmap& b, long long x1, long long y1, long long x2, long long y2
 
 struct Ellipse {
   long long cx, cy, rx, ry;
-  long double inverse_rx;  // 1 / rx: a product is much cheaper than a quotient in every column
+  Ext inverse_rx;  // 1 / rx: a product is much cheaper than a quotient in every column
 };
 
-Ellipse make_ellipse(long double x, long double y, long double r) {
+Ellipse make_ellipse(Ext x, Ext y, Ext r) {
   const long long rx = whole_radius(r);
-  return Ellipse{
-      nearest(x), nearest(y), rx, whole_radius(r * kAspect), 1 / static_cast<long double>(rx)};
+  return Ellipse{nearest(x), nearest(y), rx, whole_radius(r * kAspect), 1 / static_cast<Ext>(rx)};
 }
 
 // The vertical offset of the curve at horizontal offset u (0 <= u <= rx).
-long double height_at(const Ellipse& e, long double u) {
-  const long double t = std::clamp(u * e.inverse_rx, 0.0L, 1.0L);
+Ext height_at(const Ellipse& e, Ext u) {
+  const Ext t = std::clamp(u * e.inverse_rx, 0.0L, 1.0L);
   return e.ry * std::sqrt(1 - t * t);
 }
 
 // The pixels of one quarter of the ellipse whose horizontal offsets lie in [ul, uh]
 // (0 <= ul <= uh <= rx). The quarter lies right of the centre for sx = 1, left for -1, above it
 // for sy = 1, below for -1.
-void plot_quarter(Bitmap& b, const Ellipse& e, int sx, int sy, long double ul, long double uh) {
+void plot_quarter(Bitmap& b, const Ellipse& e, int sx, int sy, Ext ul, Ext uh) {
   const long long u_screen_lo = sx > 0 ? -e.cx : e.cx - (kWidth - 1);
   const long long u_screen_hi = sx > 0 ? kWidth - 1 - e.cx : e.cx;
   const long long v_screen_lo = sy > 0 ? e.cy - (kHeight - 1) : -e.cy;
@@ -132,7 +131,7 @@ void plot_quarter(Bitmap& b, const Ellipse& e, int sx, int sy, long double ul, l
 }
 
 void plot_ellipse(Bitmap& b, const Ellipse& e) {
-  const long double rx = static_cast<long double>(e.rx);
+  const Ext rx = static_cast<Ext>(e.rx);
   plot_quarter(b, e, 1, 1, 0, rx);
   plot_quarter(b, e, -1, 1, 0, rx);
   plot_quarter(b, e, -1, -1, 0, rx);
@@ -140,22 +139,22 @@ void plot_ellipse(Bitmap& b, const Ellipse& e) {
 }
 
 // The pixel of angle a, as fixed for the end points of an arc.
-void plot_angle_point(Bitmap& b, const Ellipse& e, long double a) {
+void plot_angle_point(Bitmap& b, const Ellipse& e, Ext a) {
   plot(b, e.cx + nearest(e.rx * std::cos(a)), e.cy - nearest(e.ry * std::sin(a)));
 }
 
 // The arc from `start` counterclockwise over `span` radians (0 <= span < 2 pi), split at the
 // quarter boundaries; within a quarter the horizontal offset changes monotonically.
-void plot_arc(Bitmap& b, const Ellipse& e, long double start, long double span) {
+void plot_arc(Bitmap& b, const Ellipse& e, Ext start, Ext span) {
   start = std::fmod(start, kTwoPi);
   if (start < 0) start += kTwoPi;
-  const long double end = start + span;
+  const Ext end = start + span;
   for (long long q = static_cast<long long>(std::floor(start / kHalfPi)); q * kHalfPi <= end; ++q) {
-    const long double a1 = std::max(start, q * kHalfPi);
-    const long double a2 = std::min(end, (q + 1) * kHalfPi);
+    const Ext a1 = std::max(start, q * kHalfPi);
+    const Ext a2 = std::min(end, (q + 1) * kHalfPi);
     if (a1 > a2) continue;
-    const long double u1 = e.rx * std::fabs(std::cos(a1));
-    const long double u2 = e.rx * std::fabs(std::cos(a2));
+    const Ext u1 = e.rx * std::fabs(std::cos(a1));
+    const Ext u2 = e.rx * std::fabs(std::cos(a2));
     const int quarter = static_cast<int>(q % 4);
     const int sx = quarter == 0 || quarter == 3 ? 1 : -1;
     const int sy = quarter <= 1 ? 1 : -1;
@@ -219,7 +218,7 @@ void clear_graphics(Machine& m) {
   clear_screen(m);
 }
 
-void draw_point(Machine& m, long double x, long double y) {
+void draw_point(Machine& m, Ext x, Ext y) {
   if (!all_finite({x, y})) return;
   const long long px = nearest(x);
   const long long py = nearest(y);
@@ -227,7 +226,7 @@ void draw_point(Machine& m, long double x, long double y) {
   set_last_point(m, px, py);
 }
 
-void draw_line(Machine& m, long double x1, long double y1, long double x2, long double y2) {
+void draw_line(Machine& m, Ext x1, Ext y1, Ext x2, Ext y2) {
   if (!all_finite({x1, y1, x2, y2})) return;
   const long long ex = nearest(x2);
   const long long ey = nearest(y2);
@@ -235,18 +234,17 @@ void draw_line(Machine& m, long double x1, long double y1, long double x2, long 
   set_last_point(m, ex, ey);
 }
 
-void draw_circle(Machine& m, long double x, long double y, long double r) {
+void draw_circle(Machine& m, Ext x, Ext y, Ext r) {
   if (!all_finite({x, y, r})) return;
   const Ellipse e = make_ellipse(x, y, r);
   plot_ellipse(m.bitmap, e);
   set_last_point(m, e.cx, e.cy);
 }
 
-void draw_arc(Machine& m, long double x, long double y, long double r, long double start,
-              long double end) {
+void draw_arc(Machine& m, Ext x, Ext y, Ext r, Ext start, Ext end) {
   if (!all_finite({x, y, r, start, end})) return;
   const Ellipse e = make_ellipse(x, y, r);
-  long double span = end - start;
+  Ext span = end - start;
   if (span < 0) span = std::fmod(span, kTwoPi) + kTwoPi;
   if (span >= kTwoPi) {
     plot_ellipse(m.bitmap, e);
@@ -282,7 +280,7 @@ void draw_commands(Machine& m, std::string_view commands) {
   }
 }
 
-Image save_image(const Machine& m, long double x1, long double y1, long double x2, long double y2) {
+Image save_image(const Machine& m, Ext x1, Ext y1, Ext x2, Ext y2) {
   if (!all_finite({x1, y1, x2, y2})) return {};
   const long long left = std::max(std::min(nearest(x1), nearest(x2)), 0LL);
   const long long right = std::min(std::max(nearest(x1), nearest(x2)), kWidth - 1LL);
@@ -299,7 +297,7 @@ Image save_image(const Machine& m, long double x1, long double y1, long double x
   return image;
 }
 
-void put_image(Machine& m, long double x, long double y, const Image& image) {
+void put_image(Machine& m, Ext x, Ext y, const Image& image) {
   if (!all_finite({x, y})) return;
   const long long left = nearest(x);
   const long long top = nearest(y);

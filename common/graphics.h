@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/model/machine.h"
+#include "common/numeric.h"
 
 namespace basrt {
 
@@ -29,24 +30,23 @@ void leave_graphics_mode(Machine& m);
 void clear_graphics(Machine& m);
 
 // Sets one pixel; the point becomes the last point.
-void draw_point(Machine& m, long double x, long double y);
+void draw_point(Machine& m, Ext x, Ext y);
 
 // A straight line with both ends included, clipped; (x2, y2) becomes the last point.
-void draw_line(Machine& m, long double x1, long double y1, long double x2, long double y2);
+void draw_line(Machine& m, Ext x1, Ext y1, Ext x2, Ext y2);
 
 // An ellipse around (x, y) with horizontal radius r and vertical radius r x 5/12, each taken to
 // the nearest whole pixel (0 counts as 1); the centre becomes the last point. The aspect 5/12 is
 // the screen's single-precision 0.4166667, so a vertical radius that falls on a half exactly with
 // 5/12 (r = 6 gives 2.5) goes up.
-void draw_circle(Machine& m, long double x, long double y, long double r);
+void draw_circle(Machine& m, Ext x, Ext y, Ext r);
 
 // The arc of that ellipse counterclockwise from `start` to `end` (radians from the positive x
 // direction, counterclockwise as seen on the screen). The end points lie at
 // (x + nearest(rx cos a), y - nearest(ry sin a)); the arc's pixels are among the full ellipse's.
 // An end below the start goes on past the positive x direction; a span of a full turn or more
 // draws the whole ellipse. The centre becomes the last point.
-void draw_arc(Machine& m, long double x, long double y, long double r, long double start,
-              long double end);
+void draw_arc(Machine& m, Ext x, Ext y, Ext r, Ext start, Ext end);
 
 // Relative drawing: U D L R E F G H (either case), each with an optional count (default 1), from
 // the last point; each move draws a line to its new position, which becomes the last point.
@@ -55,10 +55,10 @@ void draw_commands(Machine& m, std::string_view commands);
 
 // The pixels of the rectangle with corners (x1, y1) and (x2, y2), both included. Only the part on
 // the screen is saved; a rectangle wholly off the screen gives an empty image.
-Image save_image(const Machine& m, long double x1, long double y1, long double x2, long double y2);
+Image save_image(const Machine& m, Ext x1, Ext y1, Ext x2, Ext y2);
 
 // Writes the image's pixels with its top-left corner at (x, y), clipped.
-void put_image(Machine& m, long double x, long double y, const Image& image);
+void put_image(Machine& m, Ext x, Ext y, const Image& image);
 
 // The graphics services as a program calls them: the operations above on the screen of one
 // machine, which the Console hands out beside its text services. A program draws through this
@@ -71,19 +71,13 @@ class Graphics {
 
   // Switches the display to the graphics screen, cleared.
   void enter_mode() { enter_graphics_mode(m_); }
-  void point(long double x, long double y) { draw_point(m_, x, y); }
-  void line(long double x1, long double y1, long double x2, long double y2) {
-    draw_line(m_, x1, y1, x2, y2);
-  }
-  void circle(long double x, long double y, long double r) { draw_circle(m_, x, y, r); }
-  void arc(long double x, long double y, long double r, long double start, long double end) {
-    draw_arc(m_, x, y, r, start, end);
-  }
+  void point(Ext x, Ext y) { draw_point(m_, x, y); }
+  void line(Ext x1, Ext y1, Ext x2, Ext y2) { draw_line(m_, x1, y1, x2, y2); }
+  void circle(Ext x, Ext y, Ext r) { draw_circle(m_, x, y, r); }
+  void arc(Ext x, Ext y, Ext r, Ext start, Ext end) { draw_arc(m_, x, y, r, start, end); }
   void draw(std::string_view commands) { draw_commands(m_, commands); }
-  Image save(long double x1, long double y1, long double x2, long double y2) const {
-    return save_image(m_, x1, y1, x2, y2);
-  }
-  void put(long double x, long double y, const Image& image) { put_image(m_, x, y, image); }
+  Image save(Ext x1, Ext y1, Ext x2, Ext y2) const { return save_image(m_, x1, y1, x2, y2); }
+  void put(Ext x, Ext y, const Image& image) { put_image(m_, x, y, image); }
 
  private:
   Machine& m_;

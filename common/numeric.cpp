@@ -28,7 +28,7 @@ void begin_formula() {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-float end_formula(long double value) {
+float end_formula(Ext value) {
   const int flags = std::fetestexcept(FE_DIVBYZERO | FE_INVALID);
   if (std::isnan(value)) {
     throw ArithmeticError((flags & FE_DIVBYZERO) ? ArithmeticFault::kDivisionByZero
@@ -45,7 +45,7 @@ float end_formula(long double value) {
 
 }  // namespace detail
 
-long double round_half_even(long double value) {
+Ext round_half_even(Ext value) {
   return std::nearbyint(value);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <concepts>
 #include <stdexcept>
 #include <string_view>
@@ -15,6 +16,41 @@
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
 
 namespace basrt {
+
+// The type every formula is evaluated in before its result is stored as a single.
+using Ext = long double;
+
+// A stored single widened exactly, to start a formula in extended precision.
+inline Ext wide(float x) {
+  return static_cast<Ext>(x);
+}
+
+// The functions the formulas take, in the precision of Ext. The programs call these, never the
+// standard library's, so that every formula is evaluated the same way wherever Ext is defined.
+inline Ext floor(Ext x) {
+  return std::floor(x);
+}
+inline Ext pow(Ext x, Ext y) {
+  return std::pow(x, y);
+}
+inline Ext log10(Ext x) {
+  return std::log10(x);
+}
+inline Ext sqrt(Ext x) {
+  return std::sqrt(x);
+}
+inline Ext sin(Ext x) {
+  return std::sin(x);
+}
+inline Ext cos(Ext x) {
+  return std::cos(x);
+}
+inline Ext tan(Ext x) {
+  return std::tan(x);
+}
+inline Ext atan(Ext x) {
+  return std::atan(x);
+}
 
 enum class ArithmeticFault { kDivisionByZero, kOverflow, kInvalidOperation };
 
@@ -32,8 +68,8 @@ std::string_view fault_message(ArithmeticFault fault);
 
 namespace detail {
 // The two ends of one formula's check, for store_single alone.
-void begin_formula();                  // clears the floating-point flags
-float end_formula(long double value);  // the checked store, classified by the flags raised since
+void begin_formula();          // clears the floating-point flags
+float end_formula(Ext value);  // the checked store, classified by the flags raised since
 }  // namespace detail
 
 // Evaluates `formula` (a callable giving the extended result) and rounds its value to the nearest
@@ -44,10 +80,10 @@ template <class Formula>
 requires std::invocable<Formula&>
 float store_single(Formula formula) {
   detail::begin_formula();
-  return detail::end_formula(static_cast<long double>(formula()));
+  return detail::end_formula(static_cast<Ext>(formula()));
 }
 
 // The whole number nearest to `value`, halves to the even neighbour.
-long double round_half_even(long double value);
+Ext round_half_even(Ext value);
 
 }  // namespace basrt

@@ -16,25 +16,48 @@ cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
 
 findings=build-fuzz/findings
 mkdir -p "$findings"
+rm -f "$findings"/*.status
+
+# One target for SECONDS from a scratch copy of its seeds; the fuzzer's status goes to
+# findings/<target>.status.
+fuzz_one() {
+  local t="$1" scratch dict=() status=0
+  scratch=$(mktemp -d)
+  cp fuzz/corpus/"$t"/* "$scratch"/
+  case "$t" in *_session) dict=(-dict=fuzz/session.dict) ;; touchstone) dict=(-dict=fuzz/touchstone.dict) ;; esac
+  build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=4096 -print_final_stats=1 -artifact_prefix="$findings/$t-" "${dict[@]}" \
+    "$scratch" > "$findings/$t.log" 2>&1 || status=$?
+  rm -rf "$scratch"
+  echo "$status" > "$findings/$t.status"
+}
+
+# The targets run side by side, as many at a time as there are processors, each for the same
+# SECONDS as when they ran one after another.
+jobs=$(nproc)
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  echo "fuzz: $t for ${seconds} s"
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait
+
 passed=0
 failed=0
 for t in "${targets[@]}"; do
-  scratch=$(mktemp -d)
-  cp fuzz/corpus/"$t"/* "$scratch"/
-  echo "fuzz: $t for ${seconds} s"
-  dict=()
-  case "$t" in *_session) dict=(-dict=fuzz/session.dict) ;; touchstone) dict=(-dict=fuzz/touchstone.dict) ;; esac
-  if build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=4096 -print_final_stats=1 -artifact_prefix="$findings/$t-" "${dict[@]}" \
-       "$scratch" > "$findings/$t.log" 2>&1; then
+  if [ "$(cat "$findings/$t.status")" = 0 ]; then
     passed=$((passed + 1))
-    grep -E '^stat::number_of_executed_units' "$findings/$t.log" || true
+    echo "fuzz: $t passed, $(grep -E '^stat::number_of_executed_units' "$findings/$t.log" || true)"
   else
     failed=$((failed + 1))
     echo "fuzz: $t FAILED; the end of its log:"
     tail -n 40 "$findings/$t.log"
   fi
-  rm -rf "$scratch"
 done
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -13,15 +13,13 @@ namespace rangecalc {
 
 namespace {
 
+using basrt::Ext;
 using basrt::store_single;
-
-long double wide(float x) {
-  return static_cast<long double>(x);
-}
+using basrt::wide;
 
 // floor(scale * x + 0.5) / scale: to the nearest 1/scale, halves toward the larger value.
-float round_up_to(float x, long double scale) {
-  return store_single([&] { return std::floor(scale * wide(x) + 0.5L) / scale; });
+float round_up_to(float x, Ext scale) {
+  return store_single([&] { return basrt::floor(scale * wide(x) + Ext(0.5)) / scale; });
 }
 
 bool watts_mode(const Calculator& c) {
@@ -95,22 +93,23 @@ void print_line(Calculator& c, const char* text) {
 }  // namespace
 
 float dbm_from_watts(float watts) {
-  const float dbm = store_single([&] { return 10 * std::log10(wide(watts)) + 30; });
+  const float dbm = store_single([&] { return 10 * basrt::log10(wide(watts)) + 30; });
   return round_up_to(dbm, 10);
 }
 
 float watts_from_dbm(float dbm) {
-  const float watts = store_single([&] { return std::pow(10.0L, (wide(dbm) - 30) / 10); });
+  const float watts = store_single([&] { return basrt::pow(Ext(10), (wide(dbm) - 30) / 10); });
   return watts >= 1 ? round_up_to(watts, 10) : round_up_to(watts, 1000);
 }
 
 float dbm_from_microvolts(float microvolts) {
-  const float dbm = store_single([&] { return 20 * std::log10(wide(microvolts)) - 107; });
+  const float dbm = store_single([&] { return 20 * basrt::log10(wide(microvolts)) - 107; });
   return round_up_to(dbm, 10);
 }
 
 float microvolts_from_dbm(float dbm) {
-  const float microvolts = store_single([&] { return std::pow(10.0L, (107 + wide(dbm)) / 20); });
+  const float microvolts =
+      store_single([&] { return basrt::pow(Ext(10), (107 + wide(dbm)) / 20); });
   return microvolts >= 1 ? round_up_to(microvolts, 10) : round_up_to(microvolts, 100);
 }
 

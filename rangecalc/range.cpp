@@ -11,11 +11,9 @@ namespace rangecalc {
 
 namespace {
 
+using basrt::Ext;
 using basrt::store_single;
-
-long double wide(float x) {
-  return static_cast<long double>(x);
-}
+using basrt::wide;
 
 float path_budget(const RangeInputs& in) {
   return store_single([&] {
@@ -28,14 +26,15 @@ float path_budget(const RangeInputs& in) {
 // Free-space loss 37 + 20 log f(MHz) + 20 log d(miles), solved for d at the operating frequency.
 float free_space_miles(const RangeInputs& in, float budget) {
   float x =
-      store_single([&] { return (wide(budget) - 37) - 20 * std::log10(wide(in.op_freq_mhz)); });
-  x = store_single([&] { return std::pow(10.0L, wide(x) / 20); });
-  return store_single([&] { return std::floor(wide(x) + 0.5L); });
+      store_single([&] { return (wide(budget) - 37) - 20 * basrt::log10(wide(in.op_freq_mhz)); });
+  x = store_single([&] { return basrt::pow(Ext(10), wide(x) / 20); });
+  return store_single([&] { return basrt::floor(wide(x) + Ext(0.5)); });
 }
 
 float adjusted_budget(const RangeInputs& in, float budget) {
-  return store_single(
-      [&] { return wide(budget) - 20 * std::log10(wide(in.op_freq_mhz) / wide(in.ref_freq_mhz)); });
+  return store_single([&] {
+    return wide(budget) - 20 * basrt::log10(wide(in.op_freq_mhz) / wide(in.ref_freq_mhz));
+  });
 }
 
 RangeOutcome outcome_of(const PathCurve& curve, float budget) {
@@ -51,16 +50,16 @@ void read_curve(const PathCurve& curve, RangeResult& r) {
   const float budget = r.adjusted_budget_db;
   size_t k = 0;
   while (k < 3 && budget >= curve.loss[k + 1]) ++k;
-  const long double loss_k = wide(curve.loss[k]);
-  const long double range_k = wide(curve.range[k]);
+  const Ext loss_k = wide(curve.loss[k]);
+  const Ext range_k = wide(curve.range[k]);
   const float range = store_single([&] {
     return ((wide(budget) - loss_k) * (wide(curve.range[k + 1]) - range_k)) /
                (wide(curve.loss[k + 1]) - loss_k) +
            range_k;
   });
-  r.range_miles = store_single(
-      [&] { return std::floor(static_cast<long double>(1.151) * wide(range) + 0.5L); });
-  r.range_nmi = store_single([&] { return std::floor(wide(range) + 0.5L); });
+  r.range_miles =
+      store_single([&] { return basrt::floor(static_cast<Ext>(1.151) * wide(range) + Ext(0.5)); });
+  r.range_nmi = store_single([&] { return basrt::floor(wide(range) + Ext(0.5)); });
 }
 
 }  // namespace

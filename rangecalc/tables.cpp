@@ -9,6 +9,8 @@
 
 namespace rangecalc {
 
+using basrt::Ext;
+
 namespace {
 
 constexpr std::array<BandDefinition, 3> kBands{{
@@ -30,8 +32,7 @@ float three_digits(std::string_view record, size_t first) {
 // Statute miles of a curve's range point, to the nearest whole mile, halves up.
 float whole_miles(float nautical_miles) {
   return basrt::store_single([&] {
-    return std::floor(static_cast<long double>(1.151) * static_cast<long double>(nautical_miles) +
-                      0.5L);
+    return basrt::floor(static_cast<Ext>(1.151) * static_cast<Ext>(nautical_miles) + Ext(0.5));
   });
 }
 

@@ -9,6 +9,8 @@
 
 namespace zdesign {
 
+using basrt::Ext;
+
 namespace {
 
 using basrt::store_single;
@@ -32,9 +34,9 @@ void ask_calc_choice(Design& d) {
 
 // X = 2 pi f L with L in microhenries and X = 1 / (2 pi f C) with C in picofarads, f in MHz.
 void compute_lc_values(Design& d) {
-  d.calc_l_uh = store_single([&] { return d.calc_x_ohms / (2.0L * d.pi * d.calc_freq_mhz); });
-  d.calc_c_pf =
-      store_single([&] { return 1000000.0L / (2.0L * d.pi * d.calc_x_ohms * d.calc_freq_mhz); });
+  d.calc_l_uh = store_single([&] { return d.calc_x_ohms / (Ext(2) * d.pi * d.calc_freq_mhz); });
+  d.calc_c_pf = store_single(
+      [&] { return Ext(1000000) / (Ext(2) * d.pi * d.calc_x_ohms * d.calc_freq_mhz); });
 }
 
 void print_lc_values(Design& d) {
@@ -69,9 +71,11 @@ void ask_lc_values(Design& d) {
 // 300 / f is the free-space wavelength in metres; 39.37 inches to the metre. The length is
 // brought to the nearest hundredth of an inch, halves upward.
 void compute_line_length(Design& d) {
-  d.wavelength_in = store_single([&] { return 39.37 * 300.0L / d.calc_freq_mhz; });
+  d.wavelength_in = store_single([&] { return 39.37 * Ext(300) / d.calc_freq_mhz; });
   d.calc_length_in = store_single([&] {
-    return std::floor(d.wavelength_in * 100.0L * d.calc_degrees / 360 * d.vel_factor + 0.5L) / 100;
+    return basrt::floor(d.wavelength_in * Ext(100) * d.calc_degrees / 360 * d.vel_factor +
+                        Ext(0.5)) /
+           100;
   });
 }
 

@@ -12,11 +12,14 @@
 #include <cstring>
 
 #include "common/devices/file_io.h"
+#include "common/numeric.h"
 #include "zdesign/load_file.h"
 #include "zdesign/section_menu.h"
 #include "zdesign/touchstone.h"
 
 namespace zdesign {
+
+using basrt::Ext;
 
 namespace {
 
@@ -53,7 +56,7 @@ std::string section_values(const Design& d, int choice) {
     case 11: {
       // A step down keeps the reciprocal of the ratio typed; the file names the ratio typed.
       const bool down = d.step_dir == "D" || d.step_dir == "d";
-      const float typed = down ? static_cast<float>(1.0L / d.ratio) : d.ratio;
+      const float typed = down ? static_cast<float>(Ext(1) / d.ratio) : d.ratio;
       return std::string(down ? "STEP DOWN" : "STEP UP") + ", RATIO " + value_text(typed);
     }
     case 12:

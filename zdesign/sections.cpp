@@ -21,8 +21,8 @@ namespace zdesign {
 
 namespace {
 
+using basrt::Ext;
 using basrt::store_single;
-using Ext = long double;
 
 // The double constants of the formulas, widened exactly (they are not the long double values).
 const Ext kMicro = static_cast<Ext>(0.000001);
@@ -149,18 +149,18 @@ void transform_through_line(Design& d, int i) {
   d.gamma_im = store_single([&] { return quotient((zl * 2) * x, d.denom); });
   const Ext gre = d.gamma_re;
   const Ext gim = d.gamma_im;
-  d.gamma_mag = store_single([&] { return std::sqrt((gre * gre) + (gim * gim)); });
+  d.gamma_mag = store_single([&] { return basrt::sqrt((gre * gre) + (gim * gim)); });
   // The arc tangent covers -90..90 degrees; a coefficient in the left half plane needs -180. The
   // 1e-30 keeps the quotient defined for a zero real part.
   const Ext half_plane = d.gamma_re < 0 ? -180 : 0;
   d.gamma_deg = store_single([&] {
-    return (((180 / static_cast<Ext>(d.pi)) * std::atan(gim / (kTiny + gre))) -
+    return (((180 / static_cast<Ext>(d.pi)) * basrt::atan(gim / (kTiny + gre))) -
             (static_cast<Ext>(d.line_deg) * 2)) +
            half_plane;
   });
   const Ext radians = (static_cast<Ext>(d.pi) * d.gamma_deg) / 180;
-  d.gamma_re = store_single([&] { return std::cos(radians) * d.gamma_mag; });
-  d.gamma_im = store_single([&] { return std::sin(radians) * d.gamma_mag; });
+  d.gamma_re = store_single([&] { return basrt::cos(radians) * d.gamma_mag; });
+  d.gamma_im = store_single([&] { return basrt::sin(radians) * d.gamma_mag; });
   const Ext rre = d.gamma_re;
   const Ext rim = d.gamma_im;
   d.denom = store_single([&] { return ((1 - rre) * (1 - rre)) + (rim * rim); });
@@ -246,10 +246,10 @@ void shunt_stub(Design& d) {
     d.line_deg = store_single([&] { return stub_line_degrees(d, i); });
     const Ext deg = d.line_deg;
     if (d.stub_type == "S") {
-      d.shunt_x = store_single([&] { return std::tan((pi * deg) / 180) * d.line_z0; });
+      d.shunt_x = store_single([&] { return basrt::tan((pi * deg) / 180) * d.line_z0; });
     }
     if (d.stub_type == "O") {
-      d.shunt_x = store_single([&] { return std::tan((pi * (90 + deg)) / 180) * d.line_z0; });
+      d.shunt_x = store_single([&] { return basrt::tan((pi * (90 + deg)) / 180) * d.line_z0; });
     }
     combine_shunt_reactance(d, i);
   });

@@ -24,11 +24,11 @@
 #include "common/devices/file_printer.h"
 #include "common/devices/pdf_printer.h"
 #include "common/devices/png_dump.h"
-#include "common/frontend/key_chain.h"
-#include "common/frontend/keys_file.h"
+#include "common/frontend/keys/key_chain.h"
+#include "common/frontend/keys/keys_file.h"
 #include "common/frontend/record.h"
 #include "common/frontend/scripted.h"
-#include "common/frontend/terminal.h"
+#include "common/frontend/terminal/terminal.h"
 
 namespace basrt {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common/frontend/frontend.h"
+#include "common/frontend.h"
 
 namespace basrt {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "common/frontend/frontend.h"
+#include "common/frontend.h"
 #include "common/frontend/line_ends.h"
 
 namespace basrt {

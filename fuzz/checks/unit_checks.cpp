@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/frontend/key_decoder.h"
 #include "common/frontend/scripted.h"
+#include "common/frontend/terminal/key_decoder.h"
 #include "common/line_items.h"
 #include "common/model/machine.h"
 #include "common/number_format.h"

@@ -1,7 +1,7 @@
 // Saved sessions and the print-screen key at the level of the key filters: the keys file form,
 // replay before the keyboard, the log of what the keyboard returns, the print-screen key taken
 // out of the keys, and the order in which the command line stacks them.
-#include "common/frontend/keys_file.h"
+#include "common/frontend/keys/keys_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "common/frontend/key_chain.h"
-#include "common/frontend/key_log.h"
-#include "common/frontend/key_replay.h"
-#include "common/frontend/print_screen.h"
+#include "common/frontend/keys/key_chain.h"
+#include "common/frontend/keys/key_log.h"
+#include "common/frontend/keys/key_replay.h"
+#include "common/frontend/keys/print_screen.h"
 #include "common/frontend/scripted.h"
 #include "tests/ecosystem/support.h"
 

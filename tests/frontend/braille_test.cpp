@@ -1,6 +1,6 @@
 // Braille for graphics cells: each of the 2 x 4 dots stands for a block of 4 x 2 pixels and is lit
 // when any of them is set; the character is U+2800 plus the dot bits.
-#include "common/frontend/braille.h"
+#include "common/frontend/terminal/braille.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Braille that uses the window: the same chart shown at 80 x 25 and at 160 x 50 on the strict
 // terminal model, every braille cell's dots checked against the bitmap (each dot lit when any
 // machine pixel of its block is), the labels kept as characters.
-#include "common/frontend/braille_view.h"
+#include "common/frontend/terminal/braille_view.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/frontend/terminal_view.h"
+#include "common/frontend/terminal/terminal_view.h"
 #include "common/graphics.h"
 #include "common/model/machine.h"
 #include "tests/support/screen_fixtures.h"

@@ -1,7 +1,7 @@
 // The key decoder as a table: bytes as a terminal sends them (in pieces, as reads may split them)
 // and the keys they must give. A lone Esc waits for expire(); unknown sequences, Alt combinations
 // and UTF-8 characters give no key at all.
-#include "common/frontend/key_decoder.h"
+#include "common/frontend/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/frontend/key_decoder.h"
-#include "common/frontend/keys_file.h"
+#include "common/frontend/keys/keys_file.h"
 #include "common/frontend/scripted.h"
+#include "common/frontend/terminal/key_decoder.h"
 
 namespace {
 

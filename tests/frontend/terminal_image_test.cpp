@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/frontend/image_screen.h"
-#include "common/frontend/terminal_graphics.h"
-#include "common/frontend/terminal_view.h"
+#include "common/frontend/terminal/image_screen.h"
+#include "common/frontend/terminal/terminal_graphics.h"
+#include "common/frontend/terminal/terminal_view.h"
 #include "common/graphics.h"
 #include "common/model/machine.h"
 #include "tests/frontend/image_canvas.h"

@@ -15,7 +15,7 @@
 
 #include "common/app/app.h"
 #include "common/console.h"
-#include "common/frontend/terminal.h"
+#include "common/frontend/terminal/terminal.h"
 #include "common/printer.h"
 #include "tests/frontend/pty_child.h"
 #include "tests/support/subprocess.h"

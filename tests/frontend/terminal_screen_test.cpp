@@ -1,7 +1,7 @@
 // The renderer against the strict terminal model: what the model shows after the frames must be
 // the machine's screen cell for cell, with its colours and its cursor; frames must be small when
 // little changed; no byte of what a program prints may reach the terminal as a control.
-#include "common/frontend/terminal_screen.h"
+#include "common/frontend/terminal/terminal_screen.h"
 
 #include <gtest/gtest.h>
 

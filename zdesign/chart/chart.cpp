@@ -8,8 +8,11 @@
 #include "zdesign/chart/chart.h"
 
 #include "common/graphics.h"
+#include "common/numeric.h"
 
 namespace zdesign {
+
+using basrt::Ext;
 
 namespace {
 
@@ -22,7 +25,7 @@ void label(Design& d, int row, int col, const char* text) {
 
 // The outer circle (resistance 0), the real axis, the reactance +1 and -1 arcs and the
 // resistance-1 circle.
-void draw_unit_circles(Design& d, long double pi) {
+void draw_unit_circles(Design& d, Ext pi) {
   basrt::Graphics& g = d.con.graphics();
   g.circle(320, 100, 217);
   g.line(103, 100, 537, 100);
@@ -56,14 +59,14 @@ void draw_scale(Design& d) {
 }
 
 // The reactance -0.4 and +0.4 arcs, between the resistance-1 circle and the outer circle.
-void draw_reactance_04_arcs(Design& d, long double pi) {
+void draw_reactance_04_arcs(Design& d, Ext pi) {
   basrt::Graphics& g = d.con.graphics();
   g.arc(537, 325, 544, pi * 0.626, pi * 0.742);
   g.arc(537, -125, 544, pi * 1.258, pi * 1.374);
 }
 
 void draw_chart(Design& d) {
-  const long double pi = d.pi;
+  const Ext pi = d.pi;
   draw_unit_circles(d, pi);
   draw_scale(d);
   draw_reactance_04_arcs(d, pi);

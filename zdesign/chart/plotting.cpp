@@ -8,6 +8,8 @@
 
 namespace zdesign {
 
+using basrt::Ext;
+
 // The review or iteration screen on paper: rows 1 .. freq_count + 7, and on to the last row the
 // table wrote when a value in overflow form wrapped a row; 79 characters each, so that the
 // 80-column printer never wraps, and the 80th too where it holds a character (a wrapped row's),
@@ -18,7 +20,7 @@ void screen_copy(Design& d) {
   con.lprint(std::string{'\x1B', '@'});
   con.lprint_end_line();
   auto in_copy = [&d](int row) {
-    return static_cast<long double>(row) <= d.freq_count + 7.0L || row <= d.table_end_row;
+    return static_cast<Ext>(row) <= d.freq_count + Ext(7) || row <= d.table_end_row;
   };
   for (int row = 1; in_copy(row); ++row) {
     std::string line;
@@ -42,12 +44,12 @@ namespace {
 // rounded to a single where it is stored, denom first. False when a store fails (a zero denom,
 // an overflow): nothing of that point is drawn.
 bool map_point(Design& d, int i) {
-  const long double z0 = d.z0;
-  const long double r = d.r_new[static_cast<size_t>(i)];
-  const long double x = d.x_new[static_cast<size_t>(i)];
+  const Ext z0 = d.z0;
+  const Ext r = d.r_new[static_cast<size_t>(i)];
+  const Ext x = d.x_new[static_cast<size_t>(i)];
   try {
     d.denom = basrt::store_single([&] { return (z0 + r) * (z0 + r) + x * x; });
-    const long double denom = d.denom;
+    const Ext denom = d.denom;
     d.plot_dx[static_cast<size_t>(i)] =
         basrt::store_single([&] { return (((z0 + r) * (r - z0) + x * x) / denom) * 217; });
     d.plot_dy[static_cast<size_t>(i)] =
@@ -58,12 +60,12 @@ bool map_point(Design& d, int i) {
   return true;
 }
 
-long double pixel_x(const Design& d, int i) {
-  return 320 + static_cast<long double>(d.plot_dx[static_cast<size_t>(i)]);
+Ext pixel_x(const Design& d, int i) {
+  return 320 + static_cast<Ext>(d.plot_dx[static_cast<size_t>(i)]);
 }
 
-long double pixel_y(const Design& d, int i) {
-  return 100 + static_cast<long double>(d.plot_dy[static_cast<size_t>(i)]);
+Ext pixel_y(const Design& d, int i) {
+  return 100 + static_cast<Ext>(d.plot_dy[static_cast<size_t>(i)]);
 }
 
 // A marker at every point that maps; in smooth mode a line from the previous point, when both
@@ -132,7 +134,7 @@ void plot_vswr_circle(Design& d) {
   show_chart(d, d.last_chart);
   // 217 |G| for |G| = (VSWR - 1) / (VSWR + 1); a typed VSWR is at most the largest single, so
   // the store cannot fail.
-  const long double vswr = d.vswr_value;
+  const Ext vswr = d.vswr_value;
   d.vswr_radius = basrt::store_single([&] { return ((vswr - 1) * 217) / (1 + vswr); });
   con.graphics().circle(320, 100, d.vswr_radius);
   leave_chart(d);

@@ -1,5 +1,5 @@
 // Replayed keys come before anything the keyboard types.
-#include "common/frontend/key_replay.h"
+#include "common/frontend/keys/key_replay.h"
 
 #include <poll.h>
 

@@ -2,12 +2,12 @@
 // shows, and the escape sequences that change only what differs. Machine colours follow the
 // machine's order (black, blue, green, cyan, red, magenta, brown, white); the terminal's follow
 // the ANSI order, hence the table below.
-#include "common/frontend/terminal_screen.h"
+#include "common/frontend/terminal/terminal_screen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/frontend/braille.h"
+#include "common/frontend/terminal/braille.h"
 #include "common/model/font.h"
 
 namespace basrt {

@@ -1,5 +1,5 @@
 // Keys file bytes to keys and back; Enter is written as LF, the form every reader takes.
-#include "common/frontend/keys_file.h"
+#include "common/frontend/keys/keys_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

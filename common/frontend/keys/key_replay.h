@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "common/frontend/key_filter.h"
-#include "common/frontend/keys_file.h"
+#include "common/frontend/keys/key_filter.h"
+#include "common/frontend/keys/keys_file.h"
 
 namespace basrt {
 

@@ -11,7 +11,7 @@
 // raised for Ctrl-C, SIGINT, SIGTERM and SIGHUP go through finish(); an exception that escapes
 // goes through the destructor; exit() and the fatal signals through a last-resort hook that only
 // uses async-signal-safe calls.
-#include "common/frontend/terminal.h"
+#include "common/frontend/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,9 +33,9 @@
 #include <vector>
 
 #include "common/frontend/final_screen.h"
-#include "common/frontend/key_decoder.h"
-#include "common/frontend/terminal_graphics.h"
-#include "common/frontend/terminal_view.h"
+#include "common/frontend/terminal/key_decoder.h"
+#include "common/frontend/terminal/terminal_graphics.h"
+#include "common/frontend/terminal/terminal_view.h"
 
 namespace basrt {
 

@@ -6,8 +6,8 @@
 #include <iosfwd>
 #include <memory>
 
-#include "common/frontend/frontend.h"
-#include "common/frontend/terminal_graphics.h"
+#include "common/frontend.h"
+#include "common/frontend/terminal/terminal_graphics.h"
 
 namespace basrt {
 

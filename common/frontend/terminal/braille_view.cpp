@@ -1,5 +1,5 @@
 // Scaled braille: the dots of a terminal cell from the machine pixels beneath them.
-#include "common/frontend/braille_view.h"
+#include "common/frontend/terminal/braille_view.h"
 
 #include <algorithm>
 #include <cstring>

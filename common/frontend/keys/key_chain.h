@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/frontend/key_log.h"
-#include "common/frontend/key_replay.h"
-#include "common/frontend/print_screen.h"
+#include "common/frontend/keys/key_log.h"
+#include "common/frontend/keys/key_replay.h"
+#include "common/frontend/keys/print_screen.h"
 
 namespace basrt {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "common/frontend/braille_view.h"
-#include "common/frontend/image_screen.h"
-#include "common/frontend/terminal_graphics.h"
-#include "common/frontend/terminal_screen.h"
+#include "common/frontend/terminal/braille_view.h"
+#include "common/frontend/terminal/image_screen.h"
+#include "common/frontend/terminal/terminal_graphics.h"
+#include "common/frontend/terminal/terminal_screen.h"
 
 namespace basrt {
 

@@ -1,5 +1,5 @@
 // The choice between characters and an image, frame by frame.
-#include "common/frontend/terminal_view.h"
+#include "common/frontend/terminal/terminal_view.h"
 
 namespace basrt {
 

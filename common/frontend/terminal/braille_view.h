@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/frontend/braille.h"
-#include "common/frontend/terminal_screen.h"
+#include "common/frontend/terminal/braille.h"
+#include "common/frontend/terminal/terminal_screen.h"
 #include "common/model/machine.h"
 
 namespace basrt {

@@ -1,5 +1,5 @@
 // The 8 x 8 pixels of a graphics cell reduced to the 2 x 4 dots of a braille character.
-#include "common/frontend/braille.h"
+#include "common/frontend/terminal/braille.h"
 
 namespace basrt {
 

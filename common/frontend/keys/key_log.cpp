@@ -1,11 +1,11 @@
 // Logged keys: written as they arrive, so that a session cut short by a crash or a power cut is
 // kept up to there.
-#include "common/frontend/key_log.h"
+#include "common/frontend/keys/key_log.h"
 
 #include <utility>
 
 #include "common/devices/device_fault.h"
-#include "common/frontend/keys_file.h"
+#include "common/frontend/keys/keys_file.h"
 
 namespace basrt {
 

@@ -1,6 +1,6 @@
 // Decoding terminal input bytes into machine keys: a small state machine over ESC, CSI, SS3, the
 // Linux console's ESC [ [ function keys and UTF-8, holding an unfinished sequence across reads.
-#include "common/frontend/key_decoder.h"
+#include "common/frontend/terminal/key_decoder.h"
 
 #include <cstdio>
 

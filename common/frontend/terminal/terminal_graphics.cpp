@@ -4,7 +4,7 @@
 //   kitty graphics:  ESC _ G i=31 ; OK ESC \      (or an error text instead of OK)
 //   cell size:       ESC [ 6 ; height ; width t
 //   DA1:             ESC [ ? 63 ; 1 ; 2 ; 4 ; ... c   (4: sixel graphics)
-#include "common/frontend/terminal_graphics.h"
+#include "common/frontend/terminal/terminal_graphics.h"
 
 #include <cstdlib>
 #include <vector>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/devices/append_file.h"
-#include "common/frontend/key_filter.h"
+#include "common/frontend/keys/key_filter.h"
 
 namespace basrt {
 

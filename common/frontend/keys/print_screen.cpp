@@ -1,5 +1,5 @@
 // Print-screen keys taken out of what the keyboard returns.
-#include "common/frontend/print_screen.h"
+#include "common/frontend/keys/print_screen.h"
 
 #include <algorithm>
 #include <utility>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/frontend/key_filter.h"
+#include "common/frontend/keys/key_filter.h"
 
 namespace basrt {
 

@@ -6,7 +6,7 @@
 // (key_replay.h); the command line stacks them in that order from the device outwards.
 #pragma once
 
-#include "common/frontend/frontend.h"
+#include "common/frontend.h"
 
 namespace basrt {
 

@@ -1,5 +1,5 @@
 // Stacking the key filters from the device outwards.
-#include "common/frontend/key_chain.h"
+#include "common/frontend/keys/key_chain.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // Strips of the scaled bitmap, sent as PNG in kitty graphics commands or as sixel images.
-#include "common/frontend/image_screen.h"
+#include "common/frontend/terminal/image_screen.h"
 
 #include <algorithm>
 #include <cstring>

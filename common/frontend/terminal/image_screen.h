@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "common/frontend/terminal_graphics.h"
+#include "common/frontend/terminal/terminal_graphics.h"
 #include "common/model/machine.h"
 
 namespace basrt {
