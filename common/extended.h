@@ -1,0 +1,120 @@
+// A software extended-precision number: the x87 format's 64-bit significand and 15-bit exponent
+// range, rounded to nearest (ties to even) after every +, -, *, / and square root, exactly as the
+// x87 unit does at its default precision. Builds whose long double is something else
+// (WebAssembly's is binary128, done in software) evaluate the formulas in this type so that every
+// stored single comes out as on x86.
+//
+// The elementary functions (log, log10, exp, pow, sin, cos, tan, atan) are computed in
+// double-double arithmetic, about 104 bits, and then rounded once to 64 bits: the correctly
+// rounded result in all but the rarest hard cases. The x86 library's long double functions are
+// within an ulp of that, and equal to it nearly always; a single rounded from either is the same.
+//
+// The fault flags play the part of the FPU's sticky status flags: an operation that divides a
+// finite number by zero, overflows the exponent range or has no defined result raises its flag,
+// and only clear_extended_faults() lowers them. Like the FPU's, they belong to the thread.
+#pragma once
+
+#include <compare>
+#include <concepts>
+#include <cstdint>
+
+namespace basrt {
+
+struct ExtendedFaults {
+  bool division_by_zero = false;
+  bool overflow = false;
+  bool invalid = false;
+};
+
+void clear_extended_faults();
+ExtendedFaults extended_faults();
+
+class Extended {
+ public:
+  enum class Kind : std::uint8_t { kZero, kFinite, kInf, kNan };
+
+  constexpr Extended() = default;  // +0
+  template <std::signed_integral I>
+  Extended(I value) : Extended(from_integer(value < 0, magnitude(value))) {}
+  template <std::unsigned_integral U>
+  Extended(U value) : Extended(from_integer(false, value)) {}
+  Extended(float value) : Extended(static_cast<double>(value)) {}
+  Extended(double value);
+  Extended(long double value);  // rounded to nearest where long double is wider
+
+  explicit operator float() const;  // rounded to nearest, as a store into a single
+  explicit operator double() const;
+  explicit operator long double() const;  // exact: every long double format here is as wide
+  template <std::integral I>
+  explicit operator I() const {
+    return static_cast<I>(truncated());  // toward zero, like a C conversion
+  }
+
+  friend Extended operator+(Extended a, Extended b);
+  friend Extended operator-(Extended a, Extended b);
+  friend Extended operator*(Extended a, Extended b);
+  friend Extended operator/(Extended a, Extended b);
+  friend Extended operator-(Extended a) {
+    a.negative_ = !a.negative_;
+    return a;
+  }
+  friend Extended operator+(Extended a) { return a; }
+  Extended& operator+=(Extended b) { return *this = *this + b; }
+  Extended& operator-=(Extended b) { return *this = *this - b; }
+  Extended& operator*=(Extended b) { return *this = *this * b; }
+  Extended& operator/=(Extended b) { return *this = *this / b; }
+
+  friend bool operator==(Extended a, Extended b);
+  friend std::partial_ordering operator<=>(Extended a, Extended b);
+
+  Kind kind() const { return kind_; }
+  bool is_nan() const { return kind_ == Kind::kNan; }
+  bool is_inf() const { return kind_ == Kind::kInf; }
+  bool is_zero() const { return kind_ == Kind::kZero; }
+  bool is_negative() const { return negative_; }
+
+  // The parts of a finite non-zero value: significand * 2^(exponent - 63), the significand's top
+  // bit set unless the value is subnormal (then exponent is the smallest, -16382).
+  std::uint64_t significand() const { return significand_; }
+  int exponent() const { return exponent_; }
+
+  static constexpr int kMinExponent = -16382;
+  static constexpr int kMaxExponent = 16383;
+
+  static Extended make(Kind kind, bool negative, int exponent, std::uint64_t significand);
+
+ private:
+  template <std::signed_integral I>
+  static std::uint64_t magnitude(I value) {
+    const auto wide = static_cast<std::int64_t>(value);
+    return wide < 0 ? ~static_cast<std::uint64_t>(wide) + 1 : static_cast<std::uint64_t>(wide);
+  }
+  static Extended from_integer(bool negative, std::uint64_t magnitude);
+  std::int64_t truncated() const;
+
+  std::uint64_t significand_ = 0;
+  std::int32_t exponent_ = 0;
+  Kind kind_ = Kind::kZero;
+  bool negative_ = false;
+};
+
+// The <cmath> functions the formulas use, with the x87 unit's special cases and flags.
+Extended sqrt(Extended x);
+Extended fabs(Extended x);
+Extended floor(Extended x);
+Extended nearbyint(Extended x);  // halves to the even neighbour
+Extended ldexp(Extended x, int exponent);
+Extended log(Extended x);
+Extended log10(Extended x);
+Extended exp(Extended x);
+Extended pow(Extended x, Extended y);
+Extended sin(Extended x);
+Extended cos(Extended x);
+Extended tan(Extended x);
+Extended atan(Extended x);
+bool isfinite(Extended x);
+bool isnan(Extended x);
+bool isinf(Extended x);
+bool signbit(Extended x);
+
+}  // namespace basrt
