@@ -4,8 +4,9 @@
 // and the clock, and takes each report into them. A front-end decides how the screen is shown and
 // where keys come from; it never changes what a program computes or prints.
 //
-// The path of one typed key: the terminal reads its bytes (terminal.cpp), the KeyDecoder turns
-// them into a key, the front-end returns it from await_keys; the key filters around the front-end
+// The path of one typed key: the terminal reads its bytes (terminal.cpp), the TerminalInput's
+// KeyDecoder turns them into a key (after the answers to the terminal's own query have had their
+// pick), the front-end returns it from await_keys; the key filters around the front-end
 // (print_screen, key_log, key_replay) see it next; the Console puts it on its queue (next_key),
 // and the line input echoes it onto the machine's screen, which the front-end draws at the next
 // wait.

@@ -3,8 +3,8 @@
 // re-sends only a strip of it; the terminal's answers choose the protocol.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -188,106 +188,7 @@ TEST(TerminalViewImages, SwitchingModesRemovesTheImage) {
   EXPECT_NE(small.find("Please enlarge"), std::string::npos);
 }
 
-// --- detection -------------------------------------------------------------------------------
-
-struct Answer {
-  const char* what;
-  std::vector<std::string> pieces;  // as the reads deliver them
-  bool tmux;
-  bool complete;
-  GraphicsProtocol chosen;
-};
-
-TEST(GraphicsDetection, TheAnswersChooseTheProtocol) {
-  const std::string kitty_ok = "\x1b_Gi=31;OK\x1b\\";
-  const std::string cell = "\x1b[6;20;10t";
-  const std::string da1_sixel = "\x1b[?63;1;2;4;6;9;15;22c";
-  const std::string da1_plain = "\x1b[?62;1;6;9;15;22c";
-  const Answer answers[] = {
-      {"kitty", {kitty_ok + cell + da1_plain}, false, true, GraphicsProtocol::kKitty},
-      {"kitty cut in pieces",
-       {"\x1b_Gi=3", "1;OK\x1b", "\\\x1b[?6", "2;1c"},
-       false,
-       true,
-       GraphicsProtocol::kKitty},
-      {"kitty refusing",
-       {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\" + da1_plain},
-       false,
-       true,
-       GraphicsProtocol::kBraille},
-      {"sixel only", {cell + da1_sixel}, false, true, GraphicsProtocol::kSixel},
-      {"kitty and sixel", {kitty_ok + da1_sixel}, false, true, GraphicsProtocol::kKitty},
-      {"neither", {da1_plain}, false, true, GraphicsProtocol::kBraille},
-      {"no answer", {}, false, false, GraphicsProtocol::kBraille},
-      {"typed ahead around it",
-       {"ab\x1b[A", da1_sixel + "cd"},
-       false,
-       true,
-       GraphicsProtocol::kSixel},
-      {"tmux without sixel", {"\x1b[?1;2c"}, true, true, GraphicsProtocol::kBraille},
-      {"tmux passing sixel", {"\x1b[?1;2;4c"}, true, true, GraphicsProtocol::kSixel},
-      {"tmux and a kitty answer",
-       {kitty_ok + "\x1b[?1;2c"},
-       true,
-       true,
-       GraphicsProtocol::kBraille},
-      {"class 4 is no sixel", {"\x1b[?4;6c"}, false, true, GraphicsProtocol::kBraille},
-  };
-  for (const Answer& a : answers) {
-    basrt::TerminalAnswers t;
-    for (const std::string& piece : a.pieces) t.feed(piece);
-    EXPECT_EQ(t.complete(), a.complete) << a.what;
-    EXPECT_EQ(basrt::choose_protocol(GraphicsChoice::kAuto, t, a.tmux), a.chosen) << a.what;
-    // An explicit choice overrides whatever the terminal said.
-    EXPECT_EQ(basrt::choose_protocol(GraphicsChoice::kBraille, t, a.tmux),
-              GraphicsProtocol::kBraille);
-    EXPECT_EQ(basrt::choose_protocol(GraphicsChoice::kSixel, t, a.tmux), GraphicsProtocol::kSixel);
-  }
-  basrt::TerminalAnswers t;
-  t.feed("\x1b[6;20;10t\x1b[?1c");
-  EXPECT_EQ(t.cell_width(), 10);
-  EXPECT_EQ(t.cell_height(), 20);
-}
-
-// Whatever arrives, in whatever pieces, the answers read the same as when fed whole: keys typed
-// around them, escape sequences of keys, cut answers, stray bytes.
-TEST(GraphicsDetection, PiecesReadLikeTheWhole) {
-  const std::string parts[] = {"\x1b_Gi=31;OK\x1b\\",
-                               "\x1b[6;20;10t",
-                               "\x1b[?63;1;4c",
-                               "x",
-                               "\r",
-                               "\x1b[A",
-                               "\x1b[6~",
-                               "\x1b",
-                               "\x1b_",
-                               "\x1b[",
-                               "\x9b",
-                               "\x1b\\",
-                               "\x1b_Gi=31;ENOENT\x1b\\",
-                               "\x1b[?62c",
-                               "\x1bOP",
-                               ";",
-                               "4"};
-  std::mt19937 random(16);
-  for (int round = 0; round < 500; ++round) {
-    std::string bytes;
-    const int count = 1 + static_cast<int>(random() % 8);
-    for (int i = 0; i < count; ++i) bytes += parts[random() % std::size(parts)];
-    basrt::TerminalAnswers whole;
-    whole.feed(bytes);
-    basrt::TerminalAnswers pieces;
-    for (size_t at = 0; at < bytes.size();) {
-      const size_t n = 1 + random() % 5;
-      pieces.feed(std::string_view(bytes).substr(at, n));
-      at += n;
-    }
-    ASSERT_EQ(pieces.complete(), whole.complete()) << round;
-    ASSERT_EQ(pieces.kitty(), whole.kitty()) << round;
-    ASSERT_EQ(pieces.sixel(), whole.sixel()) << round;
-    ASSERT_EQ(pieces.cell_width(), whole.cell_width()) << round;
-  }
-}
+// --- detection (the answers themselves: terminal_input_test.cpp) -----------------------------
 
 TEST(GraphicsDetection, TheQueryShowsNothing) {
   // Every byte of the query lies inside an escape sequence: APC ... ST, CSI 16 t, CSI c.
@@ -340,6 +241,47 @@ TEST(GraphicsDetection, TheProgramShowsTheChartAsTheTerminalAnswers) {
     child.type(r.answer + "x");
     ASSERT_TRUE(child.read_until_contains(r.shows)) << child.output().substr(0, 200);
     EXPECT_EQ(child.wait(), 0);
+  }
+}
+
+// Through the terminal's descriptor: the answers cut where the fault showed, their second part
+// 100 ms after the first (past the Esc time, within the answer window), while zdesign waits for
+// a key on its first (text) screen. None of their bytes is typed: the keys log holds only the
+// key typed after them.
+TEST(GraphicsDetection, AnswersCutAcrossReadsAreNeverTyped) {
+  const std::string cell = "\x1b[6;20;10t";
+  const std::string da1 = "\x1b[?63;1;2;4c";
+  const std::pair<std::string, std::string> cuts[] = {
+      {"\x1b", "_Gi=31;OK\x1b\\" + cell + da1},
+      {"\x1b[6;20", ";10t" + da1},
+      {cell + "\x1b[?63;1;2;", "4c"},
+  };
+  for (const auto& [first, second] : cuts) {
+    SCOPED_TRACE(first);
+    const std::string dir = subprocess::make_temp_dir();
+    const std::string log = dir + "/keys.log";
+    pty::Child child({"/usr/bin/env",
+                      "-u",
+                      "TMUX",
+                      "-u",
+                      "RADIOCALC_GRAPHICS",
+                      ZDESIGN_PROGRAM,
+                      "--keys-log",
+                      log},
+                     dir,
+                     25,
+                     80);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.read_until_contains("\x1b[c"));
+    child.type(first);
+    ::usleep(100'000);
+    child.type(second);
+    child.type("x");
+    // The key is logged as soon as the program takes it; Ctrl-C then ends the session.
+    for (int i = 0; i < 500 && subprocess::read_file(log).empty(); ++i) ::usleep(10'000);
+    child.type("\x03");
+    EXPECT_EQ(child.wait(), 130);
+    EXPECT_EQ(subprocess::read_file(log), "x");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "common/frontend/terminal/terminal_graphics.h"
 #include "common/model/machine.h"
 
 namespace basrt {
@@ -11,8 +12,9 @@ namespace basrt {
 namespace {
 
 constexpr uint8_t kEsc = 0x1b;
-// Longer sequences are still swallowed whole, but only this much of them is kept.
-constexpr size_t kMaxHeld = 32;
+// Longer sequences are still swallowed whole, but only this much of them is kept: room for the
+// longest answer of a terminal to our queries (a DA1 listing every feature).
+constexpr size_t kMaxHeld = 256;
 
 bool is_control(uint8_t b) {
   return b < 0x20 || b == 0x7f;
@@ -112,10 +114,24 @@ std::vector<int> KeyDecoder::expire() {
   return keys;
 }
 
+bool KeyDecoder::held_may_be_answer() const {
+  return state_ == State::kEsc || state_ == State::kCsi || state_ == State::kString ||
+         state_ == State::kStringEsc;
+}
+
 void KeyDecoder::reset() {
   state_ = State::kGround;
   held_.clear();
+  held_cut_ = false;
   utf8_left_ = 0;
+}
+
+void KeyDecoder::hold(uint8_t byte) {
+  if (held_.size() < kMaxHeld) {
+    held_.push_back(static_cast<char>(byte));
+  } else {
+    held_cut_ = true;
+  }
 }
 
 void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
@@ -154,7 +170,7 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
       return;
     case State::kSs3:
       if (is_csi_param(byte)) {
-        if (held_.size() < kMaxHeld) held_.push_back(static_cast<char>(byte));
+        hold(byte);
       } else if (is_final(byte)) {
         int key = letter_key(byte);
         if (key == 0 && held_.size() == 2) key = keypad_key(byte);
@@ -175,17 +191,19 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
       return;
     case State::kString:
       if (byte == 0x07) {
-        reset();
+        end_string();
       } else if (byte == kEsc) {
         state_ = State::kStringEsc;
       } else if (is_control(byte) && byte != 0x7f) {
         reset();  // broken off: the control counts on its own
         take_ground(byte, keys);
+      } else {
+        hold(byte);
       }
       return;
     case State::kStringEsc:
       if (byte == '\\') {
-        reset();  // ESC \ ends the string
+        end_string();  // ESC \ ends the string
       } else {
         reset();  // a new sequence begins
         take(kEsc, keys);
@@ -201,6 +219,12 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
       }
       return;
   }
+}
+
+void KeyDecoder::end_string() {
+  // A control string is never a key: only the answers may make something of it.
+  if (answers_ && !held_cut_) answers_->take_string(held_[1], std::string_view(held_).substr(2));
+  reset();
 }
 
 void KeyDecoder::take_ground(uint8_t byte, std::vector<int>& keys) {
@@ -224,9 +248,11 @@ void KeyDecoder::take_csi(uint8_t byte, std::vector<int>& keys) {
   if (byte == '[' && held_.size() == 2) {
     state_ = State::kLinuxFn;  // ESC [ [ A..E: the Linux console's F1 to F5
   } else if (is_csi_param(byte) || is_csi_intermediate(byte)) {
-    if (held_.size() < kMaxHeld) held_.push_back(static_cast<char>(byte));
+    hold(byte);
   } else if (is_final(byte)) {
-    finish_csi(byte, keys);
+    const bool answer =
+        answers_ && !held_cut_ && answers_->take_csi(std::string_view(held_).substr(2), byte);
+    if (!answer) finish_csi(byte, keys);
     reset();
   } else {
     reset();  // broken off: the byte counts on its own (so Ctrl-C always gets through)

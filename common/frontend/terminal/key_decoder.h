@@ -1,13 +1,15 @@
 // The keyboard side of the terminal: turns the bytes a terminal sends in raw mode into the keys of
 // the machine (KeyCode in machine.h). Pure: it is fed bytes as they are read, in pieces of any
 // size, and is told when the short wait after a lone Esc has passed. It never reads a clock. Its
-// keys go back to the terminal front-end (terminal.cpp), which returns them from its wait.
+// keys go back to TerminalInput (terminal_input.h), which keeps the time and the answers to the
+// terminal's own queries.
 //
 // What comes out: printable ASCII and control bytes as themselves (3 is Ctrl-C), CR and LF as
 // Enter, arrows, Home, End, Insert, Delete, Page Up/Down and F1 to F12 as special keys. Escape
 // sequences it does not know, control strings (OSC, DCS and the like, up to BEL or ST), Alt
 // combinations and UTF-8 characters are swallowed whole, so that none of their bytes turn into
-// printable keys.
+// printable keys. Each whole escape sequence is first offered to the answers of the terminal's
+// queries (TerminalAnswers, when one is given); what they take is no key.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +21,13 @@
 
 namespace basrt {
 
+class TerminalAnswers;
+
 class KeyDecoder {
  public:
+  // `answers` (may be null) is offered every whole CSI sequence and control string first.
+  explicit KeyDecoder(TerminalAnswers* answers = nullptr) : answers_(answers) {}
+
   // Decodes `bytes` and returns the keys they complete, in order. An unfinished sequence is kept
   // for the next call.
   std::vector<int> feed(std::string_view bytes);
@@ -28,6 +35,9 @@ class KeyDecoder {
   // True while an unfinished sequence waits for more bytes; the caller then calls expire() if
   // nothing arrives within a short time (kEscTimeoutMs).
   bool pending() const { return !held_.empty(); }
+  // True while the unfinished sequence can still become an answer to a query (an Esc, a CSI
+  // sequence or a control string), rather than a UTF-8 character or an SS3 key.
+  bool held_may_be_answer() const;
 
   // Nothing followed in time: a lone Esc is the Esc key; any other unfinished sequence is dropped.
   std::vector<int> expire();
@@ -43,11 +53,15 @@ class KeyDecoder {
   void take_csi(uint8_t byte, std::vector<int>& keys);
   void finish_csi(uint8_t final_byte, std::vector<int>& keys);
   void reset();
+  void hold(uint8_t byte);
+  void end_string();
 
+  TerminalAnswers* answers_;
   State state_ = State::kGround;
-  std::string held_;    // bytes of the unfinished sequence
-  int utf8_left_ = 0;   // continuation bytes still expected
-  LineEnds line_ends_;  // a LF right after a CR is that CR's Enter
+  std::string held_;       // bytes of the unfinished sequence (a control string's body too)
+  bool held_cut_ = false;  // the sequence was longer than what is held: no answer
+  int utf8_left_ = 0;      // continuation bytes still expected
+  LineEnds line_ends_;     // a LF right after a CR is that CR's Enter
 };
 
 // One key as a readable name, for messages and tests ("a", "Enter", "Up", "F5", "0x03").

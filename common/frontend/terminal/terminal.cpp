@@ -1,11 +1,13 @@
 // The terminal front-end's contact with the operating system: raw mode through termios, the
 // terminal's size, the wait for keys in poll(), one write per frame, and the signals. What is
-// drawn comes from TerminalScreen, what a byte means from KeyDecoder.
+// drawn comes from TerminalView, what a byte means from TerminalInput.
 //
-// A typed key: poll() wakes in Terminal::wait, read_keys reads the bytes, the KeyDecoder makes
-// keys of them, deliver keeps them (Ctrl-C and Ctrl-Z act here and go no further), and
-// TerminalFrontend returns them from its wait; the key filters wrapped around it (key_filter.h)
-// pass them on to the Console, which owns the key queue.
+// A typed key: poll() wakes in Terminal::pump (the one poll, whether the front-end waits for
+// keys, for the terminal's answers or for room to write a frame), read_input reads the bytes,
+// the TerminalInput gives the answers to our query their pick and makes keys of the rest,
+// note_keys keeps them (a Ctrl-C ends the program from there), act hands them to the waits
+// (Ctrl-Z stops the program there), and TerminalFrontend returns them; the key filters wrapped
+// around it (key_filter.h) pass them on to the Console, which owns the key queue.
 //
 // Every way out gives the terminal back as it was found: the normal end and the Interrupted
 // raised for Ctrl-C, SIGINT, SIGTERM and SIGHUP go through finish(); an exception that escapes
@@ -33,8 +35,8 @@
 #include <vector>
 
 #include "common/frontend/final_screen.h"
-#include "common/frontend/terminal/key_decoder.h"
 #include "common/frontend/terminal/terminal_graphics.h"
+#include "common/frontend/terminal/terminal_input.h"
 #include "common/frontend/terminal/terminal_view.h"
 
 namespace basrt {
@@ -196,6 +198,14 @@ RenderOptions render_options(const TerminalOptions& options) {
 
 // One terminal in use: its modes, its screen and the self-pipe of the signals. Shared by the
 // full front-end and the display alone.
+//
+// Input has one path. read_input() is the only reader of the terminal's descriptor and
+// read_signals() the only reader of the signal pipe; both are called from pump(), the one poll()
+// of the front-end, whether it waits for keys, for the terminal's answers or for room to write a
+// frame. Bytes go to the TerminalInput (the one parser: answers first, then keys) and the keys
+// it makes to note_keys(), where a Ctrl-C is seen; signals to the queue, where an ending one is
+// seen. What ends the program is taken from there by take_ending(); the rest is acted on by
+// act() between frames.
 class Terminal {
  public:
   Terminal(const TerminalOptions& options, bool keyboard)
@@ -253,30 +263,15 @@ class Terminal {
   // Waits up to `timeout_ms` (-1: without end) for keys or a signal and handles what came: keys
   // are kept for take_keys(), Ctrl-C and the ending signals raise Interrupted, a resize redraws.
   void wait(const Machine& m, int timeout_ms) {
-    take_signals(m);
-    if (!early_input_.empty()) {
-      const std::string bytes = std::move(early_input_);
-      early_input_.clear();
-      take_input(bytes, m);
-      return;
-    }
+    if (act(m)) return;  // what came while a frame was written
     int timeout = timeout_ms;
-    if (decoder_.pending()) {
-      const auto waited =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pending_since_);
-      const int left = std::max(0, KeyDecoder::kEscTimeoutMs - static_cast<int>(waited.count()));
+    if (const TerminalInput::Ms due = input_.due(); due >= 0) {
+      const int left = static_cast<int>(std::max<TerminalInput::Ms>(0, due - now_ms()));
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    pollfd fds[2] = {{wake_read_, POLLIN, 0}, {options_.input_fd, POLLIN, 0}};
-    const nfds_t count = input_ended_ ? 1 : 2;
-    const int ready = ::poll(fds, count, timeout);
-    if (ready < 0) return;  // EINTR: the signal's byte is in the pipe
-    if (fds[0].revents != 0) take_signals(m);
-    if (count == 2 && fds[1].revents != 0) read_keys(m);
-    if (decoder_.pending() &&
-        Clock::now() - pending_since_ >= std::chrono::milliseconds(KeyDecoder::kEscTimeoutMs)) {
-      deliver(decoder_.expire(), m);
-    }
+    pump(timeout, false);
+    note_keys(input_.settle(now_ms()));
+    act(m);
   }
 
   // The keys typed since the last call, and whether the keyboard has ended.
@@ -306,6 +301,11 @@ class Terminal {
   }
 
  private:
+  static TerminalInput::Ms now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+        .count();
+  }
+
   // Draws `bytes`. A terminal that stops reading blocks the write; an ending signal or Ctrl-C
   // meanwhile stops the drawing: the terminal counts as stalled from then on and the ending is
   // raised as Interrupted.
@@ -318,8 +318,8 @@ class Terminal {
 
   // Writes all of `bytes` unless the terminal is gone or something asks the program to end while
   // the terminal takes nothing: then the status of that ending (0: written, or gone). Signals that
-  // do not end the program wait for the next take_signals(); keys wait for the next wait(). Once
-  // stalled, the terminal is given kStalledWaitMs in all.
+  // do not end the program and keys wait for the next act(). Once stalled, the terminal is given
+  // kStalledWaitMs in all.
   int write_out(std::string_view bytes) {
     const auto give_up = Clock::now() + std::chrono::milliseconds(kStalledWaitMs);
     while (!bytes.empty()) {
@@ -330,18 +330,9 @@ class Terminal {
         if (left.count() <= 0) return 0;
         timeout = static_cast<int>(left.count());
       }
-      pollfd fds[3] = {{options_.output_fd, POLLOUT, 0},
-                       {wake_read_, POLLIN, 0},
-                       {options_.input_fd, POLLIN, 0}};
-      const bool watch_keys = keyboard_ && !closed_ && !input_ended_;
-      if (::poll(fds, watch_keys ? 3 : 2, timeout) < 0 && errno != EINTR) return 0;
-      if (fds[1].revents != 0) {
-        if (const int status = ending_signal()) return status;
-      }
-      if (watch_keys && fds[2].revents != 0) {
-        if (const int status = keys_while_drawing()) return status;
-      }
-      if (fds[0].revents == 0) continue;
+      const bool room = pump(timeout, true);
+      if (const int status = take_ending()) return status;
+      if (!room) continue;
       const ssize_t n = ::write(options_.output_fd, bytes.data(), bytes.size());
       if (n > 0) {
         bytes.remove_prefix(static_cast<size_t>(n));
@@ -352,36 +343,94 @@ class Terminal {
     return 0;
   }
 
-  // Takes the signals that came: the status of an ending one, and the others kept for later.
-  int ending_signal() {
+  // The one poll(): waits up to `timeout_ms` for the signal pipe, the keyboard (while it is ours
+  // and open) and, with `for_output`, room to write. Reads what came; true when there is room.
+  bool pump(int timeout_ms, bool for_output) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    fds[count++] = {wake_read_, POLLIN, 0};
+    const bool watch_keys = keyboard_ && !closed_ && !input_ended_;
+    const nfds_t keys_at = count;
+    if (watch_keys) fds[count++] = {options_.input_fd, POLLIN, 0};
+    const nfds_t out_at = count;
+    if (for_output) fds[count++] = {options_.output_fd, POLLOUT, 0};
+    if (::poll(fds, count, timeout_ms) < 0)
+      return false;  // EINTR: the signal's byte is in the pipe
+    if (fds[0].revents != 0) read_signals();
+    if (watch_keys && fds[keys_at].revents != 0) read_input();
+    return for_output && fds[out_at].revents != 0;
+  }
+
+  // The only reader of the terminal's descriptor.
+  void read_input() {
+    char buffer[512];
+    const ssize_t n = ::read(options_.input_fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      input_ended_ = true;  // the terminal hung up or broke
+      return;
+    }
+    note_keys(input_.feed(std::string_view(buffer, static_cast<size_t>(n)), now_ms()));
+  }
+
+  // The one place a Ctrl-C is known: it ends the program, and nothing typed after it counts.
+  void note_keys(const std::vector<int>& keys) {
+    for (const int key : keys) {
+      if (interrupt_) return;
+      if (key == kCtrlC) {
+        interrupt_ = true;
+        return;
+      }
+      keys_in_.push_back(key);
+    }
+  }
+
+  // The only reader of the signal pipe: an ending signal is kept as the ending, the others for
+  // act().
+  void read_signals() {
     unsigned char signos[16];
-    int status = 0;
     for (ssize_t n; (n = ::read(wake_read_, signos, sizeof signos)) > 0;) {
       for (ssize_t i = 0; i < n; ++i) {
         const int signo = signos[i];
         if (signo == SIGINT || signo == SIGTERM || signo == SIGHUP) {
-          status = status != 0 ? status : 128 + signo;
+          if (ending_ == 0) ending_ = 128 + signo;
         } else {
-          deferred_signals_.push_back(signo);
+          signals_in_.push_back(signo);
         }
       }
     }
+  }
+
+  // The status of an ending that came (130 for Ctrl-C), taken once; 0 for none.
+  int take_ending() {
+    int status = ending_;
+    if (status == 0 && interrupt_) status = 130;
+    ending_ = 0;
+    interrupt_ = false;
     return status;
   }
 
-  // Keys typed while a frame is being written are kept for the next wait; 130 for a Ctrl-C.
-  int keys_while_drawing() {
-    char buffer[512];
-    const ssize_t n = ::read(options_.input_fd, buffer, sizeof buffer);
-    if (n < 0) return 0;
-    if (n == 0) {
-      input_ended_ = true;
-      return 0;
+  // Acts on what came: an ending raises Interrupted, the other signals are handled, the keys are
+  // kept for take_keys() (Ctrl-Z stops the program here). True when anything came.
+  bool act(const Machine& m) {
+    if (const int status = take_ending()) throw Interrupted(status);
+    const bool any = !signals_in_.empty() || !keys_in_.empty();
+    while (!signals_in_.empty()) {
+      const int signo = signals_in_.front();
+      signals_in_.erase(signals_in_.begin());
+      on_signal(signo, m);
     }
-    const std::string_view typed(buffer, static_cast<size_t>(n));
-    if (!answers_.complete()) answers_.feed(typed);
-    early_input_.append(typed);
-    return typed.find(static_cast<char>(kCtrlC)) != std::string_view::npos ? 130 : 0;
+    while (!keys_in_.empty()) {
+      const int key = keys_in_.front();
+      keys_in_.erase(keys_in_.begin());
+      if (key == kCtrlZ) {
+        suspend(m);
+      } else {
+        typed_.push_back(key);
+      }
+    }
+    if (const int status = take_ending()) throw Interrupted(status);
+    return any;
   }
 
   bool enter_raw() {
@@ -390,33 +439,14 @@ class Terminal {
   }
 
   // The display alone has no wait of its own: a continue after a stop (the shell may have
-  // written over the screen meanwhile) is seen at the next frame.
+  // written over the screen meanwhile) is seen at the next frame, which also measures the
+  // window anew. Its ending signals end the process in the handler.
   void take_display_signals() {
-    unsigned char signos[16];
-    for (ssize_t n; (n = ::read(wake_read_, signos, sizeof signos)) > 0;) {
-      for (ssize_t i = 0; i < n; ++i) {
-        if (signos[i] == SIGCONT) screen_.invalidate();
-      }
+    read_signals();
+    for (const int signo : signals_in_) {
+      if (signo == SIGCONT) screen_.invalidate();
     }
-  }
-
-  void read_keys(const Machine& m) {
-    char buffer[512];
-    const ssize_t n = ::read(options_.input_fd, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (n <= 0) {
-      input_ended_ = true;  // the terminal hung up or broke
-      return;
-    }
-    const std::string_view bytes(buffer, static_cast<size_t>(n));
-    if (!answers_.complete()) answers_.feed(bytes);
-    take_input(bytes, m);
-  }
-
-  void take_input(std::string_view bytes, const Machine& m) {
-    const auto keys = decoder_.feed(bytes);
-    if (decoder_.pending()) pending_since_ = Clock::now();
-    deliver(keys, m);
+    signals_in_.clear();
   }
 
   // Sends the graphics query before the first frame; the answers come in with the keys.
@@ -428,61 +458,30 @@ class Terminal {
       decide_graphics();
       return;
     }
+    input_.expect_answers(now_ms());
     put(graphics_query());
-    asked_at_ = Clock::now();
   }
 
-  // Before the first graphics frame: waits for the rest of the answers, up to the time limit
-  // counted from the query, keeping whatever is typed meanwhile for the waits. A protocol the
-  // user chose needs only the cell size, which a window that tells its pixels gives at once.
+  // Before the first graphics frame: waits for the rest of the answers while they are awaited,
+  // keeping whatever is typed meanwhile for the waits. A protocol the user chose needs only the
+  // cell size, which a window that tells its pixels gives at once. An ending stops the wait; the
+  // next wait raises it.
   void decide_graphics() {
     graphics_decided_ = true;
-    const auto limit = asked_at_ + std::chrono::milliseconds(kGraphicsAnswerLimitMs);
     const bool needed =
         options_.graphics == GraphicsChoice::kAuto || measure(options_.output_fd).width_px == 0;
-    while (keyboard_ && needed && !answers_.complete() && !input_ended_) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
-      if (left <= 0) break;
-      pollfd p{options_.input_fd, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left) + 1) <= 0) continue;
-      char buffer[512];
-      const ssize_t n = ::read(options_.input_fd, buffer, sizeof buffer);
-      if (n <= 0) break;  // the wait's own read sees the end again
-      answers_.feed(std::string_view(buffer, static_cast<size_t>(n)));
-      early_input_.append(buffer, static_cast<size_t>(n));
+    while (keyboard_ && needed && !input_ended_ && !interrupt_ && ending_ == 0) {
+      const TerminalInput::Ms now = now_ms();
+      if (!input_.awaiting_answers(now)) break;
+      pump(static_cast<int>(input_.answer_window_end() - now) + 1, false);
     }
     const GraphicsChoice choice = keyboard_ || options_.graphics != GraphicsChoice::kAuto
                                       ? options_.graphics
                                       : GraphicsChoice::kBraille;
-    screen_.set_protocol(choose_protocol(choice, answers_, inside_tmux()),
-                         answers_.cell_width(),
-                         answers_.cell_height());
-  }
-
-  void deliver(const std::vector<int>& keys, const Machine& m) {
-    for (const int key : keys) {
-      if (key == kCtrlC) throw Interrupted(130);
-      if (key == kCtrlZ) {
-        suspend(m);
-        continue;
-      }
-      typed_.push_back(key);
-    }
-  }
-
-  void take_signals(const Machine& m) {
-    while (!deferred_signals_.empty()) {
-      const int signo = deferred_signals_.front();
-      deferred_signals_.erase(deferred_signals_.begin());
-      on_signal(signo, m);
-    }
-    unsigned char signos[16];
-    for (;;) {
-      const ssize_t n = ::read(wake_read_, signos, sizeof signos);
-      if (n <= 0) return;
-      for (ssize_t i = 0; i < n; ++i) on_signal(signos[i], m);
-    }
+    const TerminalAnswers& answers = input_.answers();
+    screen_.set_protocol(choose_protocol(choice, answers, inside_tmux()),
+                         answers.cell_width(),
+                         answers.cell_height());
   }
 
   void on_signal(int signo, const Machine& m) {
@@ -497,7 +496,7 @@ class Terminal {
         resume(m);
         return;
       default:
-        throw Interrupted(128 + signo);
+        return;
     }
   }
 
@@ -524,20 +523,19 @@ class Terminal {
   bool keyboard_;
   termios saved_{};
   TerminalView screen_;
-  KeyDecoder decoder_;
-  TerminalAnswers answers_;
-  Clock::time_point asked_at_{};
+  TerminalInput input_;
   bool graphics_decided_ = true;
-  std::string early_input_;  // read while waiting for the answers, not yet decoded
-  Clock::time_point pending_since_{};
   std::optional<SignalHandlers> signals_;
   int wake_read_ = -1;
   int wake_write_ = -1;
-  std::vector<int> typed_;  // keys read and not yet returned
+  std::vector<int> keys_in_;     // decoded, not yet acted on (Ctrl-Z among them)
+  std::vector<int> signals_in_;  // read from the pipe, not yet acted on
+  int ending_ = 0;               // the status of an ending signal that came, not yet taken
+  bool interrupt_ = false;       // a Ctrl-C came, not yet taken
+  std::vector<int> typed_;       // keys acted on and not yet returned
   bool input_ended_ = false;
   bool closed_ = false;
-  bool stalled_ = false;               // an ending came while the terminal took nothing
-  std::vector<int> deferred_signals_;  // came while a frame was being written
+  bool stalled_ = false;  // an ending came while the terminal took nothing
 };
 
 class TerminalFrontend : public Frontend {

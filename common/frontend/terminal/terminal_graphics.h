@@ -34,11 +34,16 @@ inline constexpr int kGraphicsAnswerLimitMs = 1000;
 // shows on the screen.
 std::string graphics_query();
 
-// Picks the terminal's answers out of the bytes it sends. Everything else (keys typed ahead) is
-// left alone: the caller passes the same bytes to the key decoder, which swallows the answers.
+// The terminal's answers to the query. It parses nothing itself: the key decoder, the one reader
+// of the bytes the terminal sends, offers it every whole CSI sequence and control string before
+// it makes a key of one, and what is taken here is no key.
 class TerminalAnswers {
  public:
-  void feed(std::string_view bytes);
+  // A CSI sequence: its parameter and intermediate bytes and its final byte. True when it is an
+  // answer to the query (it is then no key).
+  bool take_csi(std::string_view params, char final_byte);
+  // A control string (`kind` is the byte after ESC: '_' for APC) without its terminator.
+  void take_string(char kind, std::string_view body);
 
   bool complete() const { return da1_seen_; }     // the DA1 answer came: nothing more will
   bool kitty() const { return kitty_ok_; }        // the kitty query was answered OK
@@ -47,10 +52,6 @@ class TerminalAnswers {
   int cell_height() const { return cell_height_; }
 
  private:
-  void take_control_string(std::string_view body);
-  void take_csi(std::string_view params, char final_byte);
-
-  std::string partial_;  // an answer cut in two between reads
   bool da1_seen_ = false;
   bool kitty_ok_ = false;
   bool sixel_ = false;

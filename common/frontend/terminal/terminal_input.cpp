@@ -1,0 +1,40 @@
+// The times of held bytes: the Esc time for keys, the answer window for what may be an answer.
+#include "common/frontend/terminal/terminal_input.h"
+
+#include <algorithm>
+
+namespace basrt {
+
+void TerminalInput::expect_answers(Ms now) {
+  asked_ = true;
+  window_end_ = now + kGraphicsAnswerLimitMs;
+}
+
+bool TerminalInput::awaiting_answers(Ms now) const {
+  return asked_ && !answers_.complete() && now < window_end_;
+}
+
+std::vector<int> TerminalInput::feed(std::string_view bytes, Ms now) {
+  std::vector<int> keys = decoder_.feed(bytes);
+  if (decoder_.pending()) last_read_ = now;
+  return keys;
+}
+
+TerminalInput::Ms TerminalInput::due() const {
+  if (!decoder_.pending()) return -1;
+  const Ms key_due = last_read_ + KeyDecoder::kEscTimeoutMs;
+  // Held while the answers were awaited, a sequence that may be one waits for the window; DA1
+  // closes the window at once, as nothing follows it.
+  if (asked_ && !answers_.complete() && decoder_.held_may_be_answer()) {
+    return std::max(key_due, window_end_);
+  }
+  return key_due;
+}
+
+std::vector<int> TerminalInput::settle(Ms now) {
+  const Ms at = due();
+  if (at < 0 || now < at) return {};
+  return decoder_.expire();
+}
+
+}  // namespace basrt
