@@ -63,35 +63,41 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
   run_dialog(d, ops);
 }
 
-std::vector<basrt::ProgramOption> command_line_options() {
-  return {
-      {"--load",
-       "FILE",
-       "answer the first load entry from the Touchstone file FILE\n"
-       "(.s1p, or port 1 of an .s2p): all its frequencies when it\n"
-       "has at most ten"},
-      {"--load-at",
-       "F1,F2,...",
-       "the design frequencies in MHz to take from the --load file,\n"
-       "interpolated in the reflection coefficient (without it, a\n"
-       "file of more than ten gives ten spread evenly over its range)"},
-      {"--touchstone",
-       "OUT.s1p",
-       "after the load entry and every keep, write the accepted\n"
-       "impedances to OUT.s1p (S against z0 in RI); a failed write\n"
-       "ends the program with status 4, the previous version kept"},
-  };
-}
-
-std::vector<std::string> command_line_examples() {
-  return {"zdesign --load antenna.s1p --touchstone matched.s1p",
-          "zdesign --load sweep.s2p --load-at 144,146,148"};
+basrt::ProgramInfo program_info() {
+  return basrt::ProgramInfo{
+      .name = "zdesign",
+      .version = RADIOCALC_VERSION,
+      .summary = "Designs impedance-matching networks and plots them on a Smith chart.",
+      .graphics = true,
+      .how_to_leave = "14 at the section menu, then anything but Y",
+      .keys_example = "design.keys",
+      .options =
+          {
+              {"--load",
+               "FILE",
+               {"answer the first load entry from the Touchstone file FILE",
+                "(.s1p, or port 1 of an .s2p): all its frequencies when it",
+                "has at most ten"}},
+              {"--load-at",
+               "F1,F2,...",
+               {"the design frequencies in MHz to take from the --load file,",
+                "interpolated in the reflection coefficient (without it, a",
+                "file of more than ten gives ten spread evenly over its range)"}},
+              {"--touchstone",
+               "OUT.s1p",
+               {"after the load entry and every keep, write the accepted",
+                "impedances to OUT.s1p (S against z0 in RI); a failed write",
+                "ends the program with status 4, the previous version kept"}},
+          },
+      .examples = {"zdesign --load antenna.s1p --touchstone matched.s1p",
+                   "zdesign --load sweep.s2p --load-at 144,146,148"}};
 }
 
 std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
-                                         const std::string& program, std::ostream& err) {
+                                         std::ostream& err) {
   ProgramSettings settings;
-  settings.program = program;
+  const basrt::ProgramInfo info = program_info();
+  settings.program = info.name + " " + info.version;
   const auto load = values.find("--load");
   const auto load_at = values.find("--load-at");
   std::vector<double> at_mhz;

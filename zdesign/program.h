@@ -29,13 +29,13 @@ void run_program(basrt::Console& console);
 // The same with what the command line adds.
 void run_program_with(basrt::Console& console, const ProgramSettings& settings);
 
-// The options zdesign adds to the command line, and the examples its help shows.
-std::vector<basrt::ProgramOption> command_line_options();
-std::vector<std::string> command_line_examples();
+// zdesign as the command line knows it: its name, its help and its own options (--load,
+// --load-at, --touchstone).
+basrt::ProgramInfo program_info();
 
-// Reads the load file of --load (with --load-at) and binds --touchstone; a refusal is one line on
-// `err` and no body.
+// Makes the dialog from the values of zdesign's own options: reads the load file of --load (with
+// --load-at) and binds --touchstone; a refusal is one line on `err` and no body.
 std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
-                                         const std::string& program, std::ostream& err);
+                                         std::ostream& err);
 
 }  // namespace zdesign

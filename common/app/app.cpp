@@ -48,74 +48,146 @@ struct Options {
   std::optional<int> dump_key;                      // --dump-key: this input byte is print-screen
   std::optional<Paper> paper;                       // --paper: the sheet of a PDF printer
   GraphicsChoice graphics = GraphicsChoice::kAuto;  // --graphics or RADIOCALC_GRAPHICS
+  bool graphics_given = false;                      // --graphics, which wins over the environment
   ProgramOptionValues program_values;               // the program's own options
 };
 
-// One option as --help shows it: the option with its value, then its explanation, a line each
-// (the first beside the option, the rest below it).
-struct OptionHelp {
-  const char* option;
-  std::vector<const char*> lines;
-  bool graphics_only = false;  // means something only on a program with a graphics screen
+// Takes an option's value ("" for an option without one) into the options; returns "" or why the
+// value is refused.
+using TakeOption = std::function<std::string(Options&, const std::string& value)>;
+
+// An option with what the parser does with it.
+struct HandledOption {
+  CommandLineOption option;
+  TakeOption take;
 };
 
-const std::vector<OptionHelp>& option_help() {
-  static const std::vector<OptionHelp> rows = {
-      {"--printer PATH",
-       {"append the printer's bytes to PATH (default NAME.prn,",
-        "created only when something is printed); a PATH ending in",
-        ".pdf gets pages of 66 lines in Courier, complete after every",
-        "line, and an existing PDF is never overwritten"}},
-      {"--record DIR",
-       {"write the screen to DIR/NNNNNN-line.txt or -key.txt at every", "wait for input"}},
-      {"--realtime", {"pauses take real time even with a scripted keyboard"}},
-      {"--keys FILE", {"type the keys of FILE first, then read the keyboard"}},
-      {"--keys-log FILE", {"append every key typed to FILE, in the form --keys replays"}},
-      {"--dump-key N", {"the input byte N (0-255, not 10 or 13) is the print-screen key"}, true},
-      {"--paper a4|letter",
-       {"the sheet of a .pdf printer (default: the system's paper, from",
-        "PAPERSIZE, /etc/papersize or LC_PAPER; else letter)"}},
-      {"--graphics auto|kitty|sixel|braille",
-       {"how a terminal shows the graphics screen: auto (the default)",
-        "asks the terminal; kitty or sixel show an image, braille",
-        "braille characters; RADIOCALC_GRAPHICS in the environment",
-        "does the same"},
-       true},
-      {"--help", {"show this help and exit"}},
-      {"--version", {"show the version and the licence and exit"}},
-  };
-  return rows;
-}
-
-// What --help shows for one option, its own or the program's.
-struct HelpRow {
-  std::string option;
-  std::vector<std::string> lines;
-};
-
-// The options of both programs, the program's own before --help and --version.
-std::vector<HelpRow> help_rows(const ProgramInfo& info) {
-  std::vector<HelpRow> rows;
-  for (const OptionHelp& row : option_help()) {
-    if (!info.graphics && row.graphics_only) continue;
-    if (std::string(row.option) == "--help") {
-      for (const ProgramOption& own : info.options) {
-        HelpRow r{own.name + " " + own.value_name, {}};
-        std::istringstream lines(own.help);
-        for (std::string line; std::getline(lines, line);) r.lines.push_back(line);
-        rows.push_back(r);
-      }
-    }
-    rows.push_back({row.option, std::vector<std::string>(row.lines.begin(), row.lines.end())});
+// A decimal byte value; a line end cannot serve, as the keyboard turns it into Enter.
+std::optional<int> parse_dump_key(const std::string& text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
   }
-  return rows;
+  if (n > 255 || n == 10 || n == 13) return std::nullopt;
+  return n;
 }
 
-const ProgramOption* find_program_option(const ProgramInfo& info, const std::string& name) {
-  for (const auto& option : info.options) {
-    if (option.name == name) return &option;
+// Keeps the option's value in `field`.
+template <class Field>
+TakeOption keep_in(Field Options::*field) {
+  return [field](Options& o, const std::string& value) {
+    o.*field = value;
+    return std::string();
+  };
+}
+
+// Notes that the option was given.
+TakeOption set_flag(bool Options::*flag) {
+  return [flag](Options& o, const std::string&) {
+    o.*flag = true;
+    return std::string();
+  };
+}
+
+// The options that bind the emulated devices, in the order of the help.
+const std::vector<HandledOption>& device_options() {
+  static const std::vector<HandledOption> options = {
+      {{"--printer",
+        "PATH",
+        {"append the printer's bytes to PATH (default NAME.prn,",
+         "created only when something is printed); a PATH ending in",
+         ".pdf gets pages of 66 lines in Courier, complete after every",
+         "line, and an existing PDF is never overwritten"}},
+       keep_in(&Options::printer_path)},
+      {{"--record",
+        "DIR",
+        {"write the screen to DIR/NNNNNN-line.txt or -key.txt at every", "wait for input"}},
+       keep_in(&Options::record_dir)},
+      {{"--realtime", "", {"pauses take real time even with a scripted keyboard"}},
+       set_flag(&Options::realtime)},
+      {{"--keys", "FILE", {"type the keys of FILE first, then read the keyboard"}},
+       keep_in(&Options::keys_path)},
+      {{"--keys-log", "FILE", {"append every key typed to FILE, in the form --keys replays"}},
+       keep_in(&Options::keys_log_path)},
+      {{"--dump-key",
+        "N",
+        {"the input byte N (0-255, not 10 or 13) is the print-screen key"},
+        true},
+       [](Options& o, const std::string& v) {
+         o.dump_key = parse_dump_key(v);
+         if (o.dump_key) return std::string();
+         return "option '--dump-key' takes a byte value 0 to 255 other than the line ends 10 "
+                "and 13, not '" +
+                v + "'";
+       }},
+      {{"--paper",
+        "a4|letter",
+        {"the sheet of a .pdf printer (default: the system's paper, from",
+         "PAPERSIZE, /etc/papersize or LC_PAPER; else letter)"}},
+       [](Options& o, const std::string& v) {
+         o.paper = paper_from_name(v);
+         if (o.paper) return std::string();
+         return "option '--paper' takes a4 or letter, not '" + v + "'";
+       }},
+      {{"--graphics",
+        "auto|kitty|sixel|braille",
+        {"how a terminal shows the graphics screen: auto (the default)",
+         "asks the terminal; kitty or sixel show an image, braille",
+         "braille characters; RADIOCALC_GRAPHICS in the environment",
+         "does the same"},
+        true},
+       [](Options& o, const std::string& v) {
+         const auto choice = parse_graphics_choice(v);
+         if (!choice)
+           return "option '--graphics' takes auto, kitty, sixel or braille, not '" + v + "'";
+         o.graphics = *choice;
+         o.graphics_given = true;
+         return std::string();
+       }},
+  };
+  return options;
+}
+
+// --help and --version, last in the help.
+const std::vector<HandledOption>& about_options() {
+  static const std::vector<HandledOption> options = {
+      {{"--help", "", {"show this help and exit"}, false, "-h"}, set_flag(&Options::help)},
+      {{"--version", "", {"show the version and the licence and exit"}},
+       set_flag(&Options::version)},
+  };
+  return options;
+}
+
+// Every option of the program with its handling; the program's own are kept by name for its
+// set-up.
+std::vector<HandledOption> handled_options(const ProgramInfo& info) {
+  std::vector<HandledOption> options;
+  for (const HandledOption& device : device_options()) {
+    if (info.graphics || !device.option.graphics_only) options.push_back(device);
+  }
+  for (const CommandLineOption& own : info.options) {
+    options.push_back({own, [name = own.name](Options& o, const std::string& v) {
+                         o.program_values[name] = v;
+                         return std::string();
+                       }});
+  }
+  for (const HandledOption& about : about_options()) options.push_back(about);
+  return options;
+}
+
+const HandledOption* find_option(const std::vector<HandledOption>& options,
+                                 const std::string& arg) {
+  for (const HandledOption& h : options) {
+    if (h.option.name == arg || (!h.option.also.empty() && h.option.also == arg)) return &h;
   }
   return nullptr;
+}
+
+// An option as the usage line and the help show it: "--printer PATH".
+std::string with_value(const CommandLineOption& option) {
+  return option.value.empty() ? option.name : option.name + " " + option.value;
 }
 
 // "usage: NAME [--printer PATH] ...", continued under the first option before column 80.
@@ -123,8 +195,8 @@ std::string usage_line(const ProgramInfo& info) {
   const std::string head = "usage: " + info.name;
   std::string text = head;
   size_t line_start = 0;
-  for (const HelpRow& row : help_rows(info)) {
-    const std::string item = " [" + row.option + "]";
+  for (const CommandLineOption& option : command_line_options(info)) {
+    const std::string item = " [" + with_value(option) + "]";
     if (text.size() - line_start + item.size() > 79) {
       text += "\n" + std::string(head.size(), ' ');
       line_start = text.size() - head.size();
@@ -143,17 +215,17 @@ std::string named(std::string text, const ProgramInfo& info) {
 }
 
 void print_options(std::ostream& out, const ProgramInfo& info) {
-  for (const HelpRow& row : help_rows(info)) {
-    std::string first = "  " + row.option;
+  for (const CommandLineOption& option : command_line_options(info)) {
+    std::string first = "  " + with_value(option);
     // An option too wide for its column has its explanation below it.
     if (first.size() >= 18) {
       out << first << "\n";
       first.clear();
     }
     first.resize(18, ' ');
-    out << first << named(row.lines.front(), info) << "\n";
-    for (size_t i = 1; i < row.lines.size(); ++i)
-      out << std::string(18, ' ') << row.lines[i] << "\n";
+    for (size_t i = 0; i < option.help.size(); ++i) {
+      out << (i == 0 ? first : std::string(18, ' ')) << named(option.help[i], info) << "\n";
+    }
   }
 }
 
@@ -197,101 +269,61 @@ constexpr const char* kLicenceNotice =
     "Licence: MIT <https://opensource.org/licenses/MIT>. This is free software: you\n"
     "may use, copy, change and distribute it. It comes with no warranty.\n";
 
-// A decimal byte value; a line end cannot serve, as the keyboard turns it into Enter.
-std::optional<int> parse_dump_key(const std::string& text) {
-  if (text.empty() || text.size() > 3) return std::nullopt;
-  int n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
+// Why a word of the command line that names no option of this program is refused.
+std::string not_an_option(const std::string& arg, bool given_a_value) {
+  if (given_a_value) return "option '" + arg + "' takes no value";
+  // The dialog takes no arguments: a word that is no option is named as such.
+  if (arg.rfind("-", 0) == 0) return "unknown option '" + arg + "'";
+  return "unexpected argument '" + arg +
+         "' (the program takes its answers on the screen, not on the command line)";
+}
+
+// The graphics choice of RADIOCALC_GRAPHICS, where --graphics gave none; false after telling why
+// a value that is no choice is refused.
+bool take_graphics_from_environment(Options& o, const ProgramInfo& info) {
+  const char* env = std::getenv(kGraphicsVariable);
+  if (!info.graphics || o.graphics_given || env == nullptr || *env == '\0') return true;
+  const auto choice = parse_graphics_choice(env);
+  if (!choice) {
+    std::cerr << info.name << ": " << kGraphicsVariable
+              << " takes auto, kitty, sixel or braille, not '" << env << "'\n";
+    return false;
   }
-  if (n > 255 || n == 10 || n == 13) return std::nullopt;
-  return n;
+  o.graphics = *choice;
+  return true;
 }
 
 // Parses argv; on a bad command line returns nullopt after telling why on standard error.
 std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& info) {
   Options o;
   o.printer_path = info.name + ".prn";
-  bool graphics_given = false;
+  const std::vector<HandledOption> options = handled_options(info);
   auto fail = [&](const std::string& why) -> std::optional<Options> {
     std::cerr << info.name << ": " << why << "\n" << usage_line(info) << "\n";
     return std::nullopt;
   };
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    std::optional<std::string> value;
+    std::optional<std::string> value;  // given as "--name=VALUE"
     if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
       value = arg.substr(eq + 1);
       arg.resize(eq);
     }
-    auto take_value = [&]() -> std::optional<std::string> {
-      if (value) return value;
-      if (i + 1 < argc) return std::string(argv[++i]);
-      return std::nullopt;
-    };
-    if (arg == "--printer" || arg == "--record" || arg == "--keys" || arg == "--keys-log") {
-      const auto v = take_value();
-      if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
-      if (arg == "--printer") o.printer_path = *v;
-      if (arg == "--record") o.record_dir = *v;
-      if (arg == "--keys") o.keys_path = *v;
-      if (arg == "--keys-log") o.keys_log_path = *v;
-    } else if (arg == "--graphics" && info.graphics) {
-      const auto v = take_value();
-      if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
-      const auto choice = parse_graphics_choice(*v);
-      if (!choice) {
-        return fail("option '--graphics' takes auto, kitty, sixel or braille, not '" + *v + "'");
-      }
-      o.graphics = *choice;
-      graphics_given = true;
-    } else if (arg == "--dump-key") {
-      const auto v = take_value();
-      if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
-      o.dump_key = parse_dump_key(*v);
-      if (!o.dump_key) {
-        return fail(
-            "option '--dump-key' takes a byte value 0 to 255 other than the line ends 10 "
-            "and 13, not '" +
-            *v + "'");
-      }
-    } else if (arg == "--paper") {
-      const auto v = take_value();
-      if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
-      o.paper = paper_from_name(*v);
-      if (!o.paper) return fail("option '--paper' takes a4 or letter, not '" + *v + "'");
-    } else if (find_program_option(info, arg) != nullptr) {
-      const auto v = take_value();
-      if (!v || v->empty()) return fail("option '" + arg + "' needs a value");
-      o.program_values[arg] = *v;
-    } else if (value) {
-      return fail("option '" + arg + "' takes no value");
-    } else if (arg == "--realtime") {
-      o.realtime = true;
-    } else if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--version") {
-      o.version = true;
-    } else {
-      // The dialog takes no arguments: a word that is no option is named as such.
-      return fail(arg.rfind("-", 0) == 0
-                      ? "unknown option '" + arg + "'"
-                      : "unexpected argument '" + arg +
-                            "' (the program takes "
-                            "its answers on the screen, not on the command line)");
+    const HandledOption* handled = find_option(options, arg);
+    if (handled == nullptr) return fail(not_an_option(arg, value.has_value()));
+    if (handled->option.value.empty()) {
+      if (value) return fail("option '" + arg + "' takes no value");
+    } else if (!value && i + 1 < argc) {
+      value = argv[++i];
+    }
+    if (!handled->option.value.empty() && (!value || value->empty())) {
+      return fail("option '" + arg + "' needs a value");
+    }
+    if (const std::string refused = handled->take(o, value.value_or("")); !refused.empty()) {
+      return fail(refused);
     }
   }
-  if (const char* env = std::getenv(kGraphicsVariable);
-      info.graphics && !graphics_given && env != nullptr && *env != '\0') {
-    const auto choice = parse_graphics_choice(env);
-    if (!choice) {
-      std::cerr << info.name << ": " << kGraphicsVariable
-                << " takes auto, kitty, sixel or braille, not '" << env << "'\n";
-      return std::nullopt;
-    }
-    o.graphics = *choice;
-  }
+  if (!take_graphics_from_environment(o, info)) return std::nullopt;
   if (!info.graphics) o.graphics = GraphicsChoice::kBraille;
   return o;
 }
@@ -406,6 +438,12 @@ void salvage_printer(Console& console) {
 }
 
 }  // namespace
+
+std::vector<CommandLineOption> command_line_options(const ProgramInfo& info) {
+  std::vector<CommandLineOption> options;
+  for (const HandledOption& h : handled_options(info)) options.push_back(h.option);
+  return options;
+}
 
 int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, std::ostream& err) {
   try {

@@ -15,12 +15,14 @@
 
 namespace basrt {
 
-// An option that one program adds to the command line, taking one value: "--name VALUE" or
-// "--name=VALUE".
-struct ProgramOption {
-  std::string name;        // with its dashes: "--load"
-  std::string value_name;  // in the usage line and the help: "FILE"
-  std::string help;        // its lines in the help, separated by "\n"
+// One option of the command line, declared once: the usage line, the rows of --help, the parser
+// and the manual-page test all read this declaration.
+struct CommandLineOption {
+  std::string name;               // with its dashes: "--load"
+  std::string value;              // in the usage line and the help: "FILE"; "" when it takes none
+  std::vector<std::string> help;  // its lines in --help; NAME stands for the program's name
+  bool graphics_only = false;     // only on a program with a graphics screen (the run-time's own)
+  std::string also = "";          // another spelling the parser takes: "-h"
 };
 
 struct ProgramInfo {
@@ -28,15 +30,20 @@ struct ProgramInfo {
   std::string version;    // shown by --version
   std::string summary;    // one line for --help
   bool graphics = false;  // has a graphics screen (print-screen key, PNG dumps, PBM records)
-  std::string how_to_leave = "";              // for --help: the answers that end the program
-  std::string keys_example = "session.keys";  // a saved session in --help's examples
-  std::vector<ProgramOption> options = {};    // the program's own options, in the order of the help
-  std::vector<std::string> examples = {};     // more command lines for --help's examples
+  std::string how_to_leave = "";                // for --help: the answers that end the program
+  std::string keys_example = "session.keys";    // a saved session in --help's examples
+  std::vector<CommandLineOption> options = {};  // the program's own options, in the help's order
+  std::vector<std::string> examples = {};       // more command lines for --help's examples
 };
+
+// Every option the program of `info` takes, in the order of its help: the devices' options (those
+// of a graphics screen only on a program that has one), the program's own, --help and --version.
+std::vector<CommandLineOption> command_line_options(const ProgramInfo& info);
 
 using ProgramBody = std::function<void(Console&)>;
 
-// The values given for a program's own options, by option name (the last one when repeated).
+// The values given for a program's own options, by option name (the last one when repeated; ""
+// for an option that takes no value).
 using ProgramOptionValues = std::map<std::string, std::string>;
 
 // Makes the program's body from the values of its own options, before any device is opened or

@@ -41,7 +41,7 @@ void print_report(basrt::Console& con, const std::string& title, int lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const basrt::ProgramInfo info{"chartdemo", "1.0", "A known chart and a known report."};
+  const basrt::ProgramInfo info{"chartdemo", "1.0", "A known chart and a known report.", true};
   return basrt::run_main(argc, argv, info, [](basrt::Console& con) {
     con.key_line_off();
     con.clear();

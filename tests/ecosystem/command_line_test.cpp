@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/app/app.h"
+#include "rangecalc/program.h"
 #include "tests/ecosystem/support.h"
+#include "zdesign/program.h"
 
 namespace {
 
@@ -291,16 +294,94 @@ std::set<std::string> options_named(std::string text) {
   return options;
 }
 
-// The value the usage line shows after an option ("[--printer PATH]": "PATH"), "" for none.
-std::string value_name(const std::string& usage, const std::string& option) {
-  const size_t at = usage.find("[" + option);
-  if (at == std::string::npos) return "";
-  const size_t end = usage.find(']', at);
-  const size_t blank = usage.find(' ', at);
-  return blank < end ? usage.substr(blank + 1, end - blank - 1) : "";
+// The text of a manual page's section, from its .SH line to the next.
+std::string page_section(const std::string& page, const std::string& name) {
+  const size_t start = page.find(".SH " + name + "\n");
+  if (start == std::string::npos) return "";
+  const size_t end = page.find("\n.SH ", start + 1);
+  return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// A value of the kind the usage line names; for a choice "a|b" its first word.
+// The entries of the OPTIONS section: the option each .TP line after it names, and whether the
+// line shows a value after the option (".BI \-\-record " DIR"", not ".B \-\-realtime").
+std::map<std::string, bool> page_entries(const std::string& page) {
+  std::map<std::string, bool> entries;
+  const std::vector<std::string> lines = eco::split_lines(page_section(page, "OPTIONS"));
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] != ".TP") continue;
+    const std::set<std::string> named = options_named(lines[i + 1]);
+    if (named.size() != 1) continue;  // a file or a variable
+    const std::string& option = *named.begin();
+    // The line without its macro, its escapes and its quotes: "--record DIR", "--realtime".
+    std::string entry;
+    for (size_t at = lines[i + 1].find(' ') + 1; at < lines[i + 1].size(); ++at) {
+      const char c = lines[i + 1][at];
+      if (c != '\\' && c != '"') entry.push_back(c);
+    }
+    const size_t after = entry.find(option) + option.size();
+    entries[option] = entry.find_first_not_of(' ', after) != std::string::npos;
+  }
+  return entries;
+}
+
+basrt::ProgramInfo info_of(const std::string& program) {
+  return program == "zdesign" ? zdesign::program_info() : rangecalc::program_info();
+}
+
+std::string binary_of(const std::string& program) {
+  return program == "zdesign" ? eco::kZdesign : eco::kRangecalc;
+}
+
+std::set<std::string> declared_names(const std::string& program) {
+  std::set<std::string> names;
+  for (const auto& option : basrt::command_line_options(info_of(program)))
+    names.insert(option.name);
+  return names;
+}
+
+// The declaration of each program's options is what its help and its manual page show: every
+// option declared has its row in the help, its place in the synopsis and its entry under OPTIONS
+// (with a value when it takes one), and neither names an option that is not declared.
+TEST(HelpTexts, HelpAndManualPageShowTheDeclaredOptions) {
+  for (const std::string program : {"rangecalc", "zdesign"}) {
+    const auto help = run(binary_of(program), {"--help"}, "", "");
+    ASSERT_EQ(help.status, 0);
+    for (const auto& line : eco::split_lines(help.out)) {
+      EXPECT_LE(line.size(), 80u) << program << ": a help line wider than a terminal: " << line;
+    }
+    const std::string page = subprocess::read_file(eco::kSourceDir + "/docs/" + program + ".1");
+    const std::map<std::string, bool> entries = page_entries(page);
+    const std::set<std::string> synopsis = options_named(page_section(page, "SYNOPSIS"));
+    const std::vector<basrt::CommandLineOption> declared =
+        basrt::command_line_options(info_of(program));
+    ASSERT_FALSE(declared.empty());
+    for (const auto& option : declared) {
+      const std::string shown =
+          option.value.empty() ? option.name : option.name + " " + option.value;
+      EXPECT_NE(help.out.find("[" + shown + "]"), std::string::npos) << program << ": " << shown;
+      // Its row: the explanation beside it, or below it when it is too wide.
+      EXPECT_TRUE(help.out.find("\n  " + shown + " ") != std::string::npos ||
+                  help.out.find("\n  " + shown + "\n") != std::string::npos)
+          << program << ": " << shown;
+      EXPECT_TRUE(synopsis.count(option.name)) << program << ".1 synopsis: " << option.name;
+      const auto entry = entries.find(option.name);
+      ASSERT_NE(entry, entries.end()) << program << ".1 has no entry for " << option.name;
+      EXPECT_EQ(entry->second, !option.value.empty()) << program << ".1: " << option.name;
+    }
+    const std::set<std::string> names = declared_names(program);
+    for (const auto& [option, with_value] : entries) {
+      EXPECT_TRUE(names.count(option)) << program << ".1 describes an undeclared " << option;
+    }
+    for (const std::string& option : synopsis) {
+      EXPECT_TRUE(names.count(option)) << program << ".1 synopsis: undeclared " << option;
+    }
+    for (const std::string& option : options_named(help.out)) {
+      EXPECT_TRUE(names.count(option)) << program << " --help names an undeclared " << option;
+    }
+  }
+}
+
+// A value of the kind the declaration names; for a choice "a|b" its first word.
 std::string sample_value(const std::string& kind) {
   static const std::map<std::string, std::string> samples = {
       {"PATH", "paper.prn"}, {"DIR", "rec"}, {"FILE", "given.keys"}, {"N", "16"}};
@@ -315,32 +396,28 @@ const std::map<std::string, std::vector<std::string>> kTriedWith = {
     {"--load-at", {"--load", "load.s1p", "--load-at", "100"}},
 };
 
-TEST(HelpTexts, EveryOptionTheHelpOrTheManualPageNamesIsAccepted) {
+// Every declared option is accepted by its program, and an option only the other program
+// declares is refused as unknown.
+TEST(HelpTexts, EachProgramTakesItsDeclaredOptionsAndRefusesTheOthersOwn) {
   for (const std::string program : {"rangecalc", "zdesign"}) {
-    const std::string binary = program == "zdesign" ? eco::kZdesign : eco::kRangecalc;
-    const auto help = run(binary, {"--help"}, "", "");
-    ASSERT_EQ(help.status, 0);
-    for (const auto& line : eco::split_lines(help.out)) {
-      EXPECT_LE(line.size(), 80u) << program << ": a help line wider than a terminal: " << line;
-    }
-    std::set<std::string> named = options_named(help.out);
-    const std::set<std::string> in_page =
-        options_named(subprocess::read_file(eco::kSourceDir + "/docs/" + program + ".1"));
-    named.insert(in_page.begin(), in_page.end());
-    EXPECT_TRUE(named.count("--printer")) << program;
-    for (const std::string& option : named) {
+    const std::string other = program == "zdesign" ? "rangecalc" : "zdesign";
+    for (const auto& option : basrt::command_line_options(info_of(program))) {
       const std::string dir = subprocess::make_temp_dir();
       eco::write_file(dir + "/given.keys", "");
       eco::write_file(dir + "/load.s1p", "# MHz S RI R 50\n100 0 0.5\n");
-      std::vector<std::string> args{option};
-      const std::string kind = value_name(help.out, option);
-      if (!kind.empty()) args.push_back(sample_value(kind));
-      if (const auto it = kTriedWith.find(option); it != kTriedWith.end()) args = it->second;
+      std::vector<std::string> args{option.name};
+      if (!option.value.empty()) args.push_back(sample_value(option.value));
+      if (const auto it = kTriedWith.find(option.name); it != kTriedWith.end()) args = it->second;
       // Started with no input, an accepted option ends at the first question (3) or at once (0).
-      const auto r = run(binary, args, "", dir);
-      EXPECT_EQ(r.err.find("option '" + option + "'"), std::string::npos)
+      const auto r = run(binary_of(program), args, "", dir);
+      EXPECT_EQ(r.err.find("option '" + option.name + "'"), std::string::npos)
           << program << ": " << r.err;
-      EXPECT_TRUE(r.status == 0 || r.status == 3) << program << " " << option << ": " << r.err;
+      EXPECT_TRUE(r.status == 0 || r.status == 3) << program << " " << option.name << ": " << r.err;
+      if (declared_names(other).count(option.name)) continue;
+      const auto refused = run(binary_of(other), {option.name}, "", dir);
+      EXPECT_EQ(refused.status, 2) << other << " " << option.name;
+      EXPECT_EQ(refused.err.rfind(other + ": unknown option '" + option.name + "'\n", 0), 0u)
+          << refused.err;
     }
   }
 }

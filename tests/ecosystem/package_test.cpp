@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "common/app/app.h"
+#include "rangecalc/program.h"
 #include "tests/ecosystem/support.h"
+#include "zdesign/program.h"
 
 namespace {
 
@@ -38,10 +41,12 @@ TEST(ManualPages, RenderCleanlyAndDescribeEveryOption) {
   ASSERT_FALSE(groff.empty()) << "groff is missing: tools/setup.sh installs groff-base";
   for (const std::string program : {"zdesign", "rangecalc"}) {
     const std::string page = eco::kSourceDir + "/docs/" + program + ".1";
-    // The print-screen key means something only on zdesign's graphics screen.
-    std::vector<std::string> options = {
-        "--printer", "--record", "--realtime", "--keys", "--keys-log", "--help", "--version"};
-    if (program == "zdesign") options.push_back("--dump-key");
+    // Every option the program declares (the print-screen key only on zdesign's graphics screen).
+    std::vector<std::string> options;
+    for (const auto& option : basrt::command_line_options(
+             program == "zdesign" ? zdesign::program_info() : rangecalc::program_info())) {
+      options.push_back(option.name);
+    }
     const auto lint = subprocess::run({groff, "-man", "-ww", "-z", page}, "");
     EXPECT_EQ(lint.status, 0) << program;
     EXPECT_EQ(lint.err, "") << program;

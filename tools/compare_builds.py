@@ -1,0 +1,349 @@
+#!/usr/bin/env python3
+"""Runs the same sessions through two builds of the programs and compares everything they leave.
+
+    tools/compare_builds.py OLD_BIN_DIR NEW_BIN_DIR [--sessions N] [--seed S]
+
+Each BIN_DIR holds `rangecalc` and `zdesign`. Every session runs in a fresh directory with
+--record, --printer and --keys-log (zdesign also with --touchstone, sometimes --load and
+--dump-key), and the two runs must agree on the exit status, standard output, standard error and
+every file left behind (the records, the printer bytes, the keys log, the network file, the PNG
+dumps). The network file's WRITTEN line carries the time and is left out of the comparison.
+
+The sessions: the worked examples, the keys of tests/*/cases, command lines of every option with
+good and bad values, and N random sessions per program whose answers mostly follow the dialog
+(with wrong answers, zero and huge values mixed in so that re-asks and arithmetic failures are
+met too). Prints the counts and the first differences; exits 1 on any difference.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def read_tree(top):
+    files = {}
+    for base, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(base, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            if name.endswith(".s1p"):
+                data = b"\n".join(
+                    line for line in data.split(b"\n") if not line.startswith(b"! WRITTEN ")
+                )
+            files[os.path.relpath(path, top)] = data
+    return files
+
+
+def run_once(binary, args, keys, setup):
+    work = tempfile.mkdtemp(prefix="compare-")
+    try:
+        for name, data in setup.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        p = subprocess.run(
+            [binary] + args,
+            input=keys,
+            cwd=work,
+            capture_output=True,
+            timeout=60,
+            env={"PATH": "/usr/bin:/bin", "LC_ALL": "C", "PAPERSIZE": "a4"},
+        )
+        return p.returncode, p.stdout, p.stderr, read_tree(work)
+    finally:
+        shutil.rmtree(work)
+
+
+def compare(old_dir, new_dir, program, args, keys, setup=None):
+    setup = setup or {}
+    a = run_once(os.path.join(old_dir, program), args, keys, setup)
+    b = run_once(os.path.join(new_dir, program), args, keys, setup)
+    if a == b:
+        return None
+    what = []
+    for label, x, y in (("status", a[0], b[0]), ("stdout", a[1], b[1]), ("stderr", a[2], b[2])):
+        if x != y:
+            what.append(label)
+    for name in sorted(set(a[3]) | set(b[3])):
+        if a[3].get(name) != b[3].get(name):
+            what.append(name)
+    return "%s %s: %s differ (keys %r)" % (program, args, ", ".join(what), keys[:200])
+
+
+# --- random zdesign sessions --------------------------------------------------------------------
+
+
+def number(r, usual):
+    """A value for a question: mostly a usual one, now and then an edge."""
+    roll = r.random()
+    if roll < 0.06:
+        return "0"
+    if roll < 0.09:
+        return r.choice(["1E38", "-1E38", "3E38", "1E-30", "X", "", "-0"])
+    if roll < 0.12:
+        return "%g" % (r.uniform(-1, 1) * 10 ** r.randint(-6, 8))
+    return usual
+
+
+def z_section(r, keys, graphics):
+    choice = r.choice(
+        ["1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"] * 4
+        + ["1.5", "2.5", "12.5", "13.4", "0.5", "16", "15"]
+    )
+    keys.append(choice)
+    c = choice
+    if c in ("1", "6"):
+        keys.append(number(r, "%.1f" % r.uniform(1, 1000)))
+    elif c in ("2", "7", "1.5", "2.5"):
+        keys.append(number(r, "%.4f" % r.uniform(0.01, 10)))
+    elif c in ("3", "4", "8", "9"):
+        keys.append(number(r, "%.1f" % r.uniform(1, 1000)))
+        keys.append(number(r, "%.4f" % r.uniform(0.01, 10)))
+    elif c in ("5", "10"):
+        keys.append(number(r, "%.2f" % r.uniform(10, 600)))
+        keys.append(number(r, r.choice(["1", "0.66", "0.8"])))
+        keys.append(number(r, "%.2f" % r.uniform(1, 500)))
+        if c == "10":
+            if r.random() < 0.2:
+                keys.append("X")
+            keys.append(r.choice(["O", "S", "o", "s"]))
+    elif c == "11":
+        if r.random() < 0.2:
+            keys.append("X")
+        keys.append(r.choice(["U", "D", "u", "d"]))
+        keys.append(number(r, "%.3f" % r.uniform(0.1, 20)))
+    elif c in ("12", "13", "12.5", "13.4"):
+        keys.append(number(r, "%.1f" % r.uniform(0.1, 1000)))
+    elif c == "15":
+        sub = r.choice(["1", "2", "3", "1"])
+        keys.append(sub)
+        if sub == "3":
+            keys.append("1")
+            sub = "1"
+        keys.append(number(r, "%.3f" % r.uniform(1, 500)))
+        if sub == "1":
+            keys.append(number(r, "%.2f" % r.uniform(-500, 500)))
+        else:
+            keys.append(number(r, r.choice(["1", "0.66"])))
+            keys.append(number(r, "%.1f" % r.uniform(0, 400)))
+        keys.append("K")  # the key at the end of calculate mode
+        return
+    else:
+        return
+    # The iteration menu, or a key after a failure (taken as the first key of this answer).
+    for _ in range(r.randint(1, 4)):
+        choice = r.choice(["1", "2", "3", "4", "5", "6", "6", "1.5", "7", "1", "3"])
+        keys.append(choice)
+        if graphics and choice in ("4", "5", "6"):
+            if choice == "6":
+                keys.append(number(r, "%.2f" % r.uniform(1, 5)))
+            if r.random() < 0.3:
+                keys.append("\x10")  # the print-screen key at the chart, then any key
+            keys.append("K")
+        if choice in ("1", "3"):
+            break
+
+
+def zdesign_keys(r):
+    keys = []
+    graphics = r.random() < 0.4
+    keys.append("2" if graphics else "1")
+    if graphics:
+        keys.append(r.choice(["D", "S", "d"]))
+    for design in range(r.randint(1, 2)):
+        keys.append(number(r, r.choice(["50", "75", "300", "12.5"])))
+        count = r.choice([1, 1, 2, 3, 5, 10])
+        keys.append(r.choice([str(count)] * 6 + ["%d.5" % count, "0", "11"]))
+        if keys[-1] in ("0", "11"):
+            keys.append(str(count))  # asked again
+        for i in range(count):
+            keys.append(number(r, "%.3f" % r.uniform(1, 500)))
+            keys.append("%s,%s" % (number(r, "%.2f" % r.uniform(1, 300)), "%.2f" % r.uniform(-300, 300)))
+        keys.append(r.choice(["Y", "Y", "Y", "N"]))
+        keys.append(r.choice(["N", "N", "Y"]))
+        if graphics:
+            keys.append(r.choice(["N", "Y"]))
+            if keys[-1] == "Y":
+                keys.append("K")
+        for _ in range(r.randint(0, 8)):
+            z_section(r, keys, graphics)
+        keys.append("14")
+        keys.append("Y" if design == 0 and r.random() < 0.3 else "N")
+    # A key wait takes one byte: "K" and the print-screen byte stand alone.
+    text = "".join(k if k in ("K", "\x10") else k + "\n" for k in keys)
+    # Where a failure's key wait took the first byte of an answer, the rest is out of step: these
+    # lead back to the good-bye from most questions.
+    text += "3\n14\nN\n" * 12
+    if r.random() < 0.1:
+        text = text[: r.randint(0, len(text))]  # the input ends early: status 3
+    return text.encode()
+
+
+# --- random rangecalc sessions ------------------------------------------------------------------
+
+
+def rangecalc_keys(r):
+    keys = []
+    for _ in range(r.randint(0, 3)):
+        keys.append(r.choice(["L", "B", "l", "b"]))
+    keys.append("")
+    watts = r.random() < 0.5
+    keys.append("Y" if watts else "N")
+
+    def power():
+        if watts:
+            keys.append(number(r, "%.2f" % r.uniform(0.1, 1000)))
+            keys.append(number(r, "%.2f" % r.uniform(0.1, 20)))
+        else:
+            keys.append(number(r, "%.1f" % r.uniform(0, 60)))
+            keys.append(r.choice(["%.1f" % r.uniform(-130, -80)] * 5 + ["5"]))
+            if keys[-1] == "5":
+                keys.append("%.1f" % r.uniform(-130, -80))
+
+    band_limits = {"V": (100, 175), "U": (225, 500), "L": (1000, 3500)}
+    for run in range(r.randint(1, 2)):
+        keys.append(r.choice(["LINK", '"VHF AIR-GROUND LINK, DBM"', "", "T" * 30]))
+        band = r.choice(["V", "U", "L", "v", "X"])
+        keys.append(band)
+        if band == "X":
+            band = "U"
+            keys.append(band)
+        lo, hi = band_limits[band.upper()]
+        keys.append("%.3f" % r.uniform(lo, hi))
+        power()
+        gains = lambda: [keys.append(number(r, "%.1f" % r.uniform(-5, 20))) for _ in range(3)]
+        gains()
+
+        def heights():
+            a, b = sorted([r.randint(1, 15), r.randint(1, 15)])
+            if r.random() < 0.15:
+                keys.extend([str(b), str(a)] if a != b else ["16", str(a)])
+            keys.append(r.choice([str(a), "%d.5" % a]) if a < 15 else str(a))
+            keys.append(str(b))
+
+        heights()
+        for _ in range(r.randint(0, 6)):
+            option = r.choice(["G", "H", "X", "F", "P", "P", "g", "Z"])
+            keys.append(option)
+            o = option.upper()
+            if o == "G":
+                gains()
+            elif o == "H":
+                heights()
+            elif o == "X":
+                power()
+            elif o == "F":
+                keys.append("%.3f" % r.uniform(lo, hi))
+        keys.append("R" if run == 0 and r.random() < 0.3 else "Q")
+        if keys[-1] == "Q":
+            break
+    text = "".join(k + "\n" for k in keys) + "Q\n" * 12
+    if r.random() < 0.1:
+        text = text[: r.randint(0, len(text))]
+    return text.encode()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+# Differences made on purpose, by command line: rangecalc has no graphics screen and refuses
+# --dump-key as it refuses --graphics (it used to take the option unseen in its help).
+INTENDED = {
+    ("rangecalc", ("--dump-key", "16")),
+    ("rangecalc", ("--dump-key", "10")),
+    ("rangecalc", ("--dump-key", "256")),
+    ("rangecalc", ("--dump-key",)),
+    ("rangecalc", ("--dump-key=0016x",)),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("old")
+    parser.add_argument("new")
+    parser.add_argument("--sessions", type=int, default=500)
+    parser.add_argument("--seed", type=int, default=23)
+    a = parser.parse_args()
+    r = random.Random(a.seed)
+    counts = {}
+    differences = []
+
+    intended = []
+
+    def check(kind, program, args, keys, setup=None):
+        counts[kind] = counts.get(kind, 0) + 1
+        d = compare(a.old, a.new, program, args, keys, setup)
+        if d and (program, tuple(args)) in INTENDED:
+            intended.append(d)
+        elif d:
+            differences.append(d)
+
+    record = ["--record", "rec", "--printer", "paper.prn", "--keys-log", "typed.keys"]
+    z_record = record + ["--touchstone", "net.s1p", "--dump-key", "16"]
+    antenna = read(os.path.join(ROOT, "examples/measured-antenna.s1p"))
+    # The worked examples.
+    for name in sorted(os.listdir(os.path.join(ROOT, "examples"))):
+        if not name.endswith(".txt"):
+            continue
+        keys = read(os.path.join(ROOT, "examples", name))
+        program = "rangecalc" if name.startswith("vhf") else "zdesign"
+        args = record if program == "rangecalc" else z_record
+        setup = {}
+        if name == "measured-antenna.txt":
+            args = z_record + ["--load", "a.s1p", "--load-at", "144,146,148"]
+            setup = {"a.s1p": antenna}
+        check("examples", program, args, keys, setup)
+    # The cases of the test suite.
+    for program in ("rangecalc", "zdesign"):
+        folder = os.path.join(ROOT, "tests", program, "cases")
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".keys"):
+                keys = read(os.path.join(folder, name))
+                check("cases", program, record if program == "rangecalc" else z_record, keys)
+    # Command lines: every option, its values good and bad, --help and --version.
+    lines = [
+        ["--help"], ["-h"], ["--version"], ["--help", "--version"], ["--bogus"], ["--bogus=1"],
+        ["-"], ["--"], ["50"], ["--realtime"], ["--realtime=1"], ["--printer"], ["--printer="],
+        ["--printer", "x.pdf"], ["--paper", "a4", "--printer", "x.pdf"], ["--paper", "legal"],
+        ["--paper"], ["--record"], ["--record", "/proc/self"], ["--keys", "missing"], ["--keys"],
+        ["--keys-log", "missing/dir/f"], ["--keys-log"], ["--graphics", "braille"],
+        ["--graphics", "x"], ["--graphics"], ["--graphics=sixel"], ["--dump-key", "16"],
+        ["--dump-key", "10"], ["--dump-key", "256"], ["--dump-key"], ["--dump-key=0016x"],
+        ["--load", "a.s1p"], ["--load", "missing.s1p"], ["--load-at", "145"],
+        ["--load", "a.s1p", "--load-at", "146"], ["--load", "a.s1p", "--load-at", "1"],
+        ["--load", "a.s1p", "--load-at", "x"], ["--touchstone"], ["--touchstone", "."],
+        ["--touchstone", "missing/x.s1p"], ["--load=a.s1p", "--touchstone=n.s1p"],
+        ["--help=1"], ["--version", "extra"],
+    ]
+    for program in ("rangecalc", "zdesign"):
+        for line in lines:
+            check("command lines", program, line, b"1\n50\n", {"a.s1p": antenna})
+    # Random sessions.
+    for i in range(a.sessions):
+        check("random zdesign", "zdesign", z_record, zdesign_keys(r))
+        check("random rangecalc", "rangecalc", record, rangecalc_keys(r))
+    for i in range(max(1, a.sessions // 10)):
+        args = z_record + ["--load", "a.s1p"]
+        keys = zdesign_keys(r)
+        check("random zdesign --load", "zdesign", args, keys, {"a.s1p": antenna})
+    total = sum(counts.values())
+    for kind, n in counts.items():
+        print("%-24s %d" % (kind, n))
+    print("%-24s %d compared, %d differ" % ("all", total, len(differences)))
+    for d in intended:
+        print("intended: " + d)
+    for d in differences[:20]:
+        print(d)
+    return 1 if differences else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
