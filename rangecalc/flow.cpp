@@ -65,9 +65,10 @@ void ask_band(Calculator& c) {
   load_band(c, c.band[0]);
 }
 
-void show_option_menu(Calculator& c) {
+void show_option_menu(Calculator& c, const FlowHooks& hooks) {
   c.con.clear();
   show_results(c);
+  hooks.results_shown(c);
   c.con.end_line();
   print_line(c, c.rule_line);
   print_line(c, "G=MODIFY ANT GAINS            H=MODIFY ANT HEIGHTS");
@@ -133,9 +134,9 @@ void new_calculation(Calculator& c) {
   choose_antenna_heights(c);
 }
 
-bool offer_options(Calculator& c) {
+bool offer_options(Calculator& c, const FlowHooks& hooks) {
   for (;;) {
-    show_option_menu(c);
+    show_option_menu(c, hooks);
     const std::string& a = c.choice;
     if (is_either(a, "R", "r")) return true;
     if (is_either(a, "Q", "q")) return false;
@@ -147,13 +148,13 @@ bool offer_options(Calculator& c) {
   }
 }
 
-void run_dialog(Calculator& c) {
+void run_dialog(Calculator& c, const FlowHooks& hooks) {
   start_up(c);
   choose_colours(c);
   introduce(c);
   do {
     new_calculation(c);
-  } while (offer_options(c));
+  } while (offer_options(c, hooks));
 }
 
 }  // namespace rangecalc

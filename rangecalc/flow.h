@@ -2,6 +2,8 @@
 // with the units question, each new calculation and the option menu under the result screen.
 #pragma once
 
+#include <functional>
+
 #include "rangecalc/state.h"
 
 namespace rangecalc {
@@ -18,10 +20,16 @@ void introduce(Calculator& c);
 // Asks the hardcopy title, the band and the four parameter groups.
 void new_calculation(Calculator& c);
 
+// What goes on around the dialog without changing it: each time the result screen has been
+// drawn, before the option menu under it.
+struct FlowHooks {
+  std::function<void(Calculator&)> results_shown = [](Calculator&) {};
+};
+
 // Shows the result screen and acts on the options until "R" (returns true) or "Q" (false).
-bool offer_options(Calculator& c);
+bool offer_options(Calculator& c, const FlowHooks& hooks = {});
 
 // The whole dialog, from start-up to "Q".
-void run_dialog(Calculator& c);
+void run_dialog(Calculator& c, const FlowHooks& hooks = {});
 
 }  // namespace rangecalc

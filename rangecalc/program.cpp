@@ -1,15 +1,34 @@
 // The entry of rangecalc: one fresh state per run, so a process can run the dialog many times;
-// and what the command line knows of it.
+// and what the command line adds, the result drawn on its curve into a file.
 #include "rangecalc/program.h"
 
+#include <ostream>
+
+#include "common/devices/output_file.h"
 #include "rangecalc/flow.h"
+#include "rangecalc/range_plot.h"
 #include "rangecalc/state.h"
 
 namespace rangecalc {
 
 void run_program(basrt::Console& console) {
+  run_program_with(console, ProgramSettings{});
+}
+
+void run_program_with(basrt::Console& console, const ProgramSettings& settings) {
   Calculator c(console);
-  run_dialog(c);
+  FlowHooks hooks;
+  if (settings.write_plot) {
+    hooks.results_shown = [&settings](Calculator& calculator) {
+      const std::string failure = settings.write_plot(range_graph(calculator));
+      if (!failure.empty()) {
+        throw basrt::ProgramFault(basrt::kExitDeviceFault,
+                                  "cannot write plot file '" + settings.plot_path +
+                                      "': " + failure + "; its previous version is kept");
+      }
+    };
+  }
+  run_dialog(c, hooks);
 }
 
 basrt::ProgramInfo program_info() {
@@ -18,13 +37,50 @@ basrt::ProgramInfo program_info() {
                             .summary = "Estimates the range of a VHF, UHF or L-band radio link.",
                             .graphics = false,
                             .how_to_leave = "Q at the result menu",
-                            .keys_example = "link.keys"};
+                            .keys_example = "link.keys",
+                            .options =
+                                {
+                                    {"--plot",
+                                     "FILE.svg|.png",
+                                     {"each time the result screen is drawn, draw the path-loss",
+                                      "curve of the chosen heights with the free-space loss, the",
+                                      "allowable path loss and the range into FILE (SVG or PNG by",
+                                      "its ending); a failed write ends the program with status 4,",
+                                      "the previous version kept"}},
+                                },
+                            .examples = {"rangecalc --plot link.svg"}};
 }
 
-// An option of rangecalc's own is declared in program_info() and read here from `values`.
-std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& /*values*/,
-                                         std::ostream& /*err*/) {
-  return basrt::ProgramBody(run_program);
+std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
+                                         std::ostream& err) {
+  ProgramSettings settings;
+  if (const auto plot = values.find("--plot"); plot != values.end()) {
+    const auto format = basrt::graph_format_of(plot->second);
+    if (!format) {
+      err << "rangecalc: --plot takes a file name ending in .svg or .png, not '" << plot->second
+          << "'\n";
+      return std::nullopt;
+    }
+    std::string why;
+    const std::string target = basrt::output_file_target(plot->second, why);
+    if (target.empty()) {
+      err << "rangecalc: cannot write plot file '" << plot->second << "': " << why << "\n";
+      return std::nullopt;
+    }
+    if (const std::string font = basrt::graph_font_fault(); !font.empty()) {
+      err << "rangecalc: cannot draw plot file '" << plot->second << "': " << font << "\n";
+      return std::nullopt;
+    }
+    settings.plot_path = plot->second;
+    settings.write_plot = [path = target, format = *format](const basrt::Graph& graph) {
+      std::string why_not;
+      const std::string bytes = basrt::render_graph(graph, format, why_not);
+      if (!why_not.empty()) return why_not;
+      return basrt::replace_output_file(path, bytes);
+    };
+  }
+  return basrt::ProgramBody(
+      [settings](basrt::Console& console) { run_program_with(console, settings); });
 }
 
 }  // namespace rangecalc

@@ -2,22 +2,35 @@
 // command line around it.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "common/app/app.h"
 #include "common/console.h"
+#include "common/devices/graph_file.h"
 
 namespace rangecalc {
 
+// What the command line adds around the dialog.
+struct ProgramSettings {
+  // Takes the graph of the result each time the result screen is drawn, and returns "" or what
+  // went wrong. Empty when no plot is kept.
+  std::function<std::string(const basrt::Graph& graph)> write_plot;
+  std::string plot_path;  // named in a write failure
+};
+
 // Runs the whole dialog from start-up to its end, with fresh program-wide state.
 void run_program(basrt::Console& console);
+// The same with what the command line adds.
+void run_program_with(basrt::Console& console, const ProgramSettings& settings);
 
-// rangecalc as the command line knows it: its name, its help and its own options.
+// rangecalc as the command line knows it: its name, its help and its own options (--plot).
 basrt::ProgramInfo program_info();
 
-// Makes the dialog from the values of rangecalc's own options (program_info().options); a
-// refusal is one line on `err` and no body.
+// Makes the dialog from the values of rangecalc's own options (program_info().options): binds
+// --plot; a refusal is one line on `err` and no body.
 std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
                                          std::ostream& err);
 

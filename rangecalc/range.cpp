@@ -57,6 +57,7 @@ void read_curve(const PathCurve& curve, RangeResult& r) {
                (wide(curve.loss[k + 1]) - loss_k) +
            range_k;
   });
+  r.curve_range_nmi = range;
   r.range_miles =
       store_single([&] { return basrt::floor(static_cast<Ext>(1.151) * wide(range) + Ext(0.5)); });
   r.range_nmi = store_single([&] { return basrt::floor(wide(range) + Ext(0.5)); });

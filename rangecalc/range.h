@@ -51,8 +51,9 @@ struct RangeResult {
   float free_space_miles = 0;    // free-space distance for that loss, statute miles, whole
   float adjusted_budget_db = 0;  // the budget referred to the reference frequency, dB
   RangeOutcome outcome = RangeOutcome::kOnCurve;
-  float range_nmi = 0;    // maximum expected range, nautical miles, whole
-  float range_miles = 0;  // the same in statute miles, whole
+  float range_nmi = 0;        // maximum expected range, nautical miles, whole
+  float range_miles = 0;      // the same in statute miles, whole
+  float curve_range_nmi = 0;  // on the curve: the range read off it before rounding, nautical miles
   std::optional<RangeFailure> failure;
 };
 

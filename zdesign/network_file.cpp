@@ -1,17 +1,8 @@
 // Writing the matched network out as a one-port Touchstone file.
 #include "zdesign/network_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "common/devices/file_io.h"
 #include "common/numeric.h"
 #include "zdesign/load_file.h"
 #include "zdesign/section_menu.h"
@@ -91,72 +82,6 @@ std::string network_file_text(const Design& d, const std::string& program,
   std::vector<touchstone::WrittenPoint> points;
   for (int i = 1; in_design(d, i); ++i) points.push_back({d.freq_mhz[i], d.r_cur[i], d.x_cur[i]});
   return touchstone::write_one_port(comments, d.z0, points);
-}
-
-namespace {
-
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "something else";
-}
-
-// What a file made beside `path` under a temporary name meets: "" or the system's reason.
-std::string probe_beside(const std::string& path) {
-  return basrt::probe_new_file(path + ".XXXXXX");
-}
-
-}  // namespace
-
-std::string network_file_target(const std::string& path, std::string& why) {
-  std::string target = path;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) {
-      why = std::strerror(errno);
-      return "";
-    }
-  } else {
-    if (S_ISLNK(st.st_mode)) {
-      char* resolved = ::realpath(path.c_str(), nullptr);
-      if (resolved == nullptr) {
-        why = std::string("a symbolic link that leads to no file (") + std::strerror(errno) + ")";
-        return "";
-      }
-      target = resolved;
-      std::free(resolved);
-      if (::stat(target.c_str(), &st) != 0) {
-        why = std::strerror(errno);
-        return "";
-      }
-    }
-    // Renaming over anything but a regular file would destroy what is there.
-    if (!S_ISREG(st.st_mode)) {
-      why = kind_of(st.st_mode) + ", not a regular file";
-      if (target != path) why = "a symbolic link to " + why;
-      return "";
-    }
-  }
-  why = probe_beside(target);
-  return why.empty() ? target : "";
-}
-
-std::string replace_file(const std::string& path, const std::string& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return std::strerror(errno);
-  int error = basrt::write_all(fd, bytes);
-  if (error == 0 && ::fchmod(fd, 0644) != 0) error = errno;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return std::strerror(error);
-  }
-  return "";
 }
 
 }  // namespace zdesign

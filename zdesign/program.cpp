@@ -6,6 +6,7 @@
 #include <ctime>
 #include <ostream>
 
+#include "common/devices/output_file.h"
 #include "zdesign/flow.h"
 #include "zdesign/load_file.h"
 #include "zdesign/network_file.h"
@@ -126,14 +127,14 @@ std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& value
   }
   if (const auto out = values.find("--touchstone"); out != values.end()) {
     std::string why;
-    const std::string target = network_file_target(out->second, why);
+    const std::string target = basrt::output_file_target(out->second, why);
     if (target.empty()) {
       err << "zdesign: cannot write Touchstone file '" << out->second << "': " << why << "\n";
       return std::nullopt;
     }
     settings.network_path = out->second;
     settings.write_network = [path = target](const std::string& bytes) {
-      return replace_file(path, bytes);
+      return basrt::replace_output_file(path, bytes);
     };
   }
   return basrt::ProgramBody(

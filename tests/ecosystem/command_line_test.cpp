@@ -426,8 +426,9 @@ TEST(HelpTexts, RangecalcSpeaksOnlyOfItsTextScreen) {
   const auto help = run(eco::kRangecalc, {"--help"}, "", "");
   ASSERT_EQ(help.status, 0);
   const std::string page = subprocess::read_file(eco::kSourceDir + "/docs/rangecalc.1");
+  // (PNG it speaks of for --plot: the screen dumps are named by their file names.)
   for (const std::string foreign :
-       {"F12", ".png", "PNG", ".pbm", "graphics", "design.keys", "dump"}) {
+       {"F12", "-screen-", "screen\\-", ".pbm", "graphics", "design.keys", "dump"}) {
     EXPECT_EQ(help.out.find(foreign), std::string::npos) << "help: " << foreign;
     EXPECT_EQ(page.find(foreign), std::string::npos) << "manual page: " << foreign;
   }

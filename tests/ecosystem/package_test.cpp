@@ -111,7 +111,8 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
 
   const auto depends = subprocess::run({kDpkgDeb, "--field", deb, "Depends"}, "");
   ASSERT_EQ(depends.status, 0) << depends.err;
-  for (const std::string library : {"libc6", "libpng16-16"}) {
+  for (const std::string library :
+       {"libc6", "libpng16-16", "libcairo2", "libfontconfig1", "fonts-dejavu-core"}) {
     EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
   }
 

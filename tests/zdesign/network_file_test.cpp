@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/devices/output_file.h"
 #include "tests/support/session.h"
 #include "zdesign/program.h"
 #include "zdesign/touchstone.h"
@@ -120,12 +121,12 @@ TEST(NetworkFile, ReplacesTheFileWholeAndTellsAFailure) {
   std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::string path = dir + "/m.s1p";
-  EXPECT_EQ(zdesign::replace_file(path, "first\n"), "");
-  EXPECT_EQ(zdesign::replace_file(path, "second\n"), "");
+  EXPECT_EQ(basrt::replace_output_file(path, "first\n"), "");
+  EXPECT_EQ(basrt::replace_output_file(path, "second\n"), "");
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "second\n");
-  EXPECT_NE(zdesign::replace_file(dir + "/no-such-folder/m.s1p", "x"), "");
+  EXPECT_NE(basrt::replace_output_file(dir + "/no-such-folder/m.s1p", "x"), "");
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "common/devices/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/devices/file_io.h"
+
+namespace basrt {
+
+namespace {
+
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+}  // namespace
+
+std::string output_file_target(const std::string& path, std::string& why) {
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      why = std::strerror(errno);
+      return "";
+    }
+  } else {
+    if (S_ISLNK(st.st_mode)) {
+      char* resolved = ::realpath(path.c_str(), nullptr);
+      if (resolved == nullptr) {
+        why = std::string("a symbolic link that leads to no file (") + std::strerror(errno) + ")";
+        return "";
+      }
+      target = resolved;
+      std::free(resolved);
+      if (::stat(target.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+        return "";
+      }
+    }
+    // Renaming over anything but a regular file would destroy what is there.
+    if (!S_ISREG(st.st_mode)) {
+      why = kind_of(st.st_mode) + ", not a regular file";
+      if (target != path) why = "a symbolic link to " + why;
+      return "";
+    }
+  }
+  why = probe_new_file(target + ".XXXXXX");
+  return why.empty() ? target : "";
+}
+
+std::string replace_output_file(const std::string& path, const std::string& bytes) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return std::strerror(errno);
+  int error = write_all(fd, bytes);
+  if (error == 0 && ::fchmod(fd, 0644) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return std::strerror(error);
+  }
+  return "";
+}
+
+}  // namespace basrt
