@@ -341,9 +341,10 @@ std::partial_ordering operator<=>(Extended a, Extended b) {
   if (a_negative != b_negative) {
     return a_negative ? std::partial_ordering::less : std::partial_ordering::greater;
   }
-  const auto order = rank(a) <=> rank(b);
-  if (order == 0) return std::partial_ordering::equivalent;
-  const bool a_larger = order > 0;
+  const auto ra = rank(a);
+  const auto rb = rank(b);
+  if (ra == rb) return std::partial_ordering::equivalent;
+  const bool a_larger = ra > rb;
   return (a_larger != a_negative) ? std::partial_ordering::greater : std::partial_ordering::less;
 }
 
@@ -431,6 +432,27 @@ Extended nearbyint(Extended x) {
     return whole + step;
   }
   return whole.is_zero() ? zero(x.is_negative()) : whole;
+}
+
+long long llrint(Extended x) {
+  return static_cast<long long>(nearbyint(x));
+}
+
+Extended fmod(Extended x, Extended y) {
+  if (x.is_nan() || y.is_nan()) return nan_value();
+  if (x.is_inf() || y.is_zero()) return invalid();
+  if (y.is_inf() || x.is_zero()) return x;
+  // Take y * 2^k off |x| for k falling to 0: each difference is exact (the two within a factor
+  // of two of each other), so the remainder is exact, as fmod's always is.
+  Extended r = fabs(x);
+  const Extended m = fabs(y);
+  while (r >= m) {
+    int k = unpack(r).exponent - unpack(m).exponent;
+    Extended step = ldexp(m, k);
+    if (step > r) step = ldexp(m, --k);
+    r = r - step;
+  }
+  return x.is_negative() ? -r : r;
 }
 
 bool isfinite(Extended x) {

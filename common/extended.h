@@ -104,6 +104,8 @@ Extended fabs(Extended x);
 Extended floor(Extended x);
 Extended nearbyint(Extended x);  // halves to the even neighbour
 Extended ldexp(Extended x, int exponent);
+Extended fmod(Extended x, Extended y);  // exact, the sign of x
+long long llrint(Extended x);           // to nearest, halves to even
 Extended log(Extended x);
 Extended log10(Extended x);
 Extended exp(Extended x);

@@ -28,13 +28,25 @@ namespace {
 constexpr long long kFar = 1LL << 29;
 
 // The vertical radius is the horizontal one times the screen's aspect, the single 0.4166667.
-constexpr Ext kAspect = 0.4166667f;
+const Ext kAspect = 0.4166667f;
 
-constexpr Ext kHalfPi = std::numbers::pi_v<Ext> / 2;
-constexpr Ext kTwoPi = std::numbers::pi_v<Ext> * 2;
+// pi to 64 bits: the long double constant wherever long double holds at least that many.
+const Ext kHalfPi = static_cast<Ext>(std::numbers::pi_v<long double>) / 2;
+const Ext kTwoPi = static_cast<Ext>(std::numbers::pi_v<long double>) * 2;
+
+// The standard functions for long double; the software extended type's own are found by its
+// namespace.
+using std::cos;
+using std::fabs;
+using std::floor;
+using std::fmod;
+using std::isnan;
+using std::llrint;
+using std::sin;
+using std::sqrt;
 
 bool all_finite(std::initializer_list<Ext> values) {
-  return std::all_of(values.begin(), values.end(), [](Ext v) { return !std::isnan(v); });
+  return std::all_of(values.begin(), values.end(), [](Ext v) { return !isnan(v); });
 }
 
 // The nearest whole pixel, halves to the even neighbour, held within +- kFar. llrint rounds as
@@ -42,12 +54,12 @@ bool all_finite(std::initializer_list<Ext> values) {
 // floating-point flags, which dominated the drawing of large circles.
 long long nearest(Ext v) {
   const Ext far = static_cast<Ext>(kFar);
-  return std::llrint(std::clamp(v, -far, far));
+  return llrint(std::clamp(v, -far, far));
 }
 
 // A radius in whole pixels: a result of 0 counts as 1.
 long long whole_radius(Ext r) {
-  return std::max(nearest(std::fabs(r)), 1LL);
+  return std::max(nearest(fabs(r)), 1LL);
 }
 
 void plot(Bitmap& b, long long x, long long y) {
@@ -102,8 +114,8 @@ Ellipse make_ellipse(Ext x, Ext y, Ext r) {
 
 // The vertical offset of the curve at horizontal offset u (0 <= u <= rx).
 Ext height_at(const Ellipse& e, Ext u) {
-  const Ext t = std::clamp(u * e.inverse_rx, 0.0L, 1.0L);
-  return e.ry * std::sqrt(1 - t * t);
+  const Ext t = std::clamp(u * e.inverse_rx, Ext(0), Ext(1));
+  return e.ry * sqrt(1 - t * t);
 }
 
 // The pixels of one quarter of the ellipse whose horizontal offsets lie in [ul, uh]
@@ -118,9 +130,9 @@ void plot_quarter(Bitmap& b, const Ellipse& e, int sx, int sy, Ext ul, Ext uh) {
   const long long u_last = std::min(nearest(uh), u_screen_hi);
   if (u_first > u_last) return;
   // A column's lower boundary is the next column's upper one, so each height is worked out once.
-  long long v_top = nearest(height_at(e, std::max(u_first - 0.5L, ul)));
+  long long v_top = nearest(height_at(e, std::max(static_cast<Ext>(u_first) - Ext(0.5), ul)));
   for (long long u = u_first; u <= u_last; ++u) {
-    const long long v_bottom = nearest(height_at(e, std::min(u + 0.5L, uh)));
+    const long long v_bottom = nearest(height_at(e, std::min(static_cast<Ext>(u) + Ext(0.5), uh)));
     const long long v_lo = std::max(v_bottom, v_screen_lo);
     const long long v_hi = std::min(v_top, v_screen_hi);
     // Both ranges are within the screen already.
@@ -140,21 +152,21 @@ void plot_ellipse(Bitmap& b, const Ellipse& e) {
 
 // The pixel of angle a, as fixed for the end points of an arc.
 void plot_angle_point(Bitmap& b, const Ellipse& e, Ext a) {
-  plot(b, e.cx + nearest(e.rx * std::cos(a)), e.cy - nearest(e.ry * std::sin(a)));
+  plot(b, e.cx + nearest(e.rx * cos(a)), e.cy - nearest(e.ry * sin(a)));
 }
 
 // The arc from `start` counterclockwise over `span` radians (0 <= span < 2 pi), split at the
 // quarter boundaries; within a quarter the horizontal offset changes monotonically.
 void plot_arc(Bitmap& b, const Ellipse& e, Ext start, Ext span) {
-  start = std::fmod(start, kTwoPi);
+  start = fmod(start, kTwoPi);
   if (start < 0) start += kTwoPi;
   const Ext end = start + span;
-  for (long long q = static_cast<long long>(std::floor(start / kHalfPi)); q * kHalfPi <= end; ++q) {
+  for (long long q = static_cast<long long>(floor(start / kHalfPi)); q * kHalfPi <= end; ++q) {
     const Ext a1 = std::max(start, q * kHalfPi);
     const Ext a2 = std::min(end, (q + 1) * kHalfPi);
     if (a1 > a2) continue;
-    const Ext u1 = e.rx * std::fabs(std::cos(a1));
-    const Ext u2 = e.rx * std::fabs(std::cos(a2));
+    const Ext u1 = e.rx * fabs(cos(a1));
+    const Ext u2 = e.rx * fabs(cos(a2));
     const int quarter = static_cast<int>(q % 4);
     const int sx = quarter == 0 || quarter == 3 ? 1 : -1;
     const int sy = quarter <= 1 ? 1 : -1;
@@ -245,7 +257,7 @@ void draw_arc(Machine& m, Ext x, Ext y, Ext r, Ext start, Ext end) {
   if (!all_finite({x, y, r, start, end})) return;
   const Ellipse e = make_ellipse(x, y, r);
   Ext span = end - start;
-  if (span < 0) span = std::fmod(span, kTwoPi) + kTwoPi;
+  if (span < 0) span = fmod(span, kTwoPi) + kTwoPi;
   if (span >= kTwoPi) {
     plot_ellipse(m.bitmap, e);
   } else {

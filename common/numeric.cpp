@@ -24,18 +24,46 @@ std::string_view fault_message(ArithmeticFault fault) {
 
 namespace detail {
 
-void begin_formula() {
+namespace {
+
+// The faults raised since the formula began: the FPU's sticky flags, or where the formulas are
+// evaluated in software, the software type's own.
+struct Raised {
+  bool division_by_zero;
+};
+
+#if RADIOCALC_SOFT_EXTENDED
+void clear_flags() {
+  clear_extended_faults();
+}
+Raised raised() {
+  return {extended_faults().division_by_zero};
+}
+#else
+void clear_flags() {
   std::feclearexcept(FE_ALL_EXCEPT);
+}
+Raised raised() {
+  return {std::fetestexcept(FE_DIVBYZERO) != 0};
+}
+#endif
+
+}  // namespace
+
+void begin_formula() {
+  clear_flags();
 }
 
 float end_formula(Ext value) {
-  const int flags = std::fetestexcept(FE_DIVBYZERO | FE_INVALID);
-  if (std::isnan(value)) {
-    throw ArithmeticError((flags & FE_DIVBYZERO) ? ArithmeticFault::kDivisionByZero
+  const Raised flags = raised();
+  using std::isinf;  // for long double; the software type's own are found by its namespace
+  using std::isnan;
+  if (isnan(value)) {
+    throw ArithmeticError(flags.division_by_zero ? ArithmeticFault::kDivisionByZero
                                                  : ArithmeticFault::kInvalidOperation);
   }
-  if (std::isinf(value)) {
-    throw ArithmeticError((flags & FE_DIVBYZERO) ? ArithmeticFault::kDivisionByZero
+  if (isinf(value)) {
+    throw ArithmeticError(flags.division_by_zero ? ArithmeticFault::kDivisionByZero
                                                  : ArithmeticFault::kOverflow);
   }
   const float stored = static_cast<float>(value);
@@ -46,7 +74,8 @@ float end_formula(Ext value) {
 }  // namespace detail
 
 Ext round_half_even(Ext value) {
-  return std::nearbyint(value);
+  using std::nearbyint;  // the software type's own is found by its namespace
+  return nearbyint(value);
 }
 
 }  // namespace basrt

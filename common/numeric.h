@@ -13,18 +13,30 @@
 #include <stdexcept>
 #include <string_view>
 
+#if RADIOCALC_SOFT_EXTENDED
+#include "common/extended.h"
+#else
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
+#endif
 
 namespace basrt {
 
+#if RADIOCALC_SOFT_EXTENDED
+// Where long double is not the x87 format (WebAssembly's is binary128), the formulas evaluate in
+// the software extended type, which rounds as the x87 unit does; its functions are those of
+// common/extended.h, and its fault flags stand in for the FPU's.
+using Ext = Extended;
+#else
 // The type every formula is evaluated in before its result is stored as a single.
 using Ext = long double;
+#endif
 
 // A stored single widened exactly, to start a formula in extended precision.
 inline Ext wide(float x) {
   return static_cast<Ext>(x);
 }
 
+#if !RADIOCALC_SOFT_EXTENDED
 // The functions the formulas take, in the precision of Ext. The programs call these, never the
 // standard library's, so that every formula is evaluated the same way wherever Ext is defined.
 inline Ext floor(Ext x) {
@@ -51,6 +63,7 @@ inline Ext tan(Ext x) {
 inline Ext atan(Ext x) {
   return std::atan(x);
 }
+#endif
 
 enum class ArithmeticFault { kDivisionByZero, kOverflow, kInvalidOperation };
 

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/app/devices.h"
 #include "common/devices/append_file.h"
 #include "common/devices/device_fault.h"
 #include "common/devices/file_printer.h"
@@ -28,7 +29,7 @@
 #include "common/frontend/keys/keys_file.h"
 #include "common/frontend/record.h"
 #include "common/frontend/scripted.h"
-#include "common/frontend/terminal/terminal.h"
+#include "common/frontend/terminal/terminal_graphics.h"
 
 namespace basrt {
 
@@ -370,48 +371,6 @@ std::unique_ptr<AppendFile> open_keys_log(const std::string& path, const Program
   return log;
 }
 
-// The devices behind the keyboard and the screen: the terminal when standard input is one,
-// else a scripted keyboard on standard input, shown on the terminal when standard output is one.
-struct Devices {
-  bool keys_from_terminal = false;
-  std::unique_ptr<ByteSource> source;
-  std::unique_ptr<Display> display;
-  std::unique_ptr<Frontend> frontend;  // last, so that it goes first
-};
-
-Devices open_devices(const Options& options) {
-  const bool keys_from_terminal = ::isatty(0) == 1;
-  const bool screen_on_terminal = ::isatty(1) == 1;
-  // NO_COLOR (any value but the empty one) asks for the terminal's own colours throughout.
-  const char* no_color = std::getenv("NO_COLOR");
-  const bool colour = no_color == nullptr || *no_color == '\0';
-  Devices d;
-  if (keys_from_terminal) {
-    TerminalOptions t;
-    t.display = screen_on_terminal;
-    t.colour = colour;
-    t.graphics = options.graphics;
-    t.final_screen = &std::cout;
-    d.frontend = make_terminal_frontend(t);
-    d.keys_from_terminal = d.frontend != nullptr;
-  }
-  if (!d.frontend) {
-    if (screen_on_terminal) {
-      TerminalOptions t;
-      t.colour = colour;
-      t.graphics = options.graphics;
-      d.display = make_terminal_display(t);
-    }
-    d.source = make_fd_source(0);
-    ScriptedOptions s;
-    s.realtime = options.realtime;
-    s.display = d.display.get();
-    s.final_screen = &std::cout;
-    d.frontend = std::make_unique<ScriptedFrontend>(*d.source, s);
-  }
-  return d;
-}
-
 // F12 always, and the --dump-key byte when one is named.
 std::vector<int> print_keys(const Options& options) {
   std::vector<int> keys{kKeyF12};
@@ -531,7 +490,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
     if (!keys_log) return kExitUsage;
   }
 
-  Devices devices = open_devices(*options);
+  Devices devices = open_devices(options->realtime, options->graphics);
   ScreenDumper dumper(".", info.name);
   KeyChainSettings keys;
   keys.print_keys = print_keys(*options);

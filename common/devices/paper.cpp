@@ -42,6 +42,12 @@ std::optional<Paper> paper_from_file(const std::string& path) {
   return std::nullopt;
 }
 
+#if !defined(LC_PAPER_MASK)
+// A C library without the locales' paper (WebAssembly's): the page's setting chooses.
+std::optional<Paper> paper_from_locale(const std::string&) {
+  return std::nullopt;
+}
+#else
 // The C and POSIX locales carry A4 by definition, not by anybody's choice, so they say nothing.
 bool names_a_chosen_locale(const std::string& name) {
   return !name.empty() && name != "C" && name != "POSIX" && name.rfind("C.", 0) != 0;
@@ -68,6 +74,7 @@ std::optional<Paper> paper_from_locale(const std::string& name) {
   if (width == 216 && height == 279) return Paper::letter;
   return std::nullopt;
 }
+#endif
 
 }  // namespace
 

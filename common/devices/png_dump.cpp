@@ -1,15 +1,16 @@
-// Screen dumps as PNG through libpng's simplified interface (no setjmp in our code), and their
-// numbered files in the current directory.
+// Screen dumps as PNG (our own encoder, the same bytes on every platform), and their numbered
+// files in the current directory.
 #include "common/devices/png_dump.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "common/devices/png_encoder.h"
 
 namespace basrt {
 
@@ -26,23 +27,7 @@ std::string screen_png(const Bitmap& bitmap) {
           bitmap.at(x, source) ? 255 : 0;
     }
   }
-  return grey_png(grey, kDumpWidth, kDumpHeight);
-}
-
-std::string grey_png(const std::vector<uint8_t>& grey, int width, int height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_GRAY;
-  // Written once into room for the largest PNG these pixels can make.
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::string bytes(size, '\0');
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, grey.data(), width, nullptr)) {
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
-  }
-  bytes.resize(size);
-  return bytes;
+  return encode_grey_png(grey, kDumpWidth, kDumpHeight);
 }
 
 ScreenDumper::ScreenDumper(std::string directory, std::string prefix)

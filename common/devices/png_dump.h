@@ -19,11 +19,12 @@ inline constexpr int kDumpHeight = 480;
 // every 5 bitmap rows.
 int dump_source_row(int image_row);
 
-// The whole bitmap as the bytes of a PNG file. Throws std::runtime_error when libpng fails.
+// The whole bitmap as the bytes of a PNG file (common/devices/png_encoder).
 std::string screen_png(const Bitmap& bitmap);
 
 // An 8-bit grey image of width x height pixels (one byte each, row by row) as the bytes of a PNG
-// file. Throws std::runtime_error when libpng fails.
+// file, through libpng (grey_png.cpp; native builds only). Throws std::runtime_error when libpng
+// fails.
 std::string grey_png(const std::vector<uint8_t>& grey, int width, int height);
 
 // Writes screen dumps as PREFIX-screen-NNN.png in a directory, numbering from 001 and never

@@ -1,0 +1,83 @@
+// Floating-point std::to_chars and std::from_chars for the WebAssembly build, whose C++ library
+// declares only the integer ones. Included ahead of every source there; the shortest form of a
+// single and the parse of a double behave as the standard says for the cases the programs use.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace std {
+
+// The shortest digits that read back as `value`, in fixed or exponent form, whichever is shorter
+// (fixed on a tie), as printf would write them.
+inline to_chars_result to_chars(char* first, char* last, float value) {
+  char digits[40];
+  int precision = 1;
+  for (; precision < 9; ++precision) {
+    std::snprintf(digits, sizeof digits, "%.*e", precision - 1, static_cast<double>(value));
+    if (std::strtof(digits, nullptr) == value) break;
+  }
+  std::snprintf(digits, sizeof digits, "%.*e", precision - 1, static_cast<double>(value));
+  std::string text(digits);
+  std::string out;
+  if (text == "inf" || text == "-inf" || text == "nan" || text == "-nan") {
+    out = text;
+  } else {
+    const bool negative = text[0] == '-';
+    if (negative) text.erase(0, 1);
+    const size_t e = text.find('e');
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    std::string mantissa = text.substr(0, e);
+    mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
+    std::string scientific = mantissa.substr(0, 1);
+    if (mantissa.size() > 1) scientific += "." + mantissa.substr(1);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    scientific += tail;
+    std::string fixed;
+    const int count = static_cast<int>(mantissa.size());
+    if (exponent + 1 >= count) {
+      // A whole number: of the forms as long as the shortest, the exact digits are the closest.
+      char whole[48];
+      std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
+      fixed = whole;
+    } else if (exponent >= 0) {
+      fixed = mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
+              mantissa.substr(static_cast<size_t>(exponent + 1));
+    } else {
+      fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
+    }
+    out = (negative ? "-" : "") + (fixed.size() <= scientific.size() ? fixed : scientific);
+  }
+  if (static_cast<size_t>(last - first) < out.size()) return {last, errc::value_too_large};
+  std::memcpy(first, out.data(), out.size());
+  return {first + out.size(), errc()};
+}
+
+// A decimal number in the general format: no leading blank or plus sign, no hexadecimal.
+inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+  const std::string text(first, last);
+  if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0]))) {
+    return {first, errc::invalid_argument};
+  }
+  const size_t hex = text.find_first_of("xX");
+  const std::string decimal = hex == std::string::npos ? text : text.substr(0, hex);
+  char* end = nullptr;
+  errno = 0;
+  const double parsed = std::strtod(decimal.c_str(), &end);
+  if (end == decimal.c_str()) return {first, errc::invalid_argument};
+  const char* stop = first + (end - decimal.c_str());
+  if (errno == ERANGE) return {stop, errc::result_out_of_range};
+  value = parsed;
+  return {stop, errc()};
+}
+
+}  // namespace std

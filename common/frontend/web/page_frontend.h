@@ -1,0 +1,17 @@
+// The page's front-end: the machine's screen drawn on the page's canvas, the keys of the page's
+// keyboard, the devices as the page's panels. The page's script (site/radiocalc.js) is the other
+// half; the two talk through the functions of page_frontend.cpp.
+#pragma once
+
+#include <memory>
+
+#include "common/frontend.h"
+
+namespace basrt::web {
+
+// True when the program runs in a page (a window with a document), false under node.
+bool in_page();
+
+std::unique_ptr<Frontend> make_page_frontend();
+
+}  // namespace basrt::web

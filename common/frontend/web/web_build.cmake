@@ -1,0 +1,18 @@
+# Compiler settings of the WebAssembly build (the web preset, Debian's emscripten). The formulas
+# evaluate in the software extended type; the C++ library's missing pieces (<source_location>,
+# floating-point to_chars/from_chars) come from compat/; exceptions are real C++ exceptions.
+add_compile_definitions(RADIOCALC_SOFT_EXTENDED=1 RADIOCALC_WEB=1)
+add_compile_options(
+  -fexceptions
+  -isystem ${PROJECT_SOURCE_DIR}/common/frontend/web/compat
+  -include ${PROJECT_SOURCE_DIR}/common/frontend/web/compat/charconv_float.h)
+# Waiting for a key unwinds to the page (asyncify) through the functions that may wait.
+set(RADIOCALC_WEB_LINK_OPTIONS
+  -fexceptions
+  -sASYNCIFY=1
+  "-sASYNCIFY_IMPORTS=[\"radiocalc_wait\"]"
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sTOTAL_STACK=1048576
+  -sEXIT_RUNTIME=1)
+add_link_options(${RADIOCALC_WEB_LINK_OPTIONS})
