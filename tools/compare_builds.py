@@ -60,12 +60,32 @@ def run_once(binary, args, keys, setup):
         shutil.rmtree(work)
 
 
+# The network file names a step-down transformer by the ratio typed; it used to name the
+# reciprocal of the stored reciprocal (3.9739997 for a typed 3.974).
+STEP_DOWN = b"11 TRANSFORMER: STEP DOWN, RATIO "
+
+
+def without_step_down_ratios(files):
+    kept = {}
+    for name, data in files.items():
+        if name.endswith(".s1p"):
+            data = b"\n".join(
+                line[: line.index(STEP_DOWN)] if STEP_DOWN in line else line
+                for line in data.split(b"\n")
+            )
+        kept[name] = data
+    return kept
+
+
 def compare(old_dir, new_dir, program, args, keys, setup=None):
+    """None when the runs agree, else what differs; "intended: ..." for a difference on purpose."""
     setup = setup or {}
     a = run_once(os.path.join(old_dir, program), args, keys, setup)
     b = run_once(os.path.join(new_dir, program), args, keys, setup)
     if a == b:
         return None
+    if a[:3] == b[:3] and without_step_down_ratios(a[3]) == without_step_down_ratios(b[3]):
+        return "intended: the step-down ratio as typed in net.s1p"
     what = []
     for label, x, y in (("status", a[0], b[0]), ("stdout", a[1], b[1]), ("stderr", a[2], b[2])):
         if x != y:
@@ -73,7 +93,7 @@ def compare(old_dir, new_dir, program, args, keys, setup=None):
     for name in sorted(set(a[3]) | set(b[3])):
         if a[3].get(name) != b[3].get(name):
             what.append(name)
-    return "%s %s: %s differ (keys %r)" % (program, args, ", ".join(what), keys[:200])
+    return "%s %s: %s differ" % (program, " ".join(args), ", ".join(what))
 
 
 # --- random zdesign sessions --------------------------------------------------------------------
@@ -281,10 +301,13 @@ def main():
     def check(kind, program, args, keys, setup=None):
         counts[kind] = counts.get(kind, 0) + 1
         d = compare(a.old, a.new, program, args, keys, setup)
-        if d and (program, tuple(args)) in INTENDED:
+        if d and ((program, tuple(args)) in INTENDED or d.startswith("intended: ")):
             intended.append(d)
         elif d:
-            differences.append(d)
+            saved = tempfile.NamedTemporaryFile(prefix="compare-", suffix=".keys", delete=False)
+            saved.write(keys)
+            saved.close()
+            differences.append("%s (keys in %s)" % (d, saved.name))
 
     record = ["--record", "rec", "--printer", "paper.prn", "--keys-log", "typed.keys"]
     z_record = record + ["--touchstone", "net.s1p", "--dump-key", "16"]
@@ -338,8 +361,12 @@ def main():
     for kind, n in counts.items():
         print("%-24s %d" % (kind, n))
     print("%-24s %d compared, %d differ" % ("all", total, len(differences)))
+    reasons = {}
     for d in intended:
-        print("intended: " + d)
+        reason = d if d.startswith("intended: ") else "intended: " + d
+        reasons[reason] = reasons.get(reason, 0) + 1
+    for reason, n in sorted(reasons.items()):
+        print("%s (%d)" % (reason, n))
     for d in differences[:20]:
         print(d)
     return 1 if differences else 0

@@ -73,7 +73,7 @@ void ask_lc_values(Design& d) {
 void compute_line_length(Design& d) {
   d.wavelength_in = store_single([&] { return 39.37 * Ext(300) / d.calc_freq_mhz; });
   d.calc_length_in = store_single([&] {
-    return basrt::floor(d.wavelength_in * Ext(100) * d.calc_degrees / 360 * d.vel_factor +
+    return basrt::floor(d.wavelength_in * Ext(100) * d.calc_degrees / 360 * d.trial.vel_factor +
                         Ext(0.5)) /
            100;
   });
@@ -82,7 +82,7 @@ void compute_line_length(Design& d) {
 void ask_line_values(Design& d) {
   basrt::Console& con = d.con;
   d.calc_freq_mhz = con.input_number("INPUT OPERATING FREQUENCY (MHZ)");
-  d.vel_factor = con.input_number("INPUT VELOCITY FACTOR OF YOUR LINE");
+  d.trial.vel_factor = con.input_number("INPUT VELOCITY FACTOR OF YOUR LINE");
   do {
     d.calc_degrees = con.input_number("INPUT ELECTRICAL LENGTH DESIRED IN DEGREES (0-360)");
   } while (d.calc_degrees < 0 || d.calc_degrees > 360);
@@ -100,7 +100,7 @@ void print_line_length(Design& d) {
   con.print(d.cursor_down_text);
   con.print_using("###.##", d.calc_degrees);
   con.print(" DEGREES WITH VEL FACTOR OF ");
-  con.print_using("##.###", d.vel_factor);
+  con.print_using("##.###", d.trial.vel_factor);
   con.print(" = ");
   con.print_using("######.##", d.calc_length_in);
   con.print(" INCHES");

@@ -13,6 +13,37 @@ namespace zdesign {
 
 using FreqArray = std::array<float, 11>;
 
+// The single 3.141593 that every formula takes for pi.
+inline constexpr float kPi = 3.141593f;
+
+// An impedance at one frequency, ohms.
+struct Impedance {
+  float r = 0;
+  float x = 0;
+};
+
+// The values a matching section is given in its dialog, as they were typed (the stub's letter as
+// a capital): all that its computation at any frequency needs.
+struct SectionValues {
+  float cap_pf = 0;
+  float ind_uh = 0;
+  float line_z0 = 0;
+  float vel_factor = 0;
+  float length_in = 0;
+  std::string stub_type;  // "O" open or "S" shorted
+  std::string step_dir;   // "U", "u", "D" or "d"
+  float ratio = 0;        // the transformer's impedance ratio
+  float res_ohms = 0;
+};
+
+struct Section;
+
+// A section of a design as it was kept: its row of the section table and its values.
+struct KeptSection {
+  const Section* section = nullptr;
+  SectionValues values;
+};
+
 struct Design {
   explicit Design(basrt::Console& console) : con(console) {}
 
@@ -44,24 +75,12 @@ struct Design {
   std::string answer;
   std::string plot_load_answer;
 
-  // Section values and intermediate quantities.
-  float cap_pf = 0;
-  float ind_uh = 0;
-  float line_z0 = 0;
-  float vel_factor = 0;
-  float length_in = 0;
-  float line_deg = 0;
+  // The section on trial: its row of the section table and the values it was given (the
+  // velocity factor is also the one calculate mode asks).
+  const Section* trial_section = nullptr;
+  SectionValues trial;
+
   float denom = 0;
-  float gamma_re = 0;
-  float gamma_im = 0;
-  float gamma_mag = 0;
-  float gamma_deg = 0;
-  float cap_b_per_mhz = 0;
-  float shunt_x = 0;
-  std::string stub_type;
-  std::string step_dir;
-  float ratio = 0;
-  float res_ohms = 0;
 
   // Calculate mode.
   float calc_choice = 0;

@@ -5,14 +5,13 @@
 // table, 18 to 23 the iteration menu (18 to 20 with text-only hardware).
 #include "zdesign/flow.h"
 
-#include <cmath>
+#include <span>
 #include <string>
 
 #include "common/numeric.h"
 #include "zdesign/calculate.h"
 #include "zdesign/iteration.h"
 #include "zdesign/loads.h"
-#include "zdesign/section_menu.h"
 #include "zdesign/startup.h"
 
 namespace zdesign {
@@ -76,6 +75,10 @@ State offer_plot(Design& d, const FlowOperations& ops) {
   return State::kSectionMenu;
 }
 
+// The thirteen sections of the table, then the two choices beyond them.
+constexpr int kStopChoice = 14;
+constexpr int kCalculateChoice = 15;
+
 void print_section_menu(Design& d) {
   basrt::Console& con = d.con;
   con.print(d.clear_screen_text);
@@ -83,13 +86,13 @@ void print_section_menu(Design& d) {
   con.print(d.cursor_down_text);
   con.print(d.cursor_down_text);
   con.end_line();
-  for (int i = 0; i < 12; ++i) {
-    con.print(kSectionMenuLines[i]);
+  const std::span<const Section> table = sections();
+  for (const Section& section : table) {
+    con.print(section.menu_words);
+    // A blank row between the sections and the choices beyond them.
+    if (&section == &table.back()) con.print(d.cursor_down_text);
     con.end_line();
   }
-  con.print(kSectionMenuLines[12]);
-  con.print(d.cursor_down_text);
-  con.end_line();
   con.print("14 STOP ADDING SECTIONS");
   con.print(d.cursor_down_text);
   con.end_line();
@@ -119,10 +122,10 @@ State section_menu(Design& d, const FlowOperations& ops) {
   print_section_menu(d);
   do {
     d.section_choice = d.con.input_number("WHAT IS YOUR CHOICE (1-15)");
-  } while (d.section_choice < 1 || d.section_choice > 15);
-  const int choice = static_cast<int>(std::nearbyint(d.section_choice));
-  if (choice == 14) return State::kRunAgain;
-  if (choice == 15) return State::kCalculate;
+  } while (d.section_choice < 1 || d.section_choice > kCalculateChoice);
+  const int choice = static_cast<int>(basrt::round_half_even(basrt::wide(d.section_choice)));
+  if (choice == kStopChoice) return State::kRunAgain;
+  if (choice == kCalculateChoice) return State::kCalculate;
   return run_chosen_section(d, ops, choice);
 }
 

@@ -9,14 +9,10 @@
 
 namespace zdesign {
 
-// The section of the last trial in the words of the section menu, with the values it was given:
-// " 1 SERIES C: 100 PF".
-std::string describe_kept_section(const Design& d);
-
 // The whole file: comment lines naming `program`, the design's z0, the sections in `kept` (from
 // the load outward) and `written_at`, then the accepted impedances r_cur, x_cur at every design
 // frequency.
 std::string network_file_text(const Design& d, const std::string& program,
-                              const std::vector<std::string>& kept, const std::string& written_at);
+                              const std::vector<KeptSection>& kept, const std::string& written_at);
 
 }  // namespace zdesign

@@ -40,7 +40,7 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
     load_typed = true;
     design.con.type_ahead(settings.load_lines);
   };
-  std::vector<std::string> kept;  // the sections of this design, from the load outward
+  std::vector<KeptSection> kept;  // the sections of this design, from the load outward
   if (settings.write_network) {
     auto write = [&settings, &kept](const Design& design) {
       const std::string time = settings.now ? settings.now() : utc_now();
@@ -57,7 +57,7 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
       write(design);
     };
     ops.section_kept = [&kept, write](Design& design) {
-      kept.push_back(describe_kept_section(design));
+      kept.push_back({design.trial_section, design.trial});
       write(design);
     };
   }

@@ -17,7 +17,7 @@ void print_title_line(Design& d, int zones, const char* text) {
 }  // namespace
 
 void set_constants(Design& d) {
-  d.pi = 3.141593f;
+  d.pi = kPi;
   d.clear_screen_text = "\x0C";
   d.cursor_down_text = "\x1F";
   d.marker_shape = "U2D4U2R4L8R4E1G2E1H1F2H1";

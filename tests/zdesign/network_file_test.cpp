@@ -85,6 +85,8 @@ TEST(NetworkFile, NamesEverySectionInTheWordsOfTheMenu) {
       {"10\n50\n1\n12\no\n",
        "10 SHUNT  TRANSMISSION LINE: 50 OHMS, VELOCITY FACTOR 1, 12 IN, OPEN STUB"},
       {"11\nd\n3\n", "11 TRANSFORMER: STEP DOWN, RATIO 3"},
+      // The ratio as typed, not the reciprocal of its stored reciprocal (3.9739997).
+      {"11\nD\n3.974\n", "11 TRANSFORMER: STEP DOWN, RATIO 3.974"},
       {"11\nU\n4\n", "11 TRANSFORMER: STEP UP, RATIO 4"},
       {"13\n-10\n", "13 SHUNT  R: -10 OHMS"},
   };

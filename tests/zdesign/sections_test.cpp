@@ -18,6 +18,7 @@
 #include "common/numeric.h"
 #include "tests/support/session.h"
 #include "zdesign/design.h"
+#include "zdesign/flow.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ struct Trial {
   session::Result session;
   zdesign::FreqArray r_new{};
   zdesign::FreqArray x_new{};
-  float line_deg = 0;
   std::string stub_type;
   std::string step_dir;
   std::optional<ArithmeticFault> fault;
@@ -70,9 +70,8 @@ Trial run_trial(int choice, const std::vector<Load>& loads, const std::string& k
         }
         t.r_new = d.r_new;
         t.x_new = d.x_new;
-        t.line_deg = d.line_deg;
-        t.stub_type = d.stub_type;
-        t.step_dir = d.step_dir;
+        t.stub_type = d.trial.stub_type;
+        t.step_dir = d.trial.step_dir;
       },
       keys);
   return t;
@@ -281,9 +280,12 @@ TEST(SeriesSections, TransmissionLine) {
 }
 
 TEST(SeriesSections, ElectricalLengthOfTheLine) {
-  const Trial t = run_trial(5, {{14, 50, 0}}, "50\n.66\n100\n");
-  // 100 x 1.2 x 14 / 39.37 / 0.66, about 64.65 degrees.
-  EXPECT_EQ(t.line_deg, 64.65467071533203f);
+  zdesign::SectionValues line;
+  line.vel_factor = 0.66f;
+  line.length_in = 100;
+  // 100 x 1.2 x 14 / 39.37 / 0.66, about 64.65 degrees, for the line and the stub alike.
+  EXPECT_EQ(zdesign::series_line_degrees(line, 14), 64.65467071533203f);
+  EXPECT_EQ(zdesign::stub_degrees(line, 14), 64.65467071533203f);
 }
 
 TEST(ShuntSections, ElementAcrossTheNetwork) {
@@ -360,6 +362,55 @@ TEST(SectionLoop, VisitsOnlyOneToFreqCount) {
       EXPECT_EQ(t.r_new[i], written ? 60.0f : kUntouched) << "r_new(" << i << ")";
       EXPECT_EQ(t.x_new[i], written ? 20.0f : kUntouched) << "x_new(" << i << ")";
     }
+  }
+}
+
+// --- the table ---------------------------------------------------------------------------------
+
+TEST(SectionTable, EachRowHasItsMenuNumberAndWords) {
+  const auto table = zdesign::sections();
+  ASSERT_EQ(table.size(), 13u);
+  for (size_t k = 0; k < table.size(); ++k) {
+    EXPECT_EQ(table[k].choice, static_cast<int>(k + 1));
+    EXPECT_EQ(std::stoi(std::string(table[k].menu_words.substr(0, 2))), table[k].choice);
+    EXPECT_EQ(zdesign::section_of_choice(table[k].choice), &table[k]);
+  }
+  EXPECT_EQ(zdesign::section_of_choice(0), nullptr);
+  EXPECT_EQ(zdesign::section_of_choice(14), nullptr);
+}
+
+// The kept sections with their values, run one after another from the load outward at each
+// design frequency, give the dialog's accepted impedances bit for bit: the computation needs
+// nothing but the values kept.
+TEST(SectionTable, KeptSectionsRunAgainGiveTheAcceptedImpedances) {
+  // A 100-ohm load at 13, 14 and 15 MHz through a quarter wave of 70.71-ohm line, a series C of
+  // 300 pF, a 3:1 step down, a shorted stub, a shunt L-C and a shunt R, each kept.
+  const std::string keys =
+      "1\n50\n3\n13\n100,0\n14\n100,0\n15\n100,0\nY\nN\n"
+      "5\n70.71\n1\n210.91\n1\n1\n300\n1\n11\nd\n3\n1\n10\n50\n0.66\n30\nS\n1\n"
+      "9\n100\n1.2\n1\n13\n400\n1\n14\nN\n";
+  std::vector<zdesign::KeptSection> kept;
+  zdesign::FreqArray freq{}, r{}, x{};
+  const auto result = session::run(
+      [&](basrt::Console& con) {
+        Design d(con);
+        zdesign::FlowOperations ops;
+        ops.section_kept = [&kept](Design& at_keep) {
+          kept.push_back({at_keep.trial_section, at_keep.trial});
+        };
+        zdesign::run_dialog(d, ops);
+        freq = d.freq_mhz;
+        r = d.r_cur;
+        x = d.x_cur;
+      },
+      keys);
+  ASSERT_EQ(result.status, 0) << result.errors;
+  ASSERT_EQ(kept.size(), 6u);
+  for (int i = 1; i <= 3; ++i) {
+    zdesign::Impedance z{100, 0};
+    for (const auto& k : kept) z = k.section->at(k.values, z, freq[i]);
+    EXPECT_EQ(z.r, r[i]) << freq[i] << " MHz";
+    EXPECT_EQ(z.x, x[i]) << freq[i] << " MHz";
   }
 }
 
