@@ -291,6 +291,9 @@ def main():
     parser.add_argument("new")
     parser.add_argument("--sessions", type=int, default=500)
     parser.add_argument("--seed", type=int, default=23)
+    parser.add_argument(
+        "--plot", action="store_true", help="rangecalc's random sessions also draw --plot files"
+    )
     a = parser.parse_args()
     r = random.Random(a.seed)
     counts = {}
@@ -352,7 +355,8 @@ def main():
     # Random sessions.
     for i in range(a.sessions):
         check("random zdesign", "zdesign", z_record, zdesign_keys(r))
-        check("random rangecalc", "rangecalc", record, rangecalc_keys(r))
+        plot = ["--plot", "graph.svg" if i % 2 else "graph.png"] if a.plot else []
+        check("random rangecalc", "rangecalc", record + plot, rangecalc_keys(r))
     for i in range(max(1, a.sessions // 10)):
         args = z_record + ["--load", "a.s1p"]
         keys = zdesign_keys(r)
