@@ -551,6 +551,9 @@ int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramSetup&
     return kExitOutOfMemory;
   } catch (const Interrupted& interrupted) {  // a signal while the terminal was being set up
     return interrupted.status();
+  } catch (const std::exception& e) {  // while the terminal was given back
+    std::cerr << info.name << ": internal error: " << e.what() << "\n";
+    return kExitInternal;
   }
 }
 

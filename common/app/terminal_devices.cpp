@@ -1,5 +1,6 @@
 // The devices of a terminal: the terminal itself when standard input is one, else a scripted
 // keyboard on standard input, shown on the terminal when standard output is one.
+#include <errno.h>  // program_invocation_short_name
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ Devices open_devices(bool realtime, GraphicsChoice graphics) {
     t.display = screen_on_terminal;
     t.colour = colour;
     t.graphics = graphics;
+    t.name = program_invocation_short_name;
     t.final_screen = &std::cout;
     d.frontend = make_terminal_frontend(t);
     d.keys_from_terminal = d.frontend != nullptr;
@@ -31,6 +33,7 @@ Devices open_devices(bool realtime, GraphicsChoice graphics) {
       TerminalOptions t;
       t.colour = colour;
       t.graphics = graphics;
+      t.name = program_invocation_short_name;
       d.display = make_terminal_display(t);
     }
     d.source = make_fd_source(0);

@@ -122,18 +122,23 @@ TEST(ImageGeometry, FourToThreeInsideTheWindow) {
     int cols, rows, cw, ch;
     bool spare;
     int width, height;
+    int limit;  // the largest image the terminal takes each way, 0: not told
   };
   const Row rows[] = {
-      {80, 25, 10, 20, true, 640, 480},
-      {80, 25, 10, 20, false, 640, 480},
-      {80, 25, 6, 13, true, 416, 312},
-      {80, 24, 10, 20, true, 613, 459},
-      {200, 60, 10, 20, false, 1280, 960},
-      {160, 50, 9, 18, false, 640, 480},
-      {80, 25, 8, 16, false, 533, 399},
+      {80, 25, 10, 20, true, 640, 480, 0},
+      {80, 25, 10, 20, false, 640, 480, 0},
+      {200, 60, 10, 20, false, 1280, 960, 0},
+      {160, 50, 9, 18, false, 640, 480, 0},
+      // xterm maximised, 1280 x 1020 pixels: within its 1000 x 1000 limit, and without.
+      {128, 51, 10, 20, true, 640, 480, 1000},
+      {128, 51, 10, 20, true, 1280, 960, 0},
+      // 2560 pixels wide: four times, the most there is, whatever the window or the cells.
+      {256, 100, 10, 20, false, 2560, 1920, 0},
+      {80, 25, 1000, 500, false, 2560, 1920, 0},
+      {65535, 65535, 10, 20, false, 2560, 1920, 0},
   };
   for (const Row& r : rows) {
-    const auto g = basrt::image_geometry(r.cols, r.rows, r.cw, r.ch, r.spare);
+    const auto g = basrt::image_geometry(r.cols, r.rows, r.cw, r.ch, r.spare, r.limit, r.limit);
     ASSERT_TRUE(g.has_value());
     EXPECT_EQ(g->width, r.width) << r.cols << "x" << r.rows << " cells of " << r.cw << "x" << r.ch;
     EXPECT_EQ(g->height, r.height)
@@ -143,20 +148,19 @@ TEST(ImageGeometry, FourToThreeInsideTheWindow) {
   EXPECT_FALSE(basrt::image_geometry(80, 25, 0, 0, false).has_value());
 }
 
-// A window too small for whole blocks still shows every line: a device pixel is lit when any
-// machine pixel under it is.
-TEST(ImageGeometry, ASmallImageLosesNoLine) {
-  Machine m;
-  basrt::enter_graphics_mode(m);
-  basrt::draw_line(m, 0, 101, 639, 101);  // one machine row
-  basrt::draw_line(m, 333, 0, 333, 199);  // one machine column
-  const auto g = basrt::image_geometry(80, 25, 6, 13, true);
-  ASSERT_TRUE(g.has_value());
-  const std::vector<uint8_t> px = basrt::image_pixels(m.bitmap, *g, 0, 0, g->width, g->height);
-  const int y = (101 * g->height + 199) / 200;  // the first device row at or below row 101
-  const int x = 333 * g->width / 640;
-  for (int i = 0; i < g->width; ++i) EXPECT_EQ(px[static_cast<size_t>(y * g->width + i)], 1);
-  for (int j = 0; j < g->height; ++j) EXPECT_EQ(px[static_cast<size_t>(j * g->width + x)], 1);
+// Below 640 x 480 the machine's characters would lose their lines: no image is made (xterm's
+// 6 x 13 font in 80 x 24, a 24-row window of 10 x 20 cells, 8 x 16 cells), and the view shows
+// the graphics screen in characters, its text as text.
+TEST(ImageGeometry, NoImageBelowTheLegibleSize) {
+  EXPECT_FALSE(basrt::image_geometry(80, 24, 6, 13, true).has_value());
+  EXPECT_FALSE(basrt::image_geometry(80, 24, 10, 20, true).has_value());
+  EXPECT_FALSE(basrt::image_geometry(80, 25, 8, 16, false).has_value());
+  EXPECT_FALSE(basrt::image_geometry(200, 60, 10, 20, true, 600, 600).has_value());
+  basrt::TerminalView view;
+  view.set_protocol(GraphicsProtocol::kSixel);
+  const std::string frame = view.frame(drawn_chart(), basrt::TermSize{24, 80, 480, 312});
+  EXPECT_EQ(frame.find("\x1bP"), std::string::npos);
+  EXPECT_NE(frame.find("WHAT VALUE OF VSWR"), std::string::npos);
 }
 
 // The view: text mode in characters, graphics mode as the image; leaving graphics mode and the
@@ -177,6 +181,7 @@ TEST(TerminalViewImages, SwitchingModesRemovesTheImage) {
 
   basrt::enter_graphics_mode(m);
   write_text(m, 1, 1, "SMITH");
+  basrt::draw_line(m, 0, 100, 639, 100);
   view.frame(m, size);
   const std::string leave = view.leave(size);
   EXPECT_EQ(leave.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u);
@@ -191,9 +196,12 @@ TEST(TerminalViewImages, SwitchingModesRemovesTheImage) {
 // --- detection (the answers themselves: terminal_input_test.cpp) -----------------------------
 
 TEST(GraphicsDetection, TheQueryShowsNothing) {
-  // Every byte of the query lies inside an escape sequence: APC ... ST, CSI 16 t, CSI c.
-  EXPECT_EQ(basrt::graphics_query(),
-            std::string("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\") + "\x1b[16t" + "\x1b[c");
+  // Every byte of the query lies inside an escape sequence: APC ... ST, CSI 16 t, CSI ? 2;1;0 S,
+  // CSI c. Inside a multiplexer the kitty query stays out (tmux made it the pane's title).
+  const std::string rest = std::string("\x1b[16t") + "\x1b[?2;1;0S" + "\x1b[c";
+  EXPECT_EQ(basrt::graphics_query(false),
+            std::string("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\") + rest);
+  EXPECT_EQ(basrt::graphics_query(true), rest);
   EXPECT_EQ(basrt::parse_graphics_choice("sixel"), GraphicsChoice::kSixel);
   EXPECT_EQ(basrt::parse_graphics_choice("auto"), GraphicsChoice::kAuto);
   EXPECT_FALSE(basrt::parse_graphics_choice("Sixel").has_value());
@@ -223,7 +231,16 @@ TEST(GraphicsDetection, TheProgramShowsTheChartAsTheTerminalAnswers) {
       {"sixel, no size in pixels", "\x1b[?63;1;2;4c", "", "SMITH CHART"},
       {"neither", "\x1b[?62;1;6c", "", "SMITH CHART"},
       {"no answer within the limit", "", "", "SMITH CHART"},
-      {"sixel asked for", "\x1b[6;20;10t\x1b[?62;1c", "sixel", "\x1bPq"},
+      {"sixel asked for", "\x1b[6;20;10t\x1b[?62;1;4c", "sixel", "\x1bPq"},
+      {"sixel asked for, no cell size told", "\x1b[?62;1;4c", "sixel", "\x1bPq"},
+      {"sixel asked for, the terminal has none",
+       "\x1b[6;20;10t\x1b[?62;1c",
+       "sixel",
+       "does not list sixel in its attributes; braille instead\r\n"},
+      {"kitty asked for, the terminal has none",
+       "\x1b[6;20;10t\x1b[?62;1;4c",
+       "kitty",
+       "did not answer the kitty graphics query; braille instead\r\n"},
       {"braille asked for", "\x1b_Gi=31;OK\x1b\\\x1b[?63;4c", "braille", "SMITH CHART"},
   };
   for (const ProgramRun& r : runs) {

@@ -99,15 +99,79 @@ TEST(GraphicsDetection, TheAnswersChooseTheProtocol) {
     const basrt::TerminalAnswers& t = input.answers();
     EXPECT_EQ(t.complete(), a.complete) << a.what;
     EXPECT_EQ(basrt::choose_protocol(GraphicsChoice::kAuto, t, a.tmux), a.chosen) << a.what;
-    // An explicit choice overrides whatever the terminal said.
     EXPECT_EQ(basrt::choose_protocol(GraphicsChoice::kBraille, t, a.tmux),
               GraphicsProtocol::kBraille);
-    EXPECT_EQ(basrt::choose_protocol(GraphicsChoice::kSixel, t, a.tmux), GraphicsProtocol::kSixel);
   }
   TerminalInput input;
   run(input, {{1, kCell + "\x1b[?1c"}});
   EXPECT_EQ(input.answers().cell_width(), 10);
   EXPECT_EQ(input.answers().cell_height(), 20);
+}
+
+// A protocol the user chose is taken unless the terminal said it lacks it; then braille, and
+// one line says why (the front-end writes it to standard error once the terminal is given back).
+TEST(GraphicsDetection, AChosenProtocolTheTerminalLacksGivesBrailleAndSaysWhy) {
+  struct Row {
+    const char* what;
+    GraphicsChoice choice;
+    std::string answers;
+    bool tmux;
+    GraphicsProtocol chosen;
+    const char* why;  // part of the line, "" for none
+  };
+  const Row rows[] = {
+      {"kitty in kitty",
+       GraphicsChoice::kKitty,
+       kKittyOk + kDa1Plain,
+       false,
+       GraphicsProtocol::kKitty,
+       ""},
+      {"kitty in xterm",
+       GraphicsChoice::kKitty,
+       kDa1Sixel,
+       false,
+       GraphicsProtocol::kBraille,
+       "did not answer the kitty graphics query"},
+      {"kitty in tmux",
+       GraphicsChoice::kKitty,
+       kKittyOk + "\x1b[?1;2c",
+       true,
+       GraphicsProtocol::kBraille,
+       "tmux does not pass kitty images on"},
+      {"kitty, a silent terminal", GraphicsChoice::kKitty, "", false, GraphicsProtocol::kKitty, ""},
+      {"sixel in xterm", GraphicsChoice::kSixel, kDa1Sixel, false, GraphicsProtocol::kSixel, ""},
+      {"sixel in kitty",
+       GraphicsChoice::kSixel,
+       kKittyOk + kDa1Plain,
+       false,
+       GraphicsProtocol::kBraille,
+       "does not list sixel"},
+      {"sixel, a silent terminal", GraphicsChoice::kSixel, "", false, GraphicsProtocol::kSixel, ""},
+  };
+  for (const Row& r : rows) {
+    TerminalInput input;
+    run(input, {{1, r.answers}});
+    std::string why;
+    EXPECT_EQ(basrt::choose_protocol(r.choice, input.answers(), r.tmux, &why), r.chosen) << r.what;
+    if (*r.why == '\0') {
+      EXPECT_EQ(why, "") << r.what;
+    } else {
+      EXPECT_NE(why.find(r.why), std::string::npos) << r.what << ": " << why;
+    }
+  }
+}
+
+// xterm tells the largest image it takes; a cell size out of all proportion is not taken.
+TEST(GraphicsDetection, TheImageLimitAndTheCellSizeAsTold) {
+  TerminalInput input;
+  run(input, {{1, "\x1b[6;20;10t\x1b[?2;0;1000;1000S" + kDa1Sixel}});
+  EXPECT_EQ(input.answers().image_width_limit(), 1000);
+  EXPECT_EQ(input.answers().image_height_limit(), 1000);
+  EXPECT_EQ(input.answers().cell_width(), 10);
+  TerminalInput hostile;
+  run(hostile, {{1, "\x1b[6;2000;2000t\x1b[?2;3;0;0S" + kDa1Sixel}});
+  EXPECT_EQ(hostile.answers().cell_width(), 0);
+  EXPECT_EQ(hostile.answers().image_width_limit(), 0);  // status 3: failure
 }
 
 // The answers of the terminals we know, each with a key typed before the query was answered and
@@ -121,7 +185,7 @@ struct Terminal {
 
 const Terminal kTerminals[] = {
     {"kitty", kKittyOk + kCell + kDa1Plain},
-    {"xterm with sixel", kCell + kDa1Sixel},
+    {"xterm with sixel", kCell + "\x1b[?2;0;1000;1000S" + kDa1Sixel},
     {"kitty refusing", "\x1b_Gi=31;EINVAL:bad\x1b\\" + kDa1Plain},
     {"DA1 alone", "\x1b[?62;4c"},
     {"a long DA1", "\x1b[?64;1;2;4;6;9;15;16;17;18;21;22;28;29;101;102;103;104;105;106c"},

@@ -270,43 +270,79 @@ TEST(TerminalScreen, RandomEditsAlwaysEndInTheMachinesScreen) {
   struct Size {
     int rows, cols;
   };
-  for (const Size s : {Size{25, 80}, Size{31, 100}, Size{24, 80}}) {
-    std::mt19937 rng(static_cast<unsigned>(s.rows * 1000 + s.cols));
-    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    Fixture f;
-    f.term = vt::Model(s.rows, s.cols);
-    const int rows = std::min(s.rows, 25);
-    for (int step = 0; step < 300; ++step) {
-      const int what = pick(10);
-      if (what < 6) {
-        f.m.fg = pick(32);
-        f.m.bg = pick(16);
-        const int row = 1 + pick(rows);
-        const int col = 1 + pick(80);
-        const int n = 1 + pick(12);
-        for (int i = 0; i < n && col + i <= 80; ++i) {
-          const int code = pick(8) == 0 ? pick(256) : 32 + pick(95);
-          basrt::write_cell(f.m, row, col + i, static_cast<uint8_t>(code));
+  // With a terminal that erases in the pen's colour (xterm) and one that erases in its own
+  // background (tmux): the renderer told which, the cells show the machine's colours either way.
+  for (const bool bce : {true, false}) {
+    for (const Size s : {Size{25, 80}, Size{31, 100}, Size{24, 80}}) {
+      SCOPED_TRACE(bce ? "bce" : "no bce");
+      std::mt19937 rng(static_cast<unsigned>(s.rows * 1000 + s.cols));
+      auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+      Fixture f;
+      basrt::RenderOptions options;
+      options.erase_in_pen = bce;
+      f.screen = TerminalScreen(options);
+      f.term = vt::Model(s.rows, s.cols);
+      f.term.set_bce(bce);
+      const int rows = std::min(s.rows, 25);
+      for (int step = 0; step < 300; ++step) {
+        const int what = pick(10);
+        if (what < 6) {
+          f.m.fg = pick(32);
+          f.m.bg = pick(16);
+          const int row = 1 + pick(rows);
+          const int col = 1 + pick(80);
+          const int n = 1 + pick(12);
+          for (int i = 0; i < n && col + i <= 80; ++i) {
+            const int code = pick(8) == 0 ? pick(256) : 32 + pick(95);
+            basrt::write_cell(f.m, row, col + i, static_cast<uint8_t>(code));
+          }
+        } else if (what == 6) {
+          basrt::scroll_up(f.m);
+        } else if (what == 7 && pick(8) == 0) {
+          f.m.bg = pick(16);
+          basrt::clear_screen(f.m);
+        } else if (what >= 8) {
+          // A run of blanks, as when old text is rubbed out: the erases' ground.
+          f.m.bg = pick(3) == 0 ? pick(16) : f.m.bg;
+          const int row = 1 + pick(rows);
+          const int col = 1 + pick(80);
+          for (int c = col; c <= std::min(80, col + pick(70)); ++c)
+            basrt::write_cell(f.m, row, c, ' ');
         }
-      } else if (what == 6) {
-        basrt::scroll_up(f.m);
-      } else if (what == 7 && pick(8) == 0) {
-        f.m.bg = pick(16);
-        basrt::clear_screen(f.m);
-      } else if (what >= 8) {
-        // A run of blanks, as when old text is rubbed out: the erases' ground.
-        f.m.bg = pick(3) == 0 ? pick(16) : f.m.bg;
-        const int row = 1 + pick(rows);
-        const int col = 1 + pick(80);
-        for (int c = col; c <= std::min(80, col + pick(70)); ++c)
-          basrt::write_cell(f.m, row, c, ' ');
+        const int cursor_col = 1 + pick(80);
+        f.m.cursor = {1 + pick(24), cursor_col, cursor_col == 80 && pick(2) == 0};
+        f.draw({s.rows, s.cols});
+        ASSERT_NO_FATAL_FAILURE(expect_shows(f.term, f.m, rows)) << "step " << step;
       }
-      const int cursor_col = 1 + pick(80);
-      f.m.cursor = {1 + pick(24), cursor_col, cursor_col == 80 && pick(2) == 0};
-      f.draw({s.rows, s.cols});
-      ASSERT_NO_FATAL_FAILURE(expect_shows(f.term, f.m, rows)) << "step " << step;
     }
   }
+}
+
+// Without bce no erase is sent inside the machine's screen: a redraw writes its blanks, and only
+// what lies beyond the 80 x 25 cells is erased (to the terminal's own background, which is what
+// it shows there anyway). What it costs against the erases: the bench's figures.
+TEST(TerminalScreen, WithoutBceTheBlanksAreWrittenInTheMachinesBlack) {
+  Fixture f;
+  basrt::RenderOptions options;
+  options.erase_in_pen = false;
+  f.screen = TerminalScreen(options);
+  f.term = vt::Model(30, 100);
+  f.term.set_bce(false);
+  f.term.feed("\x1b[47mOLD SHELL TEXT\x1b[0m");
+  write_text(f.m, 1, 1, "HELLO");
+  f.m.cursor = {2, 1, false};
+  f.draw({30, 100});
+  expect_shows(f.term, f.m, 25);
+  EXPECT_EQ(f.last.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(f.term.at(1, 81).bg, -1);  // beyond the screen: the terminal's own
+  EXPECT_EQ(f.term.at(26, 1).bg, -1);
+  EXPECT_EQ(f.term.row_text(26), "");
+  // Rubbing out a word writes blanks; no erase.
+  write_text(f.m, 1, 1, "     ");
+  f.draw({30, 100});
+  expect_shows(f.term, f.m, 25);
+  EXPECT_EQ(f.last.find("\x1b[K"), std::string::npos);
+  EXPECT_EQ(f.last.find("X"), std::string::npos);
 }
 
 TEST(TerminalScreen, TooSmallATerminalShowsANoticeAndRedrawsWhenLarger) {
@@ -358,6 +394,19 @@ TEST(TerminalScreen, LeavingPutsThePromptBelowTheLastUsedRow) {
   EXPECT_EQ(g.term.cursor_row(), 25);
   EXPECT_EQ(g.term.row_text(24), "LAST");
   EXPECT_EQ(g.term.errors(), std::vector<std::string>{});
+  // Leaving while the notice shows: the prompt comes below the notice, not over its second line.
+  for (const int rows : {20, 2, 1}) {
+    Fixture h;
+    h.term = vt::Model(rows, 60);
+    h.draw({rows, 60});
+    h.term.feed(h.screen.leave({rows, 60}));
+    const int at = h.term.cursor_row();
+    EXPECT_EQ(h.term.row_text(at), "") << rows << " rows";
+    if (rows >= 2) {
+      EXPECT_EQ(h.term.row_text(at - 1).substr(0, 6), "Typing") << rows << " rows";
+    }
+    EXPECT_EQ(h.term.cursor_col(), 1);
+  }
 }
 
 TEST(TerminalScreen, GraphicsCellsShowTheirCharacterABlankOrBraille) {

@@ -239,6 +239,15 @@ TEST(TmuxResize, ASmallTerminalShowsTheNoticeUntilEnlarged) {
   tmux.type("ALICE");
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_for("PRESS ANY KEY"));
+  // tmux tells the program the new size a moment after it has grown its own screen (bringing
+  // lines of its history back into view): the program then draws its screen anew.
+  const auto drawn = [&tmux] {
+    const std::vector<std::string> rows = tmux.screen();
+    return !rows.empty() && rows[0] == "WHAT IS YOUR NAME? ALICE";
+  };
+  for (int i = 0; i < 250 && !drawn(); ++i) {
+    std::this_thread::sleep_for(20ms);
+  }
   expect_same_screen(tmux.screen(), scripted.waits[1], 25);
   const std::vector<std::string> shown = tmux.screen();
   for (size_t r = 25; r < shown.size(); ++r) EXPECT_EQ(shown[r], "") << "row " << r + 1;

@@ -116,7 +116,7 @@ void Model::error(const std::string& what) {
 
 void Model::erase(size_t from, size_t to) {
   Cell blank;
-  blank.bg = pen_.bg;  // erase in the current background, as xterm does
+  blank.bg = bce_ ? pen_.bg : -1;  // in the current background, as xterm does, or tmux's default
   std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(from),
             cells_.begin() + static_cast<std::ptrdiff_t>(to),
             blank);

@@ -35,6 +35,8 @@ class Model {
   void feed(std::string_view bytes);
   // Changes the size as a window resize does (content kept where it fits).
   void resize(int rows, int cols);
+  // false: erase to the terminal's default background whatever the pen (no bce, as tmux does).
+  void set_bce(bool bce) { bce_ = bce; }
 
   const Cell& at(int row, int col) const;
   // Row `row` as UTF-8 text, trailing blanks dropped.
@@ -73,6 +75,7 @@ class Model {
   int col_ = 1;
   bool pending_wrap_ = false;  // the last glyph went into the last column
   Cell pen_;                   // colours of the next glyph (its glyph unused)
+  bool bce_ = true;
   bool cursor_visible_ = true;
   bool sync_ = false;
   int scrolled_ = 0;

@@ -93,7 +93,8 @@ std::string BrailleView::frame(const Machine& m, int k) {
     k_ = k;
     shadow_.assign(static_cast<size_t>(rows * cols), U'\0');
     body += options_.colour ? "\x1b[0;97;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
-    std::fill(shadow_.begin(), shadow_.end(), U' ');
+    // Without bce the erased cells show the terminal's background: each blank is written.
+    if (options_.erase_in_pen || !options_.colour) std::fill(shadow_.begin(), shadow_.end(), U' ');
     valid_ = false;
   }
   if (!valid_) {

@@ -77,17 +77,22 @@ int ImageGeometry::last_y(int device_y) const {
 }
 
 std::optional<ImageGeometry> image_geometry(int cols, int rows, int cell_width, int cell_height,
-                                            bool spare_last_row) {
+                                            bool spare_last_row, int limit_width,
+                                            int limit_height) {
   if (cell_width <= 0 || cell_height <= 0 || cols <= 0 || rows <= 1) return std::nullopt;
-  const int area_width = cols * cell_width;
-  const int area_height = (spare_last_row ? rows - 1 : rows) * cell_height;
-  const int fit = std::min(area_width, area_height * 4 / 3);
+  // In 64 bits: the sizes come from the terminal, which may tell anything.
+  const int64_t area_width = int64_t{cols} * cell_width;
+  const int64_t area_height = int64_t{spare_last_row ? rows - 1 : rows} * cell_height;
+  int64_t fit = std::min<int64_t>(area_width, area_height * 4 / 3);
+  if (limit_width > 0) fit = std::min<int64_t>(fit, limit_width);
+  if (limit_height > 0) fit = std::min<int64_t>(fit, int64_t{limit_height} * 4 / 3);
+  const int64_t scale = std::min<int64_t>(fit / kWidth, kLargestImageScale);
+  if (scale < 1) return std::nullopt;
   ImageGeometry g;
   g.cell_width = cell_width;
   g.cell_height = cell_height;
-  g.width = fit >= kWidth ? fit / kWidth * kWidth : fit;
+  g.width = static_cast<int>(scale) * kWidth;
   g.height = g.width * 3 / 4;
-  if (g.width <= 0 || g.height <= 0) return std::nullopt;
   return g;
 }
 
@@ -113,34 +118,48 @@ std::vector<uint8_t> image_pixels(const Bitmap& bitmap, const ImageGeometry& g, 
   return out;
 }
 
+std::optional<ImageScreen::Cells> ImageScreen::changed_cells(const Bitmap& bitmap, int s) const {
+  const ImageGeometry& g = geometry_;
+  const int cols = (g.width + g.cell_width - 1) / g.cell_width;
+  const int top = g.first_y(s * g.cell_height);
+  const int bottom = g.last_y(std::min((s + 1) * g.cell_height, g.height) - 1);
+  if (!rows_differ(bitmap, shown_, top, bottom)) return std::nullopt;
+  const auto [left, right] = changed_columns(bitmap, shown_, top, bottom);
+  // A device column may show the machine column before its own when the image is smaller.
+  const int col0 = std::max(0, left * g.width / kWidth - 1) / g.cell_width;
+  const int col1 = std::min(cols, ((right + 1) * g.width / kWidth + g.cell_width) / g.cell_width);
+  return Cells{s, s + 1, col0, col1};
+}
+
 std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
   std::string out;
   const int cols = (g.width + g.cell_width - 1) / g.cell_width;
   if (!shown_valid_ || !showing_ || g != geometry_) {
     if (showing_) out += removal_bytes();
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    // The window's background in the machine's black, so that the image is no black box in a
+    // window of another colour.
+    out += "\x1b[0;40m\x1b[H\x1b[2J";
     geometry_ = g;
+    patches_.assign(static_cast<size_t>(g.strips()), std::nullopt);
     send(out, bitmap, Cells{0, g.strips(), 0, cols});
   } else {
     if (bitmap == shown_) return out;
-    // Consecutive changed strips go out together, over the columns that changed in any of them.
+    // Sixel: consecutive changed strips go out together, over the columns that changed in any
+    // of them. Kitty: each changed strip on its own, as a patch over it.
     std::optional<Cells> run;
     for (int s = 0; s < g.strips(); ++s) {
-      const int top = g.first_y(s * g.cell_height);
-      const int bottom = g.last_y(std::min((s + 1) * g.cell_height, g.height) - 1);
-      const bool changed = rows_differ(bitmap, shown_, top, bottom);
+      const std::optional<Cells> changed = changed_cells(bitmap, s);
+      if (changed && protocol_ == GraphicsProtocol::kKitty) {
+        send_kitty_patch(out, bitmap, s, *changed);
+        continue;
+      }
       if (changed) {
-        const auto [left, right] = changed_columns(bitmap, shown_, top, bottom);
-        // A device column may show the machine column before its own when the image is smaller.
-        const int col0 = std::max(0, left * g.width / kWidth - 1) / g.cell_width;
-        const int col1 =
-            std::min(cols, ((right + 1) * g.width / kWidth + g.cell_width) / g.cell_width);
         if (run) {
           run->row1 = s + 1;
-          run->col0 = std::min(run->col0, col0);
-          run->col1 = std::max(run->col1, col1);
+          run->col0 = std::min(run->col0, changed->col0);
+          run->col1 = std::max(run->col1, changed->col1);
         } else {
-          run = Cells{s, s + 1, col0, col1};
+          run = changed;
         }
       }
       if (run && (!changed || s + 1 == g.strips())) {
@@ -155,7 +174,7 @@ std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
   return out;
 }
 
-void ImageScreen::send(std::string& out, const Bitmap& bitmap, const Cells& cells) const {
+void ImageScreen::send(std::string& out, const Bitmap& bitmap, const Cells& cells) {
   if (protocol_ == GraphicsProtocol::kSixel) {
     send_sixel(out, bitmap, cells);
   } else {
@@ -163,27 +182,67 @@ void ImageScreen::send(std::string& out, const Bitmap& bitmap, const Cells& cell
   }
 }
 
-void ImageScreen::send_kitty_strip(std::string& out, const Bitmap& bitmap, int strip) const {
-  const ImageGeometry& g = geometry_;
-  const int y0 = strip * g.cell_height;
-  const int y1 = std::min(y0 + g.cell_height, g.height);
-  std::vector<uint8_t> grey = image_pixels(bitmap, g, 0, y0, g.width, y1);
+namespace {
+
+// One kitty image of the device pixels x0..x1-1, y0..y1-1, placed at the cursor (C=1 keeps the
+// cursor where it is, q=2 silences the terminal's answers), its earlier image of that id first.
+void send_kitty_image(std::string& out, const Bitmap& bitmap, const ImageGeometry& g, int id, int z,
+                      int x0, int y0, int x1, int y1) {
+  std::vector<uint8_t> grey = image_pixels(bitmap, g, x0, y0, x1, y1);
   for (uint8_t& px : grey) px = px ? 255 : 0;
   std::string payload;
-  append_base64(payload, grey_png(grey, g.width, y1 - y0));
-  const std::string id = std::to_string(strip + 1);
-  move_to(out, strip + 1, 1);
-  // The strip's earlier image goes first; C=1 keeps the cursor where it is, q=2 silences the
-  // terminal's answers.
-  out += "\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\\";
+  append_base64(payload, grey_png(grey, x1 - x0, y1 - y0));
+  const std::string key = "i=" + std::to_string(id);
+  out += "\x1b_Ga=d,d=I," + key + ",q=2\x1b\\";
   for (size_t at = 0; at < payload.size(); at += kKittyChunk) {
     const bool more = at + kKittyChunk < payload.size();
-    out += at == 0 ? "\x1b_Ga=T,f=100,i=" + id + ",p=1,q=2,C=1,m=" : std::string("\x1b_Gm=");
+    out += at == 0 ? "\x1b_Ga=T,f=100," + key + ",p=1,q=2,C=1,z=" + std::to_string(z) + ",m="
+                   : std::string("\x1b_Gm=");
     out += more ? '1' : '0';
     out += ';';
     out.append(payload, at, kKittyChunk);
     out += "\x1b\\";
   }
+}
+
+constexpr int kPatchIds = 1000;  // a strip's patch: its id plus this
+
+}  // namespace
+
+void ImageScreen::send_kitty_strip(std::string& out, const Bitmap& bitmap, int strip) {
+  const ImageGeometry& g = geometry_;
+  const int y0 = strip * g.cell_height;
+  const int y1 = std::min(y0 + g.cell_height, g.height);
+  std::optional<Cells>& patch = patches_[static_cast<size_t>(strip)];
+  if (patch) {
+    out += "\x1b_Ga=d,d=I,i=" + std::to_string(kPatchIds + strip + 1) + ",q=2\x1b\\";
+    patch.reset();
+  }
+  move_to(out, strip + 1, 1);
+  send_kitty_image(out, bitmap, g, strip + 1, 0, 0, y0, g.width, y1);
+}
+
+void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, int strip, Cells cells) {
+  // The patch grows to cover the one it replaces, which goes: what the strip's own image shows
+  // under it is older. Past half the width the strip itself is cheaper.
+  const ImageGeometry& g = geometry_;
+  const int cols = (g.width + g.cell_width - 1) / g.cell_width;
+  std::optional<Cells>& patch = patches_[static_cast<size_t>(strip)];
+  if (patch) {
+    cells.col0 = std::min(cells.col0, patch->col0);
+    cells.col1 = std::max(cells.col1, patch->col1);
+  }
+  if ((cells.col1 - cells.col0) * 2 > cols) {
+    send_kitty_strip(out, bitmap, strip);
+    return;
+  }
+  patch = cells;
+  const int x0 = cells.col0 * g.cell_width;
+  const int x1 = std::min(cells.col1 * g.cell_width, g.width);
+  const int y0 = strip * g.cell_height;
+  const int y1 = std::min(y0 + g.cell_height, g.height);
+  move_to(out, strip + 1, cells.col0 + 1);
+  send_kitty_image(out, bitmap, g, kPatchIds + strip + 1, 1, x0, y0, x1, y1);
 }
 
 void ImageScreen::send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const {
@@ -207,6 +266,7 @@ std::string ImageScreen::removal_bytes() const {
 
 std::string ImageScreen::remove() {
   std::string out = removal_bytes();
+  patches_.clear();
   showing_ = false;
   shown_valid_ = false;
   return out;

@@ -4,12 +4,15 @@
 // changed.
 //
 // The image stands at the terminal's top-left cell, 4:3 like the monitor the 640 x 200 screen was
-// shown on (the shape of the F12 dump), as large as the window allows; each machine pixel is a
-// block of whole device pixels where the window is at least 640 device pixels wide (rows take
-// 2 or 3 device rows in turn where 12 device rows fall on 5 machine rows, as in the dump). The
-// image is cut into strips of one terminal row: kitty strips are images of their own (id = row),
-// sixel strips are painted over what the terminal shows, and a change re-sends only the cells
-// of the changed strips that cover it.
+// shown on (the shape of the F12 dump): 640 x 480 times the largest whole number (up to 4) that
+// fits the window and the largest image the terminal takes, so that each machine pixel is a block
+// of whole device pixels and every line keeps its width (rows take 2 or 3 device rows in turn
+// where 12 device rows fall on 5 machine rows, as in the dump). Where not even 640 x 480 fits,
+// no image is made: the machine's 8 x 8 characters would lose their lines, and the screen is
+// shown in characters instead. The image is cut into strips of one terminal row: kitty strips
+// are images of their own (id = row) with at most one patch each over them (id = 1000 + row,
+// the changed cells of the strip since it was sent), sixel strips are painted over what the
+// terminal shows; a change re-sends only the cells that cover it.
 #pragma once
 
 #include <cstdint>
@@ -39,11 +42,19 @@ struct ImageGeometry {
   int last_y(int device_y) const;
 };
 
-// The image for a window of `cols` x `rows` cells of cell_width x cell_height device pixels.
-// With `spare_last_row` the image keeps off the window's last row (a sixel image reaching it
-// would scroll the screen). nullopt when the cell size is not known.
+// The largest image made, whatever the window: four times 640 x 480 (a 4K window's width at
+// 80 columns). It bounds the pixels and the work of a frame against a terminal that tells a
+// cell or window size out of all proportion.
+inline constexpr int kLargestImageScale = 4;
+
+// The image for a window of `cols` x `rows` cells of cell_width x cell_height device pixels,
+// no larger than limit_width x limit_height when those are not 0 (the largest image the terminal
+// takes). With `spare_last_row` the image keeps off the window's last row (a sixel image reaching
+// it would scroll the screen). nullopt when the cell size is not known or not even 640 x 480
+// fits.
 std::optional<ImageGeometry> image_geometry(int cols, int rows, int cell_width, int cell_height,
-                                            bool spare_last_row);
+                                            bool spare_last_row, int limit_width = 0,
+                                            int limit_height = 0);
 
 // The device pixels (0 or 1) of the rectangle x0..x1-1, y0..y1-1 of the image, row by row.
 std::vector<uint8_t> image_pixels(const Bitmap& bitmap, const ImageGeometry& g, int x0, int y0,
@@ -75,8 +86,11 @@ class ImageScreen {
   struct Cells {
     int row0, row1, col0, col1;  // terminal cells from 0, ends excluded
   };
-  void send(std::string& out, const Bitmap& bitmap, const Cells& cells) const;
-  void send_kitty_strip(std::string& out, const Bitmap& bitmap, int strip) const;
+  // The cells of strip `s` whose pixels differ between the bitmaps; nullopt when none do.
+  std::optional<Cells> changed_cells(const Bitmap& bitmap, int s) const;
+  void send(std::string& out, const Bitmap& bitmap, const Cells& cells);
+  void send_kitty_strip(std::string& out, const Bitmap& bitmap, int strip);
+  void send_kitty_patch(std::string& out, const Bitmap& bitmap, int strip, Cells cells);
   void send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const;
 
   GraphicsProtocol protocol_;
@@ -84,6 +98,7 @@ class ImageScreen {
   Bitmap shown_;
   bool shown_valid_ = false;
   bool showing_ = false;
+  std::vector<std::optional<Cells>> patches_;  // kitty: the patch over each strip
 };
 
 }  // namespace basrt

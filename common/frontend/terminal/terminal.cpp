@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -187,10 +188,21 @@ bool locale_is_utf8() {
   return true;  // nothing set: today's terminals speak UTF-8
 }
 
+// Inside tmux or GNU screen, whose own terminal types erase in the terminal's default background
+// (no bce) and take some queries for something else.
+bool inside_multiplexer() {
+  const char* term = std::getenv("TERM");
+  const std::string t = term ? term : "";
+  const char* sty = std::getenv("STY");
+  return inside_tmux() || (sty != nullptr && *sty != '\0') || t.rfind("screen", 0) == 0 ||
+         t.rfind("tmux", 0) == 0;
+}
+
 RenderOptions render_options(const TerminalOptions& options) {
   RenderOptions r;
   r.unicode = locale_is_utf8();
   r.colour = options.colour;
+  r.erase_in_pen = !inside_multiplexer();
   return r;
 }
 
@@ -286,18 +298,35 @@ class Terminal {
   // The program has ended: the last screen stays, the prompt comes below it, modes as before.
   // A terminal that has stopped reading gets only the bytes that give it back, with a bounded
   // wait, and its modes back at once instead of after the output it will never take.
+  //
+  // The last frame and the way out are worked out anew (an image is turned back into
+  // characters), which may fail like any frame (out of memory, an encoder's fault): the terminal
+  // is then given back with the bytes kept for the last resort, and the fault goes on to the
+  // caller, which ends with its status (never from the destructor, where it would abort).
   void close_terminal(const Machine* m) {
     if (closed_) return;
     closed_ = true;
+    std::exception_ptr fault;
     if (options_.display) {
       const TermSize size = measure(options_.output_fd);
-      if (!stalled_ && m) stalled_ = write_out(screen_.frame(*m, size)) != 0;
-      write_out(screen_.leave(size));
+      try {
+        if (!stalled_ && m) stalled_ = write_out(screen_.frame(*m, size)) != 0;
+        write_out(screen_.leave(size));
+      } catch (...) {
+        fault = std::current_exception();
+        const LastResort::Text& t = g_last.leave[g_last.leave_at];
+        write_out(std::string_view(t.bytes, t.size));
+      }
     }
     if (keyboard_) ::tcsetattr(options_.input_fd, stalled_ ? TCSANOW : TCSADRAIN, &saved_);
     g_last.armed = 0;
     g_last.wake_fd = -1;
     signals_.reset();
+    // Said once the terminal is the shell's again, so that no frame covers it.
+    if (!note_.empty()) {
+      [[maybe_unused]] const ssize_t n = ::write(2, note_.data(), note_.size());
+    }
+    if (fault && m) std::rethrow_exception(fault);
   }
 
  private:
@@ -459,7 +488,7 @@ class Terminal {
       return;
     }
     input_.expect_answers(now_ms());
-    put(graphics_query());
+    put(graphics_query(inside_multiplexer()));
   }
 
   // Before the first graphics frame: waits for the rest of the answers while they are awaited,
@@ -479,9 +508,17 @@ class Terminal {
                                       ? options_.graphics
                                       : GraphicsChoice::kBraille;
     const TerminalAnswers& answers = input_.answers();
-    screen_.set_protocol(choose_protocol(choice, answers, inside_tmux()),
-                         answers.cell_width(),
-                         answers.cell_height());
+    std::string why_not;
+    const GraphicsProtocol protocol = choose_protocol(choice, answers, inside_tmux(), &why_not);
+    if (!why_not.empty()) note_ = options_.name + ": " + why_not + "\n";
+    // A protocol the user chose is used even where the terminal tells no cell size: at the
+    // common 10 x 20, which the manual page states.
+    const bool chosen = choice != GraphicsChoice::kAuto && answers.cell_width() == 0;
+    screen_.set_protocol(protocol,
+                         chosen ? kDefaultCellWidth : answers.cell_width(),
+                         chosen ? kDefaultCellHeight : answers.cell_height(),
+                         answers.image_width_limit(),
+                         answers.image_height_limit());
   }
 
   void on_signal(int signo, const Machine& m) {
@@ -525,6 +562,7 @@ class Terminal {
   TerminalView screen_;
   TerminalInput input_;
   bool graphics_decided_ = true;
+  std::string note_;  // one line for standard error once the terminal is given back
   std::optional<SignalHandlers> signals_;
   int wake_read_ = -1;
   int wake_write_ = -1;

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "common/frontend.h"
 #include "common/frontend/terminal/terminal_graphics.h"
@@ -21,6 +22,7 @@ struct TerminalOptions {
   // How the graphics screen is shown; kAuto asks the terminal at start-up (only when the
   // keyboard is the terminal's, as its answers come in as input).
   GraphicsChoice graphics = GraphicsChoice::kBraille;
+  std::string name = "radiocalc";  // the program's name, for its one line on standard error
 };
 
 // The terminal as keyboard (and display unless options.display is false). Ctrl-C raises

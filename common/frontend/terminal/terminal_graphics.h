@@ -28,11 +28,20 @@ inline constexpr const char* kGraphicsVariable = "RADIOCALC_GRAPHICS";
 // replayed session ever wait, and only once.
 inline constexpr int kGraphicsAnswerLimitMs = 1000;
 
-// The query: a kitty graphics query action (a one-pixel image that is never stored), the cell
-// size in pixels (CSI 16 t), and the primary device attributes (DA1). Every terminal answers DA1,
-// and a terminal that knows the other two answers them first, so DA1 ends the wait. None of it
-// shows on the screen.
-std::string graphics_query();
+// The query: a kitty graphics query action (a one-pixel image that is never stored; left out
+// inside a multiplexer, which would take it for something else: tmux makes it the pane's title),
+// the cell size in pixels (CSI 16 t), the largest image the terminal takes (xterm's
+// CSI ? 2 ; 1 ; 0 S: it drops a sixel image larger than its maxGraphicSize), and the primary
+// device attributes (DA1). Every terminal answers DA1, and a terminal that knows the others
+// answers them first, so DA1 ends the wait. None of it shows on the screen.
+std::string graphics_query(bool inside_multiplexer);
+
+// The cell size taken for an image when neither the window nor the terminal tells it (the
+// user chose a protocol): xterm's and most terminals' 10 x 20 font.
+inline constexpr int kDefaultCellWidth = 10;
+inline constexpr int kDefaultCellHeight = 20;
+// A cell size answer past these is no real font and is not taken.
+inline constexpr int kLargestCell = 256;
 
 // The terminal's answers to the query. It parses nothing itself: the key decoder, the one reader
 // of the bytes the terminal sends, offers it every whole CSI sequence and control string before
@@ -50,6 +59,10 @@ class TerminalAnswers {
   bool sixel() const { return sixel_; }           // DA1 lists attribute 4
   int cell_width() const { return cell_width_; }  // from CSI 16 t; 0 when not answered
   int cell_height() const { return cell_height_; }
+  // The largest image the terminal takes, in pixels (CSI ? 2 ; 0 ; width ; height S); 0 when
+  // not answered.
+  int image_width_limit() const { return limit_width_; }
+  int image_height_limit() const { return limit_height_; }
 
  private:
   bool da1_seen_ = false;
@@ -57,14 +70,17 @@ class TerminalAnswers {
   bool sixel_ = false;
   int cell_width_ = 0;
   int cell_height_ = 0;
+  int limit_width_ = 0;
+  int limit_height_ = 0;
 };
 
 // The protocol for `choice`. With kAuto: kitty when its query was answered OK (not inside tmux,
 // which does not pass kitty images on), else sixel when DA1 lists it (inside tmux DA1 is tmux's
 // own answer, so sixel only when tmux passes it through), else braille. An explicit choice is
-// taken as it is.
+// taken unless the terminal has said it lacks the protocol (kitty inside tmux or unanswered once
+// DA1 came; sixel missing from DA1): then braille, and `why_not` (when given) says why.
 GraphicsProtocol choose_protocol(GraphicsChoice choice, const TerminalAnswers& answers,
-                                 bool inside_tmux);
+                                 bool inside_tmux, std::string* why_not = nullptr);
 
 // True when the environment says the program runs inside tmux.
 bool inside_tmux();

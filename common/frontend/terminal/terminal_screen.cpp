@@ -118,7 +118,13 @@ void append_utf8(std::string& out, char32_t g) {
 TerminalScreen::TerminalScreen(RenderOptions options)
     : options_(options),
       shadow_(static_cast<size_t>(kRows * kCols)),
-      graphics_cells_(static_cast<size_t>(kRows * kCols)) {}
+      graphics_cells_(static_cast<size_t>(kRows * kCols)),
+      graphics_drawn_(static_cast<size_t>(kRows * kCols), 0) {}
+
+bool TerminalScreen::shows_drawing(const Machine& m) {
+  update_graphics_cells(m);
+  return drawn_cells_ > 0;
+}
 
 void TerminalScreen::invalidate() {
   shadow_valid_ = false;
@@ -166,13 +172,30 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   const int rows = std::min(size.rows, kRows);
   std::string body;
   int changed = 0;
+  bool repaint = false;
   if (!shadow_valid_) {
     // Clear in the machine's black (the terminal erases in the current background), so that
-    // only what is not blank need be drawn.
-    body += options_.colour ? "\x1b[0;37;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
-    pen_ = Pen{7, 0, false, true};
+    // only what is not blank need be drawn; a terminal that erases in its own background gets
+    // every cell of the machine's colours written.
     cursor_ = Spot{1, 1, true, false};
-    std::fill(shadow_.begin(), shadow_.end(), ShownCell{U' ', 7, 0, false});
+    if (options_.colour && options_.erase_in_pen) {
+      body += "\x1b[0;37;40m\x1b[H\x1b[2J";
+      pen_ = Pen{7, 0, false, true};
+      std::fill(shadow_.begin(), shadow_.end(), ShownCell{U' ', 7, 0, false});
+    } else if (!options_.colour) {
+      body += "\x1b[0m\x1b[H\x1b[2J";
+      pen_ = Pen{7, 0, false, true};
+      std::fill(shadow_.begin(), shadow_.end(), ShownCell{U' ', 7, 0, false});
+    } else {
+      // Without bce every cell of the screen is written over instead: nothing is erased (tmux
+      // would also move erased lines into its history and bring them back on a resize), and
+      // only what lies beyond the 80 x 25 cells is erased to the terminal's own background.
+      repaint = true;
+      body += "\x1b[0m";
+      pen_ = Pen{};
+      cursor_ = Spot{};
+      std::fill(shadow_.begin(), shadow_.end(), ShownCell{U'\0', 7, kTerminalBackground, false});
+    }
     shadow_valid_ = true;
   }
   if (m.graphics) {
@@ -194,7 +217,7 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   while (last.glyph == U' ' && bottom > 0 && want[bottom - 1] == last) --bottom;
   int bottom_changed = 0;
   for (size_t i = bottom; i < want.size(); ++i) bottom_changed += shadow_[i] == want[i] ? 0 : 1;
-  if (bottom_changed < 4) bottom = want.size();
+  if (bottom_changed < 4 || !erase_shows_colour()) bottom = want.size();
   for (int row = 1; row <= rows; ++row) {
     const size_t first = static_cast<size_t>((row - 1) * kCols);
     if (first >= bottom) break;
@@ -213,6 +236,8 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
               shadow_.begin() + static_cast<std::ptrdiff_t>(bottom));
     changed += bottom_changed;
   }
+
+  if (repaint) erase_beyond_screen(body, size);
 
   const int cursor_row = std::min(m.cursor.row, rows);
   const bool there = cursor_.known && cursor_.row == cursor_row && cursor_.col == m.cursor.col;
@@ -238,7 +263,11 @@ void TerminalScreen::update_graphics_cells(const Machine& m) {
   const std::vector<uint8_t>& px = m.bitmap.px;
   const bool all = !graphics_valid_ || graphics_pixels_.size() != px.size();
   if (!all && std::memcmp(px.data(), graphics_pixels_.data(), px.size()) == 0) return;
-  if (all) graphics_pixels_ = px;
+  if (all) {
+    graphics_pixels_ = px;
+    std::fill(graphics_drawn_.begin(), graphics_drawn_.end(), uint8_t{0});
+    drawn_cells_ = 0;
+  }
   constexpr size_t kRowBytes = 8 * kWidth;  // the pixels of one text row
   for (int row = 1; row <= kRows; ++row) {
     const size_t first = static_cast<size_t>(row - 1) * kRowBytes;
@@ -248,8 +277,12 @@ void TerminalScreen::update_graphics_cells(const Machine& m) {
     }
     for (int col = 1; col <= kCols; ++col) {
       if (!all && !cell_differs(graphics_pixels_, px, row, col)) continue;
-      graphics_cells_[static_cast<size_t>((row - 1) * kCols + col - 1)] =
-          shown_cell(m, row, col, options_.unicode);
+      const auto at = static_cast<size_t>((row - 1) * kCols + col - 1);
+      graphics_cells_[at] = shown_cell(m, row, col, options_.unicode);
+      const uint8_t drawn = recognise_cell(m.bitmap, row, col) == 0 &&
+                            braille_dots(cell_pixels(m.bitmap, row, col)) != 0;
+      drawn_cells_ += drawn - graphics_drawn_[at];
+      graphics_drawn_[at] = drawn;
     }
     std::memcpy(graphics_pixels_.data() + first, px.data() + first, kRowBytes);
   }
@@ -416,6 +449,20 @@ void TerminalScreen::erase(std::string& out, int row, int col, const ShownCell& 
   out += sequence;
 }
 
+void TerminalScreen::erase_beyond_screen(std::string& out, TermSize size) {
+  const int rows = std::min(size.rows, kRows);
+  if (size.cols > kCols) {
+    for (int row = 1; row <= rows; ++row) {
+      move_to(out, row, kCols + 1);
+      out += "\x1b[K";
+    }
+  }
+  if (size.rows > kRows) {
+    move_to(out, kRows + 1, 1);
+    out += "\x1b[J";
+  }
+}
+
 void TerminalScreen::draw_row(std::string& out, int row, int limit,
                               const std::vector<ShownCell>& want, TermSize size, int& changed) {
   const auto target = [&](int col) -> const ShownCell& {
@@ -424,7 +471,7 @@ void TerminalScreen::draw_row(std::string& out, int row, int limit,
   for (int col = 1; col <= limit; ++col) {
     const ShownCell& w = target(col);
     if (shadow_at(row, col) == w) continue;
-    if (w.glyph == U' ') {
+    if (w.glyph == U' ' && erase_shows_colour()) {
       // A run of blanks of this colour from here, and the last changed cell in it.
       int end = col;
       int last_changed = col;
@@ -461,7 +508,9 @@ int TerminalScreen::last_used_row(int rows) const {
   for (int row = rows; row >= 1; --row) {
     for (int col = 1; col <= kCols; ++col) {
       const ShownCell& c = shadow_[static_cast<size_t>((row - 1) * kCols + col - 1)];
-      if (c.glyph != U' ' || (options_.colour && c.bg != 0)) return row;
+      if (c.glyph != U' ' || (options_.colour && c.bg != 0 && c.bg != kTerminalBackground)) {
+        return row;
+      }
     }
   }
   return 0;
@@ -471,7 +520,7 @@ std::string TerminalScreen::leave_bytes(TermSize size) const {
   std::string out = "\x1b[?2026l\x1b[0m";
   int row = 0;  // the last row that shows something; the prompt comes on the row below
   if (showing_notice_) {
-    row = 1;
+    row = size.rows >= 2 ? 2 : 1;  // the notice's lines
   } else if (shadow_valid_) {
     row = last_used_row(std::min(size.rows, kRows));
   }

@@ -9,10 +9,10 @@
 // written: CUP, CHA, VPA, CUF, CUB, CUU, CUD, CR, LF, BS (cursor moves, the cheapest chosen for
 // each, or a few unchanged cells written again where that is cheaper), SGR,
 // ED, EL and ECH (erasing in the current background, where the blanks' colour is the current
-// one), and the private modes 25 (cursor) and 2026 (synchronized update). Every machine code
-// outside 32..126 is drawn as a harmless visible glyph. Like the machine, the terminal holds a
-// pending wrap after writing its last column; the renderer keeps track of it, so an echo at
-// column 80 and the character after it cost one byte each.
+// one, and only on a terminal that erases so), and the private modes 25 (cursor) and 2026
+// (synchronized update). Every machine code outside 32..126 is drawn as a harmless visible glyph.
+// Like the machine, the terminal holds a pending wrap after writing its last column; the renderer
+// keeps track of it, so an echo at column 80 and the character after it cost one byte each.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,15 @@ struct RenderOptions {
   bool colour = true;        // colours as SGR codes; false: the terminal's own colours throughout
   bool unicode = true;       // control pictures and braille; false: ASCII stand-ins only
   bool synchronized = true;  // wrap frames that move the cursor in CSI ? 2026 h / l
+  // The terminal erases in the pen's background colour (terminfo's bce). Without it (tmux's own
+  // terminal type) an erase leaves the terminal's default background, which may be white: the
+  // machine's black blanks are then written as blanks instead.
+  bool erase_in_pen = true;
 };
+
+// The background of a cell that the terminal erased without bce: its own default, no colour of
+// the machine's.
+inline constexpr uint8_t kTerminalBackground = 16;
 
 struct TermSize {
   int rows = kRows;
@@ -87,6 +95,10 @@ class TerminalScreen {
 
   const RenderOptions& options() const { return options_; }
 
+  // True when the machine's graphics screen holds a drawing: a cell whose pixels are neither
+  // blank nor one of the machine's characters.
+  bool shows_drawing(const Machine& m);
+
  private:
   struct Pen {
     uint8_t fg = 7;
@@ -112,6 +124,10 @@ class TerminalScreen {
                 TermSize size, int& changed);
   void erase(std::string& out, int row, int col, const ShownCell& blank, const char* sequence,
              int count);
+  // Erases what lies right of and below the machine's screen (after a repaint without bce).
+  void erase_beyond_screen(std::string& out, TermSize size);
+  // True when an erase leaves blanks of the machine's colours (or the colours do not count).
+  bool erase_shows_colour() const { return options_.erase_in_pen || !options_.colour; }
   ShownCell& shadow_at(int row, int col) {
     return shadow_[static_cast<size_t>((row - 1) * kCols + col - 1)];
   }
@@ -135,6 +151,8 @@ class TerminalScreen {
   // repeat for all 2000 cells at every key when the chart stands still.
   std::vector<ShownCell> graphics_cells_;
   std::vector<uint8_t> graphics_pixels_;  // the bitmap those cells were worked out from
+  std::vector<uint8_t> graphics_drawn_;   // 1: the cell is drawn, no character
+  int drawn_cells_ = 0;
   bool graphics_valid_ = false;
 };
 

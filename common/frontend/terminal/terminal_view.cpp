@@ -3,9 +3,12 @@
 
 namespace basrt {
 
-void TerminalView::set_protocol(GraphicsProtocol protocol, int cell_width, int cell_height) {
+void TerminalView::set_protocol(GraphicsProtocol protocol, int cell_width, int cell_height,
+                                int limit_width, int limit_height) {
   cell_width_ = cell_width;
   cell_height_ = cell_height;
+  limit_width_ = limit_width;
+  limit_height_ = limit_height;
   if (protocol == GraphicsProtocol::kBraille) {
     image_.reset();
   } else if (!image_ || image_->protocol() != protocol) {
@@ -20,8 +23,26 @@ GraphicsProtocol TerminalView::protocol() const {
 std::optional<ImageGeometry> TerminalView::geometry(TermSize size) const {
   const int cw = size.width_px > 0 && size.cols > 0 ? size.width_px / size.cols : cell_width_;
   const int ch = size.height_px > 0 && size.rows > 0 ? size.height_px / size.rows : cell_height_;
-  return image_geometry(
-      size.cols, size.rows, cw, ch, image_->protocol() == GraphicsProtocol::kSixel);
+  return image_geometry(size.cols,
+                        size.rows,
+                        cw,
+                        ch,
+                        image_->protocol() == GraphicsProtocol::kSixel,
+                        limit_width_,
+                        limit_height_);
+}
+
+std::string TerminalView::image_frame(const Machine& m, const ImageGeometry& g) {
+  const std::string body = image_->frame(m.bitmap, g);
+  // The cursor on the cell that shows the machine's cursor.
+  const int x = (m.cursor.col - 1) * 8 * g.width / kWidth;
+  const int y = (m.cursor.row - 1) * 8 * g.height / kHeight;
+  const std::string cursor = "\x1b[" + std::to_string(y / g.cell_height + 1) + ";" +
+                             std::to_string(x / g.cell_width + 1) + "H";
+  if (body.empty() && cursor == image_cursor_) return "";
+  image_cursor_ = cursor;
+  if (body.empty()) return cursor;
+  return "\x1b[?2026h\x1b[?25l" + body + cursor + "\x1b[?25h\x1b[?2026l";
 }
 
 std::string TerminalView::switch_to(Shown next) {
@@ -31,6 +52,7 @@ std::string TerminalView::switch_to(Shown next) {
     out += image_->remove();
     out += "\x1b[?25h";
   }
+  image_cursor_.clear();
   text_.invalidate();
   braille_.invalidate();
   shown_ = next;
@@ -43,12 +65,10 @@ std::string TerminalView::frame(const Machine& m, TermSize size) {
   if (size != size_ && image_) image_->invalidate();
   size_ = size;
   const bool fits = size.cols >= kCols && size.rows >= rows_needed(m);
-  if (image_ && m.graphics && fits) {
+  if (image_ && m.graphics && fits && text_.shows_drawing(m)) {
     if (const auto g = geometry(size)) {
-      switch_to(Shown::kImage);
-      const std::string body = image_->frame(m.bitmap, *g);
-      if (body.empty()) return body;
-      return "\x1b[?2026h\x1b[?25l" + body + "\x1b[?2026l";
+      std::string out = switch_to(Shown::kImage);
+      return out + image_frame(m, *g);
     }
   }
   if (const int k = braille_scale(size); m.graphics && k >= 2) {

@@ -1,8 +1,9 @@
 // What the terminal front-end draws, as a pure function of the machine: the text screen and the
 // braille view of the graphics screen through TerminalScreen, the braille view enlarged on a
 // window of at least 160 x 50 (BrailleView), or, once the terminal is known to show images, the
-// graphics screen as an image (ImageScreen). Switching between them removes what the other left
-// on the terminal.
+// graphics screen as an image (ImageScreen). A graphics screen that holds only characters (a
+// menu, a table) is drawn in characters even then: legible at any size and a fraction of the
+// bytes. Switching between them removes what the other left on the terminal.
 #pragma once
 
 #include <optional>
@@ -20,12 +21,15 @@ class TerminalView {
   explicit TerminalView(RenderOptions options = {}) : text_(options), braille_(options) {}
 
   // How the graphics screen is shown from now on (braille until this is called). The cell size
-  // serves when the window does not tell its size in pixels (0: not known).
-  void set_protocol(GraphicsProtocol protocol, int cell_width = 0, int cell_height = 0);
+  // serves when the window does not tell its size in pixels (0: not known); the image stays
+  // within limit_width x limit_height (0: no limit told).
+  void set_protocol(GraphicsProtocol protocol, int cell_width = 0, int cell_height = 0,
+                    int limit_width = 0, int limit_height = 0);
   GraphicsProtocol protocol() const;
 
   // The bytes that bring a terminal of `size` up to date with the machine; empty when nothing
-  // changed. In image mode the terminal's cursor is hidden (the machine draws none there).
+  // changed. In image mode the terminal's cursor stands on the cell over the machine's cursor,
+  // where typing goes.
   std::string frame(const Machine& m, TermSize size);
 
   // Forgets what the terminal shows: the next frame draws everything.
@@ -42,6 +46,7 @@ class TerminalView {
 
   std::optional<ImageGeometry> geometry(TermSize size) const;
   std::string switch_to(Shown next);
+  std::string image_frame(const Machine& m, const ImageGeometry& g);
 
   TerminalScreen text_;  // the text screen, and the graphics screen in braille at 80 x 25
   BrailleView braille_;  // the graphics screen in braille on a larger window
@@ -49,8 +54,11 @@ class TerminalView {
   std::optional<ImageScreen> image_;
   int cell_width_ = 0;
   int cell_height_ = 0;
-  Cursor cursor_;  // the machine's cursor at the last frame
-  TermSize size_;  // the window at the last frame
+  int limit_width_ = 0;
+  int limit_height_ = 0;
+  std::string image_cursor_;  // the cursor move last sent after an image frame
+  Cursor cursor_;             // the machine's cursor at the last frame
+  TermSize size_;             // the window at the last frame
 };
 
 }  // namespace basrt
