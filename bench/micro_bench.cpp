@@ -209,13 +209,21 @@ void BM_FrameOneCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOneCharacter);
 
-// Every cell of rows 1 to 24 changes.
+// Every cell of rows 1 to 24 changes; and the same screen drawn anew after a resize (the
+// terminal's screen cleared first). On a terminal that erases in the pen's colour (0) and on one
+// that does not (1: tmux, where every blank is written).
+basrt::RenderOptions bench_render(int64_t arg) {
+  basrt::RenderOptions options;
+  options.erase_in_pen = arg == 0;
+  return options;
+}
+
 void BM_FrameFullScreen(benchmark::State& state) {
   basrt::Machine a;
   basrt::Machine b;
   fill_text(a, 'A');
   fill_text(b, 'Q');
-  basrt::TerminalScreen screen;
+  basrt::TerminalScreen screen(bench_render(state.range(0)));
   const basrt::TermSize size{25, 80};
   size_t bytes = 0;
   bool flip = false;
@@ -226,7 +234,25 @@ void BM_FrameFullScreen(benchmark::State& state) {
   state.counters["bytes/frame"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_FrameFullScreen);
+BENCHMARK(BM_FrameFullScreen)->Arg(0)->Arg(1);
+
+void BM_FrameRedraw(benchmark::State& state) {
+  basrt::Machine m;
+  fill_text(m, 'A');
+  for (int row = 12; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) m.cell(row, col).code = ' ';
+  }
+  basrt::TerminalScreen screen(bench_render(state.range(0)));
+  const basrt::TermSize size{25, 80};
+  size_t bytes = 0;
+  for (auto _ : state) {
+    screen.invalidate();
+    bytes += screen.frame(m, size).size();
+  }
+  state.counters["bytes/frame"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FrameRedraw)->Arg(0)->Arg(1);
 
 // The chart on the graphics screen: a frame where nothing changed (what every wait costs), and
 // one where one text cell changed (a key echoed under the chart).
@@ -262,8 +288,15 @@ basrt::GraphicsProtocol bench_protocol(int64_t arg) {
                     : basrt::GraphicsProtocol::kBraille;
 }
 
+basrt::GraphicsProtocol bench_image_protocol(int64_t arg) {
+  return arg == 4   ? basrt::GraphicsProtocol::kSixel
+         : arg == 5 ? basrt::GraphicsProtocol::kKitty
+                    : bench_protocol(arg);
+}
+
+// 4 and 5: sixel and kitty in a window of 160 x 50 cells of 10 x 20 pixels (a 1280 x 960 image).
 basrt::TermSize bench_window(int64_t arg) {
-  return arg == 3 ? basrt::TermSize{50, 160, 1600, 1000} : basrt::TermSize{25, 80, 800, 500};
+  return arg >= 3 ? basrt::TermSize{50, 160, 1600, 1000} : basrt::TermSize{25, 80, 800, 500};
 }
 
 // The chart screen as a plot leaves it, with the VSWR question on row 21.
@@ -283,7 +316,7 @@ void BM_ImageChart(benchmark::State& state) {
   Bench b("S\n");
   show_chart(b);
   basrt::TerminalView view;
-  view.set_protocol(bench_protocol(state.range(0)));
+  view.set_protocol(bench_image_protocol(state.range(0)));
   const basrt::TermSize size = bench_window(state.range(0));
   size_t bytes = 0;
   for (auto _ : state) {
@@ -293,14 +326,21 @@ void BM_ImageChart(benchmark::State& state) {
   state.counters["bytes/frame"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_ImageChart)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImageChart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ImageKey(benchmark::State& state) {
   Bench b("S\n");
   show_chart(b);
   basrt::Machine& m = b.con.machine();
   basrt::TerminalView view;
-  view.set_protocol(bench_protocol(state.range(0)));
+  view.set_protocol(bench_image_protocol(state.range(0)));
   const basrt::TermSize size = bench_window(state.range(0));
   benchmark::DoNotOptimize(view.frame(m, size));
   size_t bytes = 0;
@@ -314,7 +354,50 @@ void BM_ImageKey(benchmark::State& state) {
   state.counters["bytes/frame"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_ImageKey)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImageKey)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Unit(benchmark::kMicrosecond);
+
+// A text screen in graphics mode, as zdesign's menus are: its lines written on the bitmap.
+void show_menu(basrt::Machine& m) {
+  basrt::clear_graphics(m);
+  for (int row = 2; row <= 22; row += 2) {
+    const std::string line =
+        "  " + std::to_string(row / 2) + "  MATCHING SECTION, SERIES L SHUNT C";
+    for (size_t i = 0; i < line.size(); ++i) {
+      basrt::write_cell(m, row, static_cast<int>(i) + 1, static_cast<uint8_t>(line[i]));
+    }
+  }
+  m.cursor = basrt::Cursor{24, 1, false};
+}
+
+// From the chart to a text screen in graphics mode (0 braille, 1 kitty, 2 sixel): the frame
+// that takes the chart off and shows the text screen; and (arg 9) that text screen drawn as
+// text on a terminal that shows nothing yet, the bound this change is to keep within.
+void BM_ImageToText(benchmark::State& state) {
+  Bench b("S\n");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    show_chart(b);
+    basrt::Machine& m = b.con.machine();
+    basrt::TerminalView view;
+    view.set_protocol(bench_image_protocol(state.range(0)));
+    const basrt::TermSize size = bench_window(0);
+    if (state.range(0) != 9) benchmark::DoNotOptimize(view.frame(m, size));
+    show_menu(m);
+    state.ResumeTiming();
+    bytes += view.frame(m, size).size();
+  }
+  state.counters["bytes/frame"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ImageToText)->Arg(0)->Arg(1)->Arg(2)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 // Where a chart frame's time goes: what the terminal shows for each of the 2000 cells, and the
 // character recognition alone.

@@ -94,6 +94,17 @@ TEST_P(ImageFrames, DecodedStripsAreTheBitmapPixelForPixel) {
   expect_canvas_shows(c, m, k.width, k.height);
   EXPECT_LT(key.size(), full.size() / 8) << "bytes for one key";
 
+  // Typing a value and rubbing it out again: every frame leaves the bitmap, each within twice
+  // what the first key cost (kitty's patches merge instead of piling up).
+  for (int i = 0; i < 12; ++i) {
+    const int col = 49 + (i < 6 ? i : 11 - i);
+    write_text(m, 21, col, i < 6 ? "5" : " ");
+    const std::string typed = screen.frame(m.bitmap, *g);
+    c.feed(typed);
+    ASSERT_NO_FATAL_FAILURE(expect_canvas_shows(c, m, k.width, k.height)) << "key " << i;
+    EXPECT_LT(typed.size(), 2 * key.size() + 100) << "key " << i;
+  }
+
   // A plot changes a band of the chart: re-sent, and the rest stays as it was.
   basrt::draw_point(m, 240, 150);
   basrt::draw_commands(m, "U2D4U2R4L8R4E1G2E1H1F2H1");

@@ -11,7 +11,9 @@ namespace basrt {
 
 namespace {
 
-constexpr size_t kKittyChunk = 4096;  // base64 bytes per graphics command, as the protocol asks
+constexpr size_t kKittyChunk = 4096;
+constexpr int kPatchIds = 1000;  // kitty patches are numbered from here on, strips below it  //
+                                 // base64 bytes per graphics command, as the protocol asks
 
 void append_base64(std::string& out, const std::string& bytes) {
   static constexpr char kDigits[] =
@@ -140,19 +142,16 @@ std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
     // window of another colour.
     out += "\x1b[0;40m\x1b[H\x1b[2J";
     geometry_ = g;
-    patches_.assign(static_cast<size_t>(g.strips()), std::nullopt);
+    patches_.clear();
+    next_patch_ = kPatchIds;
     send(out, bitmap, Cells{0, g.strips(), 0, cols});
   } else {
     if (bitmap == shown_) return out;
-    // Sixel: consecutive changed strips go out together, over the columns that changed in any
-    // of them. Kitty: each changed strip on its own, as a patch over it.
+    // Consecutive changed strips go out together, over the columns that changed in any of them:
+    // painted over in sixel, a patch over the strips in kitty.
     std::optional<Cells> run;
     for (int s = 0; s < g.strips(); ++s) {
       const std::optional<Cells> changed = changed_cells(bitmap, s);
-      if (changed && protocol_ == GraphicsProtocol::kKitty) {
-        send_kitty_patch(out, bitmap, s, *changed);
-        continue;
-      }
       if (changed) {
         if (run) {
           run->row1 = s + 1;
@@ -177,8 +176,10 @@ std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
 void ImageScreen::send(std::string& out, const Bitmap& bitmap, const Cells& cells) {
   if (protocol_ == GraphicsProtocol::kSixel) {
     send_sixel(out, bitmap, cells);
-  } else {
+  } else if (patches_.empty() && cells.col0 == 0 && cells.row1 - cells.row0 == geometry_.strips()) {
     for (int s = cells.row0; s < cells.row1; ++s) send_kitty_strip(out, bitmap, s);
+  } else {
+    send_kitty_patch(out, bitmap, cells);
   }
 }
 
@@ -205,7 +206,9 @@ void send_kitty_image(std::string& out, const Bitmap& bitmap, const ImageGeometr
   }
 }
 
-constexpr int kPatchIds = 1000;  // a strip's patch: its id plus this
+bool overlap(int a0, int a1, int b0, int b1) {
+  return a0 < b1 && b0 < a1;
+}
 
 }  // namespace
 
@@ -213,36 +216,46 @@ void ImageScreen::send_kitty_strip(std::string& out, const Bitmap& bitmap, int s
   const ImageGeometry& g = geometry_;
   const int y0 = strip * g.cell_height;
   const int y1 = std::min(y0 + g.cell_height, g.height);
-  std::optional<Cells>& patch = patches_[static_cast<size_t>(strip)];
-  if (patch) {
-    out += "\x1b_Ga=d,d=I,i=" + std::to_string(kPatchIds + strip + 1) + ",q=2\x1b\\";
-    patch.reset();
-  }
   move_to(out, strip + 1, 1);
   send_kitty_image(out, bitmap, g, strip + 1, 0, 0, y0, g.width, y1);
 }
 
-void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, int strip, Cells cells) {
-  // The patch grows to cover the one it replaces, which goes: what the strip's own image shows
-  // under it is older. Past half the width the strip itself is cheaper.
+void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells cells) {
+  // The patch takes in every patch it meets, which go: one image over the place instead of a
+  // stack of them. Whatever it covers shows the bitmap as it is now.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (auto p = patches_.begin(); p != patches_.end(); ++p) {
+      if (!overlap(cells.row0, cells.row1, p->cells.row0, p->cells.row1) ||
+          !overlap(cells.col0, cells.col1, p->cells.col0, p->cells.col1)) {
+        continue;
+      }
+      cells = Cells{std::min(cells.row0, p->cells.row0),
+                    std::max(cells.row1, p->cells.row1),
+                    std::min(cells.col0, p->cells.col0),
+                    std::max(cells.col1, p->cells.col1)};
+      out += "\x1b_Ga=d,d=I,i=" + std::to_string(p->id) + ",q=2\x1b\\";
+      patches_.erase(p);
+      merged = true;
+      break;
+    }
+  }
   const ImageGeometry& g = geometry_;
   const int cols = (g.width + g.cell_width - 1) / g.cell_width;
-  std::optional<Cells>& patch = patches_[static_cast<size_t>(strip)];
-  if (patch) {
-    cells.col0 = std::min(cells.col0, patch->col0);
-    cells.col1 = std::max(cells.col1, patch->col1);
-  }
   if ((cells.col1 - cells.col0) * 2 > cols) {
-    send_kitty_strip(out, bitmap, strip);
+    // Past half the width the strips themselves are cheaper; a patch left over them elsewhere
+    // still shows what it did, which has not changed since.
+    for (int s = cells.row0; s < cells.row1; ++s) send_kitty_strip(out, bitmap, s);
     return;
   }
-  patch = cells;
+  const int id = next_patch_++;
+  patches_.push_back(Patch{cells, id});
   const int x0 = cells.col0 * g.cell_width;
   const int x1 = std::min(cells.col1 * g.cell_width, g.width);
-  const int y0 = strip * g.cell_height;
-  const int y1 = std::min(y0 + g.cell_height, g.height);
-  move_to(out, strip + 1, cells.col0 + 1);
-  send_kitty_image(out, bitmap, g, kPatchIds + strip + 1, 1, x0, y0, x1, y1);
+  const int y0 = cells.row0 * g.cell_height;
+  const int y1 = std::min(cells.row1 * g.cell_height, g.height);
+  move_to(out, cells.row0 + 1, cells.col0 + 1);
+  send_kitty_image(out, bitmap, g, id, 1, x0, y0, x1, y1);
 }
 
 void ImageScreen::send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const {

@@ -10,9 +10,9 @@
 // where 12 device rows fall on 5 machine rows, as in the dump). Where not even 640 x 480 fits,
 // no image is made: the machine's 8 x 8 characters would lose their lines, and the screen is
 // shown in characters instead. The image is cut into strips of one terminal row: kitty strips
-// are images of their own (id = row) with at most one patch each over them (id = 1000 + row,
-// the changed cells of the strip since it was sent), sixel strips are painted over what the
-// terminal shows; a change re-sends only the cells that cover it.
+// are images of their own (id = row) and a change goes over them as a patch (an image of the
+// changed cells, ids from 1000, above the strips; patches that meet become one), sixel strips
+// are painted over what the terminal shows; a change re-sends only the cells that cover it.
 #pragma once
 
 #include <cstdint>
@@ -90,7 +90,7 @@ class ImageScreen {
   std::optional<Cells> changed_cells(const Bitmap& bitmap, int s) const;
   void send(std::string& out, const Bitmap& bitmap, const Cells& cells);
   void send_kitty_strip(std::string& out, const Bitmap& bitmap, int strip);
-  void send_kitty_patch(std::string& out, const Bitmap& bitmap, int strip, Cells cells);
+  void send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells cells);
   void send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const;
 
   GraphicsProtocol protocol_;
@@ -98,7 +98,12 @@ class ImageScreen {
   Bitmap shown_;
   bool shown_valid_ = false;
   bool showing_ = false;
-  std::vector<std::optional<Cells>> patches_;  // kitty: the patch over each strip
+  struct Patch {
+    Cells cells;
+    int id;
+  };
+  std::vector<Patch> patches_;  // kitty: the patches over the strips, none overlapping
+  int next_patch_ = 1000;
 };
 
 }  // namespace basrt
