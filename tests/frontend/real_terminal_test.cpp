@@ -3,19 +3,26 @@
 // draws the chart and plots a load; a screenshot of the window (xwd, read through ImageMagick) is
 // sampled around the chart's fixed points and the marker, and every sample, then every pixel of
 // the image, must be lit where the recorded machine bitmap is lit and dark where it is dark.
-// Skipped only where a program the case needs is not installed (tools/setup.sh installs them).
+// Then every screen of the charted session, photographed in the windows people have (xterm at
+// 640, 1280 and 2560 pixels wide with its default image limit, kitty, tmux inside a white xterm)
+// and compared with the recorded bitmap (its IoU and its aspect) or text (the cells that show
+// ink). Skipped only where a program the case needs is not installed (tools/setup.sh installs
+// them).
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -176,6 +183,31 @@ int mismatches(const Grey& shot, const Pbm& bitmap) {
   return wrong;
 }
 
+// A virtual X server of the given screen size ("WIDTHxHEIGHTxDEPTH") for as long as it lives.
+class VirtualScreen {
+ public:
+  explicit VirtualScreen(const std::string& geometry) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return;
+    // -displayfd: the server picks a free display and writes its number to descriptor 3.
+    server_.emplace(
+        std::vector<std::string>{
+            find_program("Xvfb"), "-displayfd", "3", "-screen", "0", geometry, "-nolisten", "tcp"},
+        std::vector<std::string>{},
+        pipe_fds[1]);
+    ::close(pipe_fds[1]);
+    std::string number;
+    for (char c; ::read(pipe_fds[0], &c, 1) == 1 && c != '\n';) number += c;
+    ::close(pipe_fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  std::optional<Process> server_;
+  std::string display_;
+};
+
 // A terminal program and how it is started on display `display`, running the shell `command`.
 struct Peer {
   std::vector<std::string> tools;  // programs that must be installed
@@ -188,20 +220,10 @@ void expect_chart_as_recorded(const Peer& peer) {
   for (const std::string& tool : peer.tools) {
     if (find_program(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   }
-  const std::string xvfb = find_program("Xvfb");
   const std::string dir = subprocess::make_temp_dir();
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  // -displayfd: the server picks a free display and writes its number to descriptor 3.
-  Process server({xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                 {},
-                 pipe_fds[1]);
-  ::close(pipe_fds[1]);
-  std::string number;
-  for (char c; ::read(pipe_fds[0], &c, 1) == 1 && c != '\n';) number += c;
-  ::close(pipe_fds[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  const std::string display = ":" + number;
+  VirtualScreen screen("1024x768x24");
+  ASSERT_FALSE(screen.display().empty()) << "Xvfb did not start";
+  const std::string display = screen.display();
 
   // The keys: graphics hardware, discrete plots, 50 ohms, one frequency, the load 100 + j50,
   // satisfied, no print, plot it.
@@ -297,6 +319,363 @@ TEST(RealTerminals, KittyShowsTheMachineBitmap) {
                                  "-c",
                                  "COMMAND"},
                                 {"LIBGL_ALWAYS_SOFTWARE=1"}});
+}
+
+// --- every screen of a charted session --------------------------------------------------------
+
+// A terminal as the session's peer: how it starts (COMMAND stands for the shell command), the
+// screen it needs, and what it shows the graphics screen with.
+struct SessionPeer {
+  const char* name;
+  std::vector<std::string> tools;
+  std::vector<std::string> argv;
+  std::vector<std::string> env;
+  std::string screen;  // Xvfb's screen, "WIDTHxHEIGHTx24"
+  bool images;         // the chart may come as an image (not inside tmux)
+  bool sixel;          // the image is sixel (it keeps off the last row)
+  int image_limit;     // the largest image the terminal takes each way; 0 for none
+  std::string inner;   // a command that runs zdesign's command inside, "" for none (tmux)
+};
+
+// The terminal's rows, columns and cell size, as the window-size program wrote them.
+struct Window {
+  int rows = 0, cols = 0, cw = 0, ch = 0;
+};
+
+Window read_window(const std::string& path) {
+  Window w;
+  int xp = 0, yp = 0;
+  std::stringstream in(subprocess::read_file(path));
+  in >> w.rows >> w.cols >> xp >> yp;
+  if (w.rows > 0 && w.cols > 0) {
+    w.cw = xp / w.cols;
+    w.ch = yp / w.rows;
+  }
+  return w;
+}
+
+// The record files of one kind ("-key.txt" and "-line.txt" both for ".txt"), in order.
+std::vector<std::string> records(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".txt") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The image the program should show, worked out here on its own: 640 x 480 times the largest
+// whole number up to 4 that fits the window (less its last row for sixel) and the terminal's
+// limit; 0 when not even 640 x 480 fits (the screen then comes in characters).
+int expected_scale(const Window& w, const SessionPeer& peer) {
+  if (!peer.images || w.cw == 0) return 0;
+  int fit = std::min(w.cols * w.cw, (peer.sixel ? w.rows - 1 : w.rows) * w.ch * 4 / 3);
+  if (peer.image_limit > 0) fit = std::min({fit, peer.image_limit, peer.image_limit * 4 / 3});
+  return std::min(fit / 640, 4);
+}
+
+struct ScreenFigures {
+  double iou = 0;     // lit pixels (an image) or cells with ink (characters)
+  double aspect = 0;  // the chart's width over its height; 0 where no chart shows
+  int stray = 0;      // lit pixels outside the image, or cells lit whole (a white blank)
+};
+
+bool lit(const Grey& shot, int x, int y) {
+  return x < shot.width && y < shot.height && shot.at(x, y) > 128;
+}
+
+// An image screen: the image at the top left, each device pixel against the machine pixel it
+// shows; the chart's outer circle measured along its real axis and down its centre column.
+ScreenFigures image_figures(const Grey& shot, const Pbm& bitmap, int scale, const Window& w) {
+  const int width = 640 * scale;
+  const int height = 480 * scale;
+  ScreenFigures f;
+  long both = 0, either = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool a = lit(shot, x, y);
+      const bool b = bitmap.at(x * 640 / width, y * 200 / height) == 1;
+      both += a && b;
+      either += a || b;
+    }
+  }
+  f.iou = either == 0 ? 1 : static_cast<double>(both) / static_cast<double>(either);
+  // Outside the image the window is the machine's black (a cell may hold the cursor).
+  for (int y = 0; y < w.rows * w.ch; ++y) {
+    for (int x = y < height ? width : 0; x < w.cols * w.cw; ++x) f.stray += lit(shot, x, y);
+  }
+  const int row = 100 * height / 200;
+  const int col = 320 * width / 640;
+  // The real axis runs unbroken across the circle, from edge to edge.
+  int left = col, right = col, top = -1, bottom = -1;
+  while (left > 0 && lit(shot, left - 1, row)) --left;
+  while (right + 1 < width && lit(shot, right + 1, row)) ++right;
+  for (int y = 8 * height / 200; y < 193 * height / 200; ++y) {
+    if (lit(shot, col, y)) (top < 0 ? top : bottom) = y;
+  }
+  if (right > left && bottom > top) {
+    f.aspect = static_cast<double>(right - left + 1) / static_cast<double>(bottom - top + 1);
+  }
+  return f;
+}
+
+// A screen in characters: a cell shows ink (some of its pixels lit, not all) exactly where the
+// recorded screen has a character, or in graphics mode lit pixels; a cell lit whole is a blank
+// in a light background (or the cursor). The chart drawn in braille measured in cells.
+ScreenFigures text_figures(const Grey& shot, const std::vector<std::string>& rows,
+                           const std::optional<Pbm>& bitmap, const Window& w) {
+  ScreenFigures f;
+  int both = 0, either = 0;
+  std::vector<std::vector<bool>> ink(25, std::vector<bool>(80, false));
+  const int shown_rows = std::min(w.rows, 25);
+  for (int r = 0; r < shown_rows; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      int count = 0;
+      for (int y = r * w.ch; y < (r + 1) * w.ch; ++y) {
+        for (int x = c * w.cw; x < (c + 1) * w.cw; ++x) count += lit(shot, x, y);
+      }
+      const bool whole = count == w.cw * w.ch;
+      f.stray += whole;
+      const bool shows = count > 0 && !whole;
+      bool want = c < static_cast<int>(rows[r].size()) && rows[r][c] != ' ';
+      if (bitmap) {
+        for (int y = r * 8; y < r * 8 + 8 && !want; ++y) {
+          for (int x = c * 8; x < c * 8 + 8 && !want; ++x) want = bitmap->at(x, y) == 1;
+        }
+      }
+      both += shows && want;
+      either += shows || want;
+      ink[static_cast<size_t>(r)][static_cast<size_t>(c)] = shows;
+    }
+  }
+  f.iou = either == 0 ? 1 : static_cast<double>(both) / static_cast<double>(either);
+  if (bitmap && bitmap->at(320, 100) == 1) {
+    // The centre row (text row 13) and column (41) of the chart, in pixels of the window.
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int c = 0; c < 80; ++c) {
+      if (ink[12][static_cast<size_t>(c)]) (left < 0 ? left : right) = c;
+    }
+    for (int r = 1; r < std::min(shown_rows, 24); ++r) {
+      if (ink[static_cast<size_t>(r)][40]) (top < 0 ? top : bottom) = r;
+    }
+    if (right > left && bottom > top) {
+      f.aspect = static_cast<double>((right - left + 1) * w.cw) /
+                 static_cast<double>((bottom - top + 1) * w.ch);
+    }
+  }
+  return f;
+}
+
+// Runs the charted session in the peer, one wait at a time: each recorded screen is awaited and
+// photographed until it shows as recorded (or a few seconds pass), and only then is the next
+// input fed, a key to a key wait and a line to a line input, through a FIFO as the keys file.
+void expect_every_screen_as_recorded(const SessionPeer& peer) {
+  for (const std::string& tool : peer.tools) {
+    if (find_program(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  const std::string dir = subprocess::make_temp_dir();
+  VirtualScreen screen(peer.screen);
+  ASSERT_FALSE(screen.display().empty()) << "Xvfb did not start";
+  ASSERT_EQ(::mkfifo((dir + "/keys").c_str(), 0600), 0);
+  // Held open for writing (and reading, so that the open does not wait for zdesign).
+  const int keys = ::open((dir + "/keys").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(keys, 0);
+  const std::string zdesign =
+      std::string(ZDESIGN_PROGRAM) + " --keys keys --record rec --graphics auto";
+  const std::string command =
+      "cd " + dir + " && " + WINDOW_SIZE_PROGRAM + " > window && " +
+      (peer.inner.empty() ? "exec " + zdesign : "exec " + peer.inner + " '" + zdesign + "'");
+  std::vector<std::string> argv;
+  for (const std::string& a : peer.argv) argv.push_back(a == "COMMAND" ? command : a);
+  argv[0] = find_program(argv[0]);
+  std::vector<std::string> env = peer.env;
+  env.push_back("DISPLAY=" + screen.display());
+  env.push_back("TMUX=");
+  env.push_back("RADIOCALC_GRAPHICS=");
+  Process terminal(argv, env);
+  ASSERT_TRUE(terminal.started());
+
+  // Graphics hardware, discrete plots, 50 ohms, one frequency, the load 100 + j50, satisfied,
+  // no print, plot it; a key, a series inductor of 0.05 uH, the VSWR circle of 2 on the chart.
+  const std::string typed = "2\nD\n50\n1\n14\n100,50\nY\nN\nY\nx2\n.05\n6\n2\n";
+  size_t fed = 0;
+  Window w;
+  for (size_t screens = 0;; ++screens) {
+    std::vector<std::string> names;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while ((names = records(dir + "/rec")).size() <= screens &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_GT(names.size(), screens) << "zdesign never reached wait " << screens + 1;
+    if (w.cw == 0) w = read_window(dir + "/window");
+    ASSERT_GT(w.cw, 0) << "the terminal told no size in pixels";
+    const std::string name = names[screens];
+    std::this_thread::sleep_for(50ms);  // the .pbm and .txt of one wait are written together
+    const std::string stem = dir + "/rec/" + name.substr(0, name.size() - 4);
+    const std::vector<std::string> rows = [&] {
+      std::vector<std::string> r;
+      std::stringstream in(subprocess::read_file(dir + "/rec/" + name));
+      for (std::string line; std::getline(in, line);) r.push_back(line);
+      r.resize(25);
+      return r;
+    }();
+    std::optional<Pbm> bitmap;
+    if (const std::string pbm = subprocess::read_file(stem + ".pbm"); !pbm.empty()) {
+      bitmap = Pbm{pbm.substr(std::string("P4\n640 200\n").size())};
+    }
+    // A graphics screen holds a drawing where a cell without a character has lit pixels.
+    bool drawing = false;
+    for (int r = 0; bitmap && r < 25 && !drawing; ++r) {
+      for (int c = 0; c < 80 && !drawing; ++c) {
+        if (c < static_cast<int>(rows[r].size()) && rows[r][c] != ' ') continue;
+        for (int y = r * 8; y < r * 8 + 8 && !drawing; ++y) {
+          for (int x = c * 8; x < c * 8 + 8 && !drawing; ++x) drawing = bitmap->at(x, y) == 1;
+        }
+      }
+    }
+    const int scale = drawing ? expected_scale(w, peer) : 0;
+    ScreenFigures f;
+    const auto until = std::chrono::steady_clock::now() + 8s;
+    do {
+      const Grey shot = screenshot(screen.display(), dir);
+      if (shot.width == 0) continue;
+      f = scale > 0 ? image_figures(shot, *bitmap, scale, w) : text_figures(shot, rows, bitmap, w);
+      const bool good = scale > 0 ? f.iou > 0.97 && f.stray <= w.cw * w.ch : f.iou > 0.97;
+      if (good && f.stray <= 1) break;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < until);
+    std::printf("%s, %d x %d cells of %d x %d: %s %s%s, IoU %.3f",
+                peer.name,
+                w.cols,
+                w.rows,
+                w.cw,
+                w.ch,
+                name.c_str(),
+                scale > 0 ? "image "
+                : drawing ? "braille"
+                          : "text",
+                scale > 0
+                    ? (std::to_string(640 * scale) + " x " + std::to_string(480 * scale)).c_str()
+                    : "",
+                f.iou);
+    if (f.aspect > 0) std::printf(", aspect %.3f", f.aspect);
+    std::printf("\n");
+    EXPECT_GT(f.iou, 0.97) << name << "; screenshot in " << dir << "/shot.pgm";
+    EXPECT_LE(f.stray, scale > 0 ? w.cw * w.ch : 1) << name << ": the background is not black";
+    if (scale > 0 && f.aspect > 0) {
+      EXPECT_NEAR(f.aspect, 1.0, 0.02) << name;
+    }
+    if (fed == typed.size()) break;
+    // The next input: one key to a key wait, a line to a line input.
+    const bool key_wait = name.find("-key") != std::string::npos;
+    const size_t n = key_wait ? 1 : typed.find('\n', fed) + 1 - fed;
+    ASSERT_EQ(::write(keys, typed.data() + fed, n), static_cast<ssize_t>(n));
+    fed += n;
+  }
+  ::close(keys);
+}
+
+std::vector<std::string> xterm_argv(const std::string& font, const std::string& geometry,
+                                    const std::vector<std::string>& colours = {}) {
+  std::vector<std::string> argv = {
+      "xterm", "-ti", "vt340", "-fn", font, "-geometry", geometry, "-b", "0", "-bw", "0"};
+  argv.insert(argv.end(), colours.begin(), colours.end());
+  for (const char* a : {"-e", "/bin/sh", "-c", "COMMAND"}) argv.push_back(a);
+  return argv;
+}
+
+const std::vector<std::string> kXtermTools = {"Xvfb", "xterm", "xwd", "convert"};
+
+// 640 pixels wide: 80 columns of xterm's 8 x 13 font. The image would be smaller than 640 x 480:
+// every screen comes in characters, the chart in braille.
+TEST(RealTerminalSessions, Xterm640PixelsWide) {
+  expect_every_screen_as_recorded(SessionPeer{"xterm 640",
+                                              kXtermTools,
+                                              xterm_argv("8x13", "80x25+0+0"),
+                                              {},
+                                              "800x600x24",
+                                              true,
+                                              true,
+                                              1000,
+                                              ""});
+}
+
+// 1280 pixels wide (128 x 51 cells of 10 x 20, a maximised xterm): xterm takes no image over
+// 1000 x 1000, so the chart is 640 x 480 (before, the 1280-wide image was dropped).
+TEST(RealTerminalSessions, Xterm1280PixelsWide) {
+  expect_every_screen_as_recorded(SessionPeer{"xterm 1280",
+                                              kXtermTools,
+                                              xterm_argv("10x20", "128x51+0+0"),
+                                              {},
+                                              "1280x1024x24",
+                                              true,
+                                              true,
+                                              1000,
+                                              ""});
+}
+
+// 2560 pixels wide: the same 1000 x 1000 limit, the same 640 x 480 image.
+TEST(RealTerminalSessions, Xterm2560PixelsWide) {
+  expect_every_screen_as_recorded(SessionPeer{"xterm 2560",
+                                              kXtermTools,
+                                              xterm_argv("10x20", "256x60+0+0"),
+                                              {},
+                                              "2560x1200x24",
+                                              true,
+                                              true,
+                                              1000,
+                                              ""});
+}
+
+// kitty: its own protocol, no limit; the window of 1000 x 700 pixels gives 640 x 480.
+TEST(RealTerminalSessions, Kitty) {
+  expect_every_screen_as_recorded(SessionPeer{"kitty",
+                                              {"Xvfb", "kitty", "xwd", "convert"},
+                                              {"kitty",
+                                               "--config",
+                                               "NONE",
+                                               "-o",
+                                               "font_size=10",
+                                               "-o",
+                                               "initial_window_width=1000",
+                                               "-o",
+                                               "initial_window_height=700",
+                                               "-o",
+                                               "remember_window_size=no",
+                                               "-o",
+                                               "window_padding_width=0",
+                                               "-o",
+                                               "placement_strategy=top-left",
+                                               "/bin/sh",
+                                               "-c",
+                                               "COMMAND"},
+                                              {"LIBGL_ALWAYS_SOFTWARE=1"},
+                                              "1024x768x24",
+                                              true,
+                                              false,
+                                              0,
+                                              ""});
+}
+
+// tmux inside a white xterm: braille, and every blank in the machine's black although tmux's
+// own terminal type erases in the terminal's default background (white here).
+TEST(RealTerminalSessions, TmuxInsideAWhiteXterm) {
+  expect_every_screen_as_recorded(
+      SessionPeer{"tmux in a white xterm",
+                  {"Xvfb", "xterm", "xwd", "convert", "tmux"},
+                  xterm_argv("10x20", "80x26+0+0", {"-bg", "white", "-fg", "black"}),
+                  {},
+                  "1024x768x24",
+                  false,
+                  false,
+                  0,
+                  find_program("tmux") + " -f /dev/null -L real-terminal-" +
+                      std::to_string(::getpid()) + " new-session"});
 }
 
 }  // namespace

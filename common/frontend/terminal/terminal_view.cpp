@@ -65,13 +65,16 @@ std::string TerminalView::frame(const Machine& m, TermSize size) {
   if (size != size_ && image_) image_->invalidate();
   size_ = size;
   const bool fits = size.cols >= kCols && size.rows >= rows_needed(m);
-  if (image_ && m.graphics && fits && text_.shows_drawing(m)) {
+  // With images, a graphics screen that holds only characters is drawn like a text screen, at
+  // the same place and size.
+  const bool drawing = m.graphics && fits && image_ && text_.shows_drawing(m);
+  if (drawing) {
     if (const auto g = geometry(size)) {
       std::string out = switch_to(Shown::kImage);
       return out + image_frame(m, *g);
     }
   }
-  if (const int k = braille_scale(size); m.graphics && k >= 2) {
+  if (const int k = braille_scale(size); m.graphics && k >= 2 && (!image_ || drawing)) {
     const std::string out = switch_to(Shown::kBraille);
     return out + braille_.frame(m, k);
   }
