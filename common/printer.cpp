@@ -3,6 +3,7 @@
 #include "common/printer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 namespace basrt {
@@ -12,6 +13,12 @@ PrinterFault::PrinterFault(int error_number, int location, std::string cause)
       error_number_(error_number),
       location_(location),
       cause_(std::move(cause)) {}
+
+int printer_error_for(int err) {
+  if (err == ENOSPC || err == EDQUOT) return kPrinterOutOfPaper;
+  if (err == ETIMEDOUT) return kPrinterTimeOut;
+  return kPrinterOtherFault;
+}
 
 int MemoryPrinterSink::write(std::string_view bytes) {
   bytes_.append(bytes);

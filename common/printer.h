@@ -27,6 +27,16 @@ class PrinterFault : public std::runtime_error {
   std::string cause_;
 };
 
+// The classic printer error numbers.
+inline constexpr int kPrinterOutOfPaper = 27;
+inline constexpr int kPrinterTimeOut = 24;
+inline constexpr int kPrinterOtherFault = 57;
+
+// The error number of a device that failed with `err` (an errno): out of paper for a full device
+// or quota (ENOSPC, EDQUOT), a time-out for ETIMEDOUT (a device that took nothing for the stall
+// time), 57 for anything else.
+int printer_error_for(int err);
+
 // Where the printer's bytes go. `write` takes one whole line (or the remainder at the end) and
 // returns 0, or the error number of the fault: 27 no room, 24 stalled, 57 anything else.
 class PrinterSink {

@@ -69,7 +69,7 @@ std::string AppendFile::describe(int error) const {
 // deadline, as a printer that is switched on late.
 int AppendFile::open_until(Clock::time_point deadline) {
   for (;;) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd_ >= 0) return 0;
     const int error = errno;
     if (error == EINTR) {

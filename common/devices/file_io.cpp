@@ -1,9 +1,13 @@
 #include "common/devices/file_io.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
 
 namespace basrt {
@@ -13,18 +17,160 @@ int write_all(int fd, std::string_view bytes) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
+    } else if (n == 0) {
+      return EIO;
+    } else if (errno != EINTR) {
       return errno;
     }
   }
   return 0;
 }
 
-std::string probe_new_file(std::string pattern) {
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  ::unlink(pattern.c_str());
+namespace {
+
+// Holds the ending signals back while it lives. One that arrives meanwhile is delivered when it
+// ends, once the temporary is in place or gone, and then ends the program its usual way (its
+// default action, or the terminal front-end's handler).
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signo);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+  }
+  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+unsigned long long random_bits() {
+  unsigned long long bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) {
+    return bits;
+  }
+  static unsigned long long counter = 0;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return static_cast<unsigned long long>(now) ^
+         (static_cast<unsigned long long>(::getpid()) << 32) ^ ++counter;
+}
+
+// The longest name the directory of `path` takes.
+size_t name_max(const std::string& directory) {
+  const long n = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<size_t>(n) : 255;
+}
+
+// The target's own name with a random part and ".part" after it, in the target's directory; the
+// name is cut first where the whole would pass the directory's limit, so that any name the
+// target may have leaves room for its temporary.
+std::string temporary_name(const std::string& path) {
+  static constexpr char kDigits[] =
+      "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string tail = ".";
+  for (unsigned long long bits = random_bits(); tail.size() < 7; bits /= 62) {
+    tail += kDigits[bits % 62];
+  }
+  tail += ".part";
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t room = name_max(directory);
+  if (name.size() + tail.size() > room) name.resize(room > tail.size() ? room - tail.size() : 0);
+  return directory + name + tail;
+}
+
+// The temporary file while it is being written; removed again unless it took the target's name.
+class Temporary {
+ public:
+  Temporary() = default;
+  ~Temporary() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!name_.empty()) ::unlink(name_.c_str());
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+
+  // 0 or the errno; a name another file took meanwhile is drawn again.
+  int make(const std::string& path, mode_t mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = temporary_name(path);
+      fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd_ >= 0) {
+        name_ = std::move(name);
+        return 0;
+      }
+      if (errno != EEXIST && errno != EINTR) return errno;
+    }
+    return EEXIST;
+  }
+  int fd() const { return fd_; }
+  const std::string& name() const { return name_; }
+  // The descriptor, no longer closed here.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // The name is the target's now; nothing is left to remove.
+  void placed() { name_.clear(); }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+};
+
+// A replaced file hands its permission bits, and where the system lets us its owner and group,
+// to the file that takes its place. Set before any byte is written: the temporary was made 0600,
+// so its content is never readable by more than either mode allows.
+void take_over(int fd, const struct stat& previous) {
+  if (::fchown(fd, previous.st_uid, previous.st_gid) != 0) {
+    [[maybe_unused]] const int r = ::fchown(fd, static_cast<uid_t>(-1), previous.st_gid);
+  }
+  [[maybe_unused]] const int r = ::fchmod(fd, previous.st_mode & 0777);
+}
+
+// The temporary takes the target's name: rename replaces what is there; link fails with EEXIST
+// when the name is taken, and the temporary's own name is removed with it either way.
+int put_in_place(Temporary& temporary, const std::string& path, IfExists if_exists) {
+  if (if_exists == IfExists::kKeep) {
+    return ::link(temporary.name().c_str(), path.c_str()) == 0 ? 0 : errno;
+  }
+  if (::rename(temporary.name().c_str(), path.c_str()) != 0) return errno;
+  temporary.placed();
+  return 0;
+}
+
+}  // namespace
+
+int write_file_whole(const std::string& path, std::string_view bytes, IfExists if_exists,
+                     int* keep_open) {
+  if (keep_open != nullptr) *keep_open = -1;
+  const EndingSignalsHeld held;
+  struct stat previous {};
+  const bool replacing = if_exists == IfExists::kReplace && ::stat(path.c_str(), &previous) == 0 &&
+                         S_ISREG(previous.st_mode);
+  Temporary temporary;
+  if (const int error = temporary.make(path, replacing ? 0600 : 0666)) return error;
+  if (replacing) take_over(temporary.fd(), previous);
+  int error = write_all(temporary.fd(), bytes);
+  if (error == 0 && ::fsync(temporary.fd()) != 0) error = errno;
+  // A close that fails (a full disk seen late) is told before the file takes the name.
+  if (error == 0 && keep_open == nullptr && ::close(temporary.release()) != 0 && errno != EINTR) {
+    error = errno;
+  }
+  if (error == 0) error = put_in_place(temporary, path, if_exists);
+  if (error == 0 && keep_open != nullptr) *keep_open = temporary.release();
+  return error;
+}
+
+std::string probe_beside(const std::string& path) {
+  const EndingSignalsHeld held;
+  Temporary temporary;
+  if (const int error = temporary.make(path, 0600)) return std::strerror(error);
   return "";
 }
 

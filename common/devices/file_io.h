@@ -1,6 +1,15 @@
-// Small pieces of writing files whole, shared by the devices that do: the recorded screens and
-// zdesign's network file. Each returns the errno of a failure (0 or "" when all went well), so
-// that its caller names the file and the fault in its own words.
+// Writing files whole, the one way every device that makes a file does it (the recorded screens,
+// zdesign's network file, the PNG dumps, the PDF printer's first page): the bytes go to a
+// temporary file beside the target, are forced to the disk, and the temporary takes the target's
+// name in one step, so that the name never shows less than a whole file. Each function returns the
+// errno of a failure (0 or "" when all went well), so that its caller names the file and the fault
+// in its own words.
+//
+// A new file gets the mode the umask gives (created 0666, as the shell's `>` does); a file that
+// is replaced keeps its permission bits, and its owner and group where the system lets us set
+// them. The temporary is removed on every ending: a failure, an exception, and the ending signals
+// (SIGINT, SIGTERM, SIGHUP), which wait while a file is being made and then take their usual
+// course.
 #pragma once
 
 #include <string>
@@ -8,12 +17,25 @@
 
 namespace basrt {
 
-// Writes every byte of `bytes` to `fd`, again after an interrupted write; 0 or the errno.
+// Writes every byte of `bytes` to `fd`, again after an interrupted write; 0 or the errno. A write
+// that takes nothing (returns 0) is a fault, EIO, rather than a loop that never ends.
 int write_all(int fd, std::string_view bytes);
 
-// Makes a file from `pattern` (ending in XXXXXX, as mkstemp takes it) and removes it again: ""
-// when a file can be made there, else the system's reason. A start-up check of a place the
-// program will write to later.
-std::string probe_new_file(std::string pattern);
+// What becomes of a file that already has the target's name.
+enum class IfExists {
+  kReplace,  // the new file takes its place
+  kKeep,     // it stays as it is, and the write fails with EEXIST
+};
+
+// Writes `bytes` as the file `path`, whole. With `keep_open`, the file stays open for writing
+// after it is in place and *keep_open takes its descriptor (-1 on a failure).
+int write_file_whole(const std::string& path, std::string_view bytes,
+                     IfExists if_exists = IfExists::kReplace, int* keep_open = nullptr);
+
+// The temporary beside `path` that write_file_whole makes: "" when one can be made there (made
+// and removed again), else the system's reason. A start-up check of a place the program will
+// write to later; the name it tries is the one the write will use, so it fits wherever a target
+// name fits.
+std::string probe_beside(const std::string& path);
 
 }  // namespace basrt

@@ -1,6 +1,5 @@
 #include "common/devices/file_printer.h"
 
-#include <cerrno>
 #include <functional>
 #include <string_view>
 
@@ -9,15 +8,6 @@
 namespace basrt {
 
 namespace {
-
-constexpr int kOutOfPaper = 27;
-constexpr int kTimeOut = 24;
-constexpr int kOtherFault = 57;
-
-int error_number_for(int err) {
-  if (err == ETIMEDOUT) return kTimeOut;
-  return (err == ENOSPC || err == EDQUOT) ? kOutOfPaper : kOtherFault;
-}
 
 // Appends to a path that may be a FIFO or a device: a printer that stops taking bytes is noticed
 // as a time-out instead of hanging the dialog.
@@ -32,7 +22,7 @@ class FilePrinterSink : public PrinterSink {
   int write(std::string_view bytes) override {
     const int error = file_.append(bytes);
     if (error == 0) return 0;
-    return fault(error_number_for(error), file_.path() + ": " + file_.describe(error));
+    return fault(printer_error_for(error), file_.path() + ": " + file_.describe(error));
   }
 
  private:

@@ -1,11 +1,8 @@
 #include "common/devices/output_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,24 +51,13 @@ std::string output_file_target(const std::string& path, std::string& why) {
       return "";
     }
   }
-  why = probe_new_file(target + ".XXXXXX");
+  why = probe_beside(target);
   return why.empty() ? target : "";
 }
 
 std::string replace_output_file(const std::string& path, const std::string& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return std::strerror(errno);
-  int error = write_all(fd, bytes);
-  if (error == 0 && ::fchmod(fd, 0644) != 0) error = errno;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return std::strerror(error);
-  }
-  return "";
+  const int error = write_file_whole(path, bytes);
+  return error == 0 ? "" : std::strerror(error);
 }
 
 }  // namespace basrt

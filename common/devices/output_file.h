@@ -13,9 +13,8 @@ namespace basrt {
 // made beside it, as every write does.
 std::string output_file_target(const std::string& path, std::string& why);
 
-// Replaces the file at `path` by `bytes`: written beside it under a temporary name, then renamed
-// over it, so the file is always complete and a failure leaves the previous version. Returns ""
-// or what went wrong.
+// Replaces the file at `path` by `bytes`, written whole (file_io.h): the file is always complete,
+// keeps its mode, and a failure leaves the previous version. Returns "" or what went wrong.
 std::string replace_output_file(const std::string& path, const std::string& bytes);
 
 }  // namespace basrt

@@ -2,11 +2,14 @@
 // locale's LC_PAPER as the C library gives it (the sheet's width and height in millimetres).
 #include "common/devices/paper.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace basrt {
@@ -29,9 +32,21 @@ std::string environment(const char* name) {
 }
 
 // The papersize file holds a paper name; blanks and anything from '#' to the line end are
-// passed over.
+// passed over. Only its start is read, in one read that never waits: the name is in the first
+// short line, and PAPERCONF may name anything (a FIFO nobody writes, /dev/zero, a terminal).
+constexpr size_t kPaperFileBytes = 4096;
+
 std::optional<Paper> paper_from_file(const std::string& path) {
-  std::ifstream in(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char bytes[kPaperFileBytes];
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, bytes, sizeof bytes);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  std::istringstream in(std::string(bytes, static_cast<size_t>(n)));
   std::string line;
   while (std::getline(in, line)) {
     line.erase(std::min(line.find('#'), line.size()));

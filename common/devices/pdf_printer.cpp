@@ -2,15 +2,14 @@
 // takes them.
 #include "common/devices/pdf_printer.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#include "common/devices/file_io.h"
 
 namespace basrt {
 
@@ -169,7 +168,9 @@ class PdfDocument::Update {
     }
     const std::uint64_t xref = at + out.size();
     out += "xref\n";
-    if (at == 0) offsets[0] = 0;
+    // Every section starts with the head of the free list: readers that take a section not
+    // starting at 0 for a table numbered wrongly (pypdf) then find nothing to correct.
+    offsets[0] = 0;
     for (auto run = offsets.begin(); run != offsets.end();) {
       auto end = run;
       int next = run->first;
@@ -279,13 +280,6 @@ bool is_pdf_path(std::string_view path) {
 
 namespace {
 
-constexpr int kOutOfPaper = 27;
-constexpr int kOtherFault = 57;
-
-int error_number_for(int err) {
-  return (err == ENOSPC || err == EDQUOT) ? kOutOfPaper : kOtherFault;
-}
-
 // Adds the lines that changed since to those still waiting, a line that changed again once.
 void merge(std::vector<PrintedLine>& waiting, std::vector<PrintedLine> changed) {
   for (auto& line : changed) {
@@ -304,7 +298,9 @@ int write_at(int fd, const std::string& bytes, std::uint64_t at) {
         ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
     if (n > 0)
       done += static_cast<size_t>(n);
-    else if (n < 0 && errno != EINTR)
+    else if (n == 0)
+      return EIO;
+    else if (errno != EINTR)
       return errno;
   }
   return 0;
@@ -325,6 +321,9 @@ class PdfPrinterSink : public PrinterSink {
   int write(std::string_view bytes) override {
     if (bytes.empty()) return 0;
     merge(waiting_, paper_.feed(bytes));
+    // Bytes that leave no mark (a blank line, a reset) change no page: no update, as an update
+    // without objects would be a cross-reference section without entries.
+    if (fd_ >= 0 && waiting_.empty()) return 0;
     PdfDocument next = document_;
     const std::string update = next.append(waiting_, size_);
     if (const int error = fd_ < 0 ? create(update) : add(update)) return error;
@@ -335,22 +334,11 @@ class PdfPrinterSink : public PrinterSink {
   }
 
  private:
-  // The first update is a whole document: written beside the file and linked into place, so
-  // that the name never shows less, and a file that took the name meanwhile stays as it is.
+  // The first update is a whole document, written as a file whole that never replaces one: the
+  // name never shows less, and a file that took the name meanwhile stays as it is.
   int create(const std::string& document) {
-    std::string temporary = path_ + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return fault_of(errno);
-    int err = write_at(fd, document, 0);
-    if (err == 0 && ::fchmod(fd, 0644) != 0) err = errno;
-    if (err == 0 && ::link(temporary.c_str(), path_.c_str()) != 0) err = errno;
-    ::unlink(temporary.c_str());
-    if (err != 0) {
-      ::close(fd);
-      return fault_of(err);
-    }
-    fd_ = fd;
-    return 0;
+    const int err = write_file_whole(path_, document, IfExists::kKeep, &fd_);
+    return err == 0 ? 0 : fault_of(err);
   }
 
   // An update that does not get into the file whole is taken out again, so that the file ends
@@ -362,7 +350,7 @@ class PdfPrinterSink : public PrinterSink {
     return fault_of(err);
   }
 
-  int fault_of(int err) { return fault(error_number_for(err), path_ + ": " + std::strerror(err)); }
+  int fault_of(int err) { return fault(printer_error_for(err), path_ + ": " + std::strerror(err)); }
 
   std::string path_;
   PrinterPaper paper_;

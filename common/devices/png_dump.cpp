@@ -2,14 +2,14 @@
 // files in the current directory.
 #include "common/devices/png_dump.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "common/devices/file_io.h"
 #include "common/devices/png_encoder.h"
 
 namespace basrt {
@@ -33,21 +33,6 @@ std::string screen_png(const Bitmap& bitmap) {
 ScreenDumper::ScreenDumper(std::string directory, std::string prefix)
     : directory_(std::move(directory)), prefix_(std::move(prefix)) {}
 
-namespace {
-
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string ScreenDumper::dump(const Bitmap& bitmap) {
   std::string bytes;
   try {
@@ -64,19 +49,14 @@ std::string ScreenDumper::dump(const Bitmap& bitmap) {
     const std::string path = (directory_.empty() || directory_ == ".")
                                  ? prefix_ + name
                                  : directory_ + "/" + prefix_ + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      failures_.push_back("cannot write screen dump " + path + ": " + std::strerror(errno));
-      return "";
-    }
-    const bool ok = write_all(fd, bytes);
-    const int write_errno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed) {
-      ::unlink(path.c_str());
-      failures_.push_back("cannot write screen dump " + path + ": " +
-                          std::strerror(ok ? errno : write_errno));
+    // A name seen taken is passed over before anything is written; the write itself still never
+    // takes a name that was taken meanwhile.
+    struct stat taken {};
+    if (::lstat(path.c_str(), &taken) == 0) continue;
+    const int error = write_file_whole(path, bytes, IfExists::kKeep);
+    if (error == EEXIST) continue;
+    if (error != 0) {
+      failures_.push_back("cannot write screen dump " + path + ": " + std::strerror(error));
       return "";
     }
     ++next_;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "common/devices/pdf_printer.h"
+#include "tests/support/pdf_readers.h"
 
 namespace eco {
 
@@ -26,16 +27,7 @@ bool exists(const std::string& path) {
 }
 
 std::vector<std::string> list_dir(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return subprocess::list_dir(dir);
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -232,6 +224,8 @@ std::vector<std::string> trim_blank_ends(std::vector<std::string> lines) {
 }
 
 void expect_pdf_shows(const std::string& path, const std::vector<std::vector<std::string>>& pages) {
+  EXPECT_EQ(pdf_readers::complaints(path, pdf_readers::Cuts::kNone, static_cast<int>(pages.size())),
+            "");
   const auto exact = pdf_pages(path);
   const auto layout = pdf_layout_pages(path);
   ASSERT_EQ(exact.size(), pages.size());

@@ -57,7 +57,8 @@ std::vector<std::string> printed_lines(const std::string& bytes);
 std::vector<std::string> trim_blank_ends(std::vector<std::string> lines);
 
 // Expects the PDF to show `pages`, each given as its printed lines: exactly, line for line and
-// column for column (trailing empty lines aside), and as pdftotext lays it out with -layout.
+// column for column (trailing empty lines aside), and as pdftotext lays it out with -layout; and
+// the strict readers to open it without a warning (each of its updates is read on the way).
 void expect_pdf_shows(const std::string& path, const std::vector<std::vector<std::string>>& pages);
 
 // The printed lines cut into pages of 66.

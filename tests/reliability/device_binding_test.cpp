@@ -24,40 +24,24 @@
 #include "common/frontend/keys/keys_file.h"
 #include "common/frontend/scripted.h"
 #include "tests/reliability/programs.h"
+#include "tests/reliability/shell_cases.h"
 #include "tests/support/session.h"
 #include "tests/support/subprocess.h"
 
 namespace {
 
+using reliability::all_of;
 using reliability::binary;
+using reliability::file_exists;
+using reliability::file_holds;
+using reliability::file_missing;
 using reliability::kZdesignPrints;
+using reliability::no_temporary_in;
+using reliability::nothing_to_check;
 using reliability::printed_by;
 using reliability::Program;
-
-// Tells what is wrong with the files left in the run's directory ("" when they are right).
-using FileCheck = std::function<std::string(const std::string& dir)>;
-
-FileCheck file_holds(const std::string& name, const std::string& expected) {
-  return [=](const std::string& dir) -> std::string {
-    const std::string got = subprocess::read_file(dir + "/" + name);
-    if (got == expected) return "";
-    return name + " holds\n[" + got + "]\ninstead of\n[" + expected + "]";
-  };
-}
-
-FileCheck nothing_to_check() {
-  return [](const std::string&) { return std::string(); };
-}
-
-struct BindingCase {
-  const char* what;
-  Program program;
-  std::string script;  // run by /bin/sh in a fresh directory, the program as "$0"
-  std::string keys;    // standard input (the shell's; the script may close it)
-  int status;
-  std::string err;  // found in standard error ("" : standard error stays empty)
-  FileCheck files;
-};
+using reliability::run_case;
+using BindingCase = reliability::ShellCase;
 
 const std::string kZdesignStart = "1\n50\n";
 
@@ -95,26 +79,6 @@ std::vector<BindingCase> closed_descriptor_cases() {
   };
 }
 
-FileCheck file_exists(const std::string& name) {
-  return [=](const std::string& dir) -> std::string {
-    return subprocess::read_file(dir + "/" + name).empty() ? name + " is missing or empty" : "";
-  };
-}
-
-FileCheck file_missing(const std::string& name) {
-  return [=](const std::string& dir) -> std::string {
-    return ::access((dir + "/" + name).c_str(), F_OK) == 0 ? name + " should not be there" : "";
-  };
-}
-
-FileCheck all_of(std::vector<FileCheck> checks) {
-  return [=](const std::string& dir) {
-    std::string failures;
-    for (const FileCheck& check : checks) failures += check(dir);
-    return failures;
-  };
-}
-
 // As root every directory is writable by permissions alone: the run drops to nobody for it.
 const std::string kAsAUser =
     "chmod 755 . && if [ \"$(id -u)\" = 0 ]; then "
@@ -142,7 +106,7 @@ std::vector<BindingCase> record_cases() {
        kZdesignStart,
        4,
        "zdesign: cannot write record file rec/000002-line.txt: Is a directory",
-       all_of({file_exists("rec/000001-line.txt"), file_missing("rec/000002-line.txt.part")})},
+       all_of({file_exists("rec/000001-line.txt"), no_temporary_in("rec")})},
       {"a record file past the size limit ends the session as a device fault",
        Program::kZdesign,
        "ulimit -f 8 && exec \"$0\" --record rec",
@@ -150,7 +114,7 @@ std::vector<BindingCase> record_cases() {
        4,
        "zdesign: cannot write record file rec/000002-line.pbm: File too large",
        all_of({file_exists("rec/000001-line.txt"),
-               file_missing("rec/000002-line.pbm.part"),
+               no_temporary_in("rec"),
                file_missing("rec/000002-line.pbm")})},
   };
 }
@@ -192,19 +156,6 @@ std::vector<BindingCase> keys_file_cases() {
        "zdesign: cannot read keys file '.': Is a directory",
        nothing_to_check()},
   };
-}
-
-void run_case(const BindingCase& c) {
-  SCOPED_TRACE(c.what);
-  const std::string dir = subprocess::make_temp_dir();
-  const auto run = subprocess::run({"/bin/sh", "-c", c.script, binary(c.program)}, c.keys, dir);
-  EXPECT_EQ(run.status, c.status) << run.out << run.err;
-  if (c.err.empty()) {
-    EXPECT_EQ(run.err, "");
-  } else {
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
-  }
-  EXPECT_EQ(c.files(dir), "");
 }
 
 TEST(DeviceBinding, ClosedStandardDescriptorsAreNeverReusedByTheProgramsFiles) {

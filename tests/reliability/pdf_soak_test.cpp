@@ -9,6 +9,11 @@
 // | 1   | a printed line costs the same at any length | bytes written per copy, last vs. early |
 // | 2   | the printer's memory does not grow          | live heap bytes, copy 100 vs. the end  |
 // | 3   | the long document stays whole               | page count and last page by pdftotext  |
+//
+// And both programs printing 2,000 copies through the command line (zdesign's screen copy,
+// rangecalc's report): the document, and the documents it held after its first 30 updates and
+// after those where the page tree grew, open in qpdf --check, mupdf and pypdf in strict mode
+// without a warning (one copy, after every line: file_promises_test.cpp).
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -19,6 +24,8 @@
 #include "common/devices/pdf_printer.h"
 #include "common/printer.h"
 #include "fuzz/checks/session_check.h"
+#include "tests/reliability/programs.h"
+#include "tests/support/pdf_readers.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -110,6 +117,29 @@ TEST(PdfPrinterSoak, AThousandScreenCopiesCostTheSameEachAndKeepTheDocumentWhole
   std::string last_line = copy.back().substr(0, copy.back().size() - 2);
   last_line.erase(0, last_line.find_first_not_of(' '));
   EXPECT_NE(last.out.find(last_line), std::string::npos) << last.out;
+}
+
+// `keys` run through the real program print 2,000 copies to a PDF.
+void expect_strict_readers_open(reliability::Program program, const std::string& keys,
+                                const std::string& end) {
+  const std::string dir = subprocess::make_temp_dir();
+  const auto run =
+      subprocess::run({reliability::binary(program), "--printer", "copies.pdf"}, keys, dir);
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.err, end);
+  EXPECT_EQ(pdf_readers::complaints(dir + "/copies.pdf", pdf_readers::Cuts::kSample), "");
+}
+
+TEST(PdfPrinterSoak, TwoThousandZdesignScreenCopiesOpenInStrictReaders) {
+  std::string keys = reliability::kZdesignPrints + "1\n100\n";
+  for (int copy = 0; copy < 2000; ++copy) keys += "2\n";
+  expect_strict_readers_open(reliability::Program::kZdesign, keys, "zdesign: input ended\n");
+}
+
+TEST(PdfPrinterSoak, TwoThousandRangecalcReportsOpenInStrictReaders) {
+  std::string keys = reliability::kRangecalcPrints;
+  for (int copy = 1; copy < 2000; ++copy) keys += "P\n";
+  expect_strict_readers_open(reliability::Program::kRangecalc, keys, "rangecalc: input ended\n");
 }
 
 }  // namespace

@@ -24,4 +24,7 @@ std::string make_temp_dir();
 // The whole content of a file ("" when it cannot be read).
 std::string read_file(const std::string& path);
 
+// The names in a directory, sorted, without . and .. (none when it cannot be read).
+std::vector<std::string> list_dir(const std::string& dir);
+
 }  // namespace subprocess
