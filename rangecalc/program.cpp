@@ -40,13 +40,18 @@ basrt::ProgramInfo program_info() {
                             .keys_example = "link.keys",
                             .options =
                                 {
-                                    {"--plot",
-                                     "FILE.svg|.png",
-                                     {"each time the result screen is drawn, draw the path-loss",
-                                      "curve of the chosen heights with the free-space loss, the",
-                                      "allowable path loss and the range into FILE (SVG or PNG by",
-                                      "its ending); a failed write ends the program with status 4,",
-                                      "the previous version kept"}},
+                                    {.name = "--plot",
+                                     .value = "FILE.svg|.png",
+                                     .help = {"each time the result screen is drawn, draw the "
+                                              "path-loss",
+                                              "curve of the chosen heights with the free-space "
+                                              "loss, the",
+                                              "allowable path loss and the range into FILE (SVG or "
+                                              "PNG by",
+                                              "its ending); a failed write ends the program with "
+                                              "status 4,",
+                                              "the previous version kept"},
+                                     .file = basrt::FileUse::kOutput},
                                 },
                             .examples = {"rangecalc --plot link.svg"}};
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/app/devices.h"
+#include "common/app/same_file.h"
 #include "common/devices/append_file.h"
 #include "common/devices/device_fault.h"
 #include "common/devices/file_printer.h"
@@ -329,6 +330,21 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
   return o;
 }
 
+// No output may write over an input or another output; the keys log may be the keys file.
+bool outputs_are_apart(const Options& o, const ProgramInfo& info) {
+  std::vector<NamedFile> files{{"--printer", o.printer_path, true}};
+  if (o.keys_path) files.push_back({"--keys", *o.keys_path, false});
+  if (o.keys_log_path) files.push_back({"--keys-log", *o.keys_log_path, true, "--keys"});
+  for (const CommandLineOption& own : info.options) {
+    const auto value = o.program_values.find(own.name);
+    if (own.file == FileUse::kNone || value == o.program_values.end()) continue;
+    files.push_back({own.name, value->second, own.file == FileUse::kOutput});
+  }
+  const std::string refusal = same_file_refusal(files);
+  if (!refusal.empty()) std::cerr << info.name << ": " << refusal << "\n";
+  return refusal.empty();
+}
+
 bool make_record_dir(const std::string& dir, const ProgramInfo& info) {
   struct stat st {};
   std::string why;
@@ -468,6 +484,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
     std::cout << info.name << " " << info.version << "\n" << kLicenceNotice;
     return kExitOk;
   }
+  if (!outputs_are_apart(*options, info)) return kExitUsage;
   // What the set-up says goes out at once on a refusal, else with the messages after the last
   // screen, where a terminal user still sees it.
   std::ostringstream setup_notes;
@@ -490,6 +507,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
     if (!keys_log) return kExitUsage;
   }
 
+  say_before_the_first_screen(setup_notes.str());
   Devices devices = open_devices(options->realtime, options->graphics);
   ScreenDumper dumper(".", info.name);
   KeyChainSettings keys;

@@ -15,6 +15,10 @@
 
 namespace basrt {
 
+// Whether an option's value names a file the program reads or writes: an output that is the same
+// file as an input or another output is refused at start.
+enum class FileUse { kNone, kInput, kOutput };
+
 // One option of the command line, declared once: the usage line, the rows of --help, the parser
 // and the manual-page test all read this declaration.
 struct CommandLineOption {
@@ -23,6 +27,7 @@ struct CommandLineOption {
   std::vector<std::string> help;  // its lines in --help; NAME stands for the program's name
   bool graphics_only = false;     // only on a program with a graphics screen (the run-time's own)
   std::string also = "";          // another spelling the parser takes: "-h"
+  FileUse file = FileUse::kNone;  // a program's own option naming a file it reads or writes
 };
 
 struct ProgramInfo {

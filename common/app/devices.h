@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "common/frontend.h"
 #include "common/frontend/scripted.h"
@@ -20,5 +21,10 @@ struct Devices {
 };
 
 Devices open_devices(bool realtime, GraphicsChoice graphics);
+
+// Says `notes` (what the program's set-up chose for the user: the load file's frequencies) where
+// the user of the devices about to be opened sees them before the first screen; they are said
+// again with the messages after the end, where a scripted run has them.
+void say_before_the_first_screen(const std::string& notes);
 
 }  // namespace basrt

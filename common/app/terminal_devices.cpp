@@ -46,4 +46,10 @@ Devices open_devices(bool realtime, GraphicsChoice graphics) {
   return d;
 }
 
+// On a terminal that is about to be taken over: its first screen scrolls what standard error said
+// up just above the session. A scripted run with nothing drawn has the notes once, at the end.
+void say_before_the_first_screen(const std::string& notes) {
+  if (::isatty(2) == 1 && (::isatty(0) == 1 || ::isatty(1) == 1)) std::cerr << notes;
+}
+
 }  // namespace basrt

@@ -24,4 +24,8 @@ Devices open_devices(bool realtime, GraphicsChoice) {
   return d;
 }
 
+// The page shows no terminal to say them on before its first screen; they come with the messages
+// after the end.
+void say_before_the_first_screen(const std::string&) {}
+
 }  // namespace basrt

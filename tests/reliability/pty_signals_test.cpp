@@ -415,4 +415,27 @@ TEST(SignalsOnATerminal, ADeviceFaultEndsTheSessionAndGivesTheTerminalBack) {
   }
 }
 
+// The note that the load file's frequencies were chosen for the user reaches a terminal user
+// before the first screen (the first frame then scrolls it up just above the session), and again
+// after the end with the other messages.
+TEST(SignalsOnATerminal, TheChosenFrequenciesAreNotedBeforeTheFirstScreen) {
+  const std::string dir = subprocess::make_temp_dir();
+  {
+    std::ofstream sweep(dir + "/sweep.s1p");
+    sweep << "# MHZ S RI R 50\n";
+    for (int f = 100; f <= 130; ++f) sweep << f << " 0.2 0.1\n";
+  }
+  Terminal term({ZDESIGN_PROGRAM, "--load", dir + "/sweep.s1p"});
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.shows("CONFIGURATION")) << term.output();
+  const std::string note = "sweep.s1p has 31 frequencies; the design takes ten spread evenly";
+  const std::string shown = term.output();
+  ASSERT_NE(shown.find(note), std::string::npos) << shown;
+  EXPECT_LT(shown.find(note), shown.find("\x1b[")) << "the note after the first frame";
+  term.signal(SIGTERM);
+  EXPECT_EQ(term.wait(), basrt::kExitTerminated);
+  EXPECT_GT(term.output().rfind(note), term.output().rfind("CONFIGURATION"))
+      << "the note not repeated after the end";
+}
+
 }  // namespace
