@@ -83,7 +83,7 @@ std::optional<double> number_of(const std::string& w) {
   return v;
 }
 
-double number_or_fail(const std::string& w, int line) {
+double number_or_fail(const std::string& w, long long line) {
   const auto v = number_of(w);
   if (!v) throw FileError(line, "'" + w + "' is not a number");
   return *v;
@@ -109,7 +109,7 @@ std::string mhz_text(double hz) {
   return text;
 }
 
-void check_port_count(double ports, int line) {
+void check_port_count(double ports, long long line) {
   if (ports < 1) throw FileError(line, "the number of ports must be 1 or 2");
   if (ports > 2) {
     char count[32];
@@ -129,23 +129,33 @@ Complex impedance_of(Complex gamma, long double r) {
 
 }  // namespace
 
-Reader::Reader(std::istream& in, const std::string& file_name)
-    : in_(in), file_name_(file_name), ports_(ports_by_name(file_name)) {
-  if (ports_ > 0) check_port_count(ports_, 1);
+Reader::Reader(std::istream& in, const std::string& file_name, long long lines_before)
+    : in_(in),
+      file_name_(file_name),
+      first_line_(lines_before + 1),
+      line_(lines_before),
+      ports_(ports_by_name(file_name)) {
+  if (ports_ > 0) check_port_count(ports_, first_line_);
 }
 
 bool Reader::read_line(std::string& line) {
+  constexpr int kEnd = std::char_traits<char>::eof();
+  constexpr int kCtrlZ = 0x1A;
   line.clear();
   std::streambuf* buf = in_.rdbuf();
   int c = buf->sbumpc();
-  if (c == std::char_traits<char>::eof()) return false;
+  if (c == kEnd || (c == kCtrlZ && buf->sgetc() == kEnd)) return false;
   ++line_;
-  for (; c != std::char_traits<char>::eof() && c != '\n'; c = buf->sbumpc()) {
+  for (; c != kEnd && c != '\n' && c != '\r'; c = buf->sbumpc()) {
+    if (c == kCtrlZ && buf->sgetc() == kEnd) break;
     if (line.size() == kMaxLine) {
       throw FileError(line_, "longer than " + std::to_string(kMaxLine) + " characters");
     }
     line.push_back(static_cast<char>(c));
   }
+  if (c == '\r' && buf->sgetc() == '\n') buf->sbumpc();
+  // The byte-order mark some Windows programs put before a UTF-8 text.
+  if (line_ == first_line_ && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
   return true;
 }
 
@@ -361,7 +371,7 @@ bool Reader::take_data(const std::vector<std::string>& words) {
 
 void Reader::check_end() {
   // The faults of the file as a whole are told at its last line (the first of an empty file).
-  const int last = std::max(line_, 1);
+  const long long last = std::max(line_, first_line_);
   if (!record_.empty()) {
     throw FileError(record_line_,
                     "the frequency's data end after " + std::to_string(record_.size()) +

@@ -18,11 +18,11 @@ namespace zdesign::touchstone {
 // What is wrong with a file, and on which line (counting from 1).
 class FileError : public std::runtime_error {
  public:
-  FileError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
-  int line() const { return line_; }
+  FileError(long long line, const std::string& what) : std::runtime_error(what), line_(line) {}
+  long long line() const { return line_; }
 
  private:
-  int line_;
+  long long line_;
 };
 
 // One frequency of a file: what port 1 presents, port 2 (where there is one) terminated in its
@@ -33,14 +33,17 @@ struct Sample {
   double freq_hz = 0;
   std::complex<double> z_ohms;
   std::complex<double> gamma;
-  int line = 0;  // the line where the frequency's numbers begin
+  long long line = 0;  // the line where the frequency's numbers begin
 };
 
 class Reader {
  public:
   // Reads `in` as it goes; `file_name` tells the port count of a version 1 file by its extension
-  // (.s1p, .s2p); without one, the first data line tells it.
-  Reader(std::istream& in, const std::string& file_name);
+  // (.s1p, .s2p); without one, the first data line tells it. Lines end at LF, CR LF or a lone CR;
+  // a UTF-8 byte-order mark before the first line and a DOS end-of-file byte (Ctrl-Z) as the
+  // last byte are passed over. The lines are counted on from `lines_before` (a file of more than
+  // 2^31 lines is counted right; tests start near that).
+  Reader(std::istream& in, const std::string& file_name, long long lines_before = 0);
 
   // The next frequency in the file, or nullopt after the last one. Throws FileError.
   std::optional<Sample> next();
@@ -68,7 +71,8 @@ class Reader {
 
   std::istream& in_;
   std::string file_name_;
-  int line_ = 0;
+  long long first_line_ = 1;
+  long long line_ = 0;
   bool version2_ = false;
   bool option_line_seen_ = false;
   bool network_data_ = false;  // version 2: [Network Data] has begun
@@ -84,9 +88,9 @@ class Reader {
   bool references_given_ = false;
   std::optional<double> declared_count_;  // [Number of Frequencies]
   std::vector<double> record_;
-  int record_line_ = 0;
+  long long record_line_ = 0;
   std::optional<double> last_freq_hz_;
-  int last_freq_line_ = 0;
+  long long last_freq_line_ = 0;
   long count_ = 0;
 };
 

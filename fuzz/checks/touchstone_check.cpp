@@ -34,7 +34,7 @@ class TrickleBuf : public std::streambuf {
 
 struct Reading {
   std::vector<zdesign::touchstone::Sample> samples;
-  int fault_line = 0;
+  long long fault_line = 0;
   std::string fault;
 };
 
@@ -68,8 +68,12 @@ std::string check_touchstone(const uint8_t* data, size_t size) {
   static const char* const kNames[] = {"f.s1p", "f.s2p", "f.ts"};
   const std::string name = kNames[data[0] % 3];
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // Lines end at LF, CR LF or a lone CR.
   size_t lines = 1;
-  for (const char c : bytes) lines += c == '\n';
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    lines +=
+        bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+  }
 
   std::istringstream whole(bytes);
   const Reading r = read_all(whole, name);
@@ -95,9 +99,14 @@ std::string check_touchstone(const uint8_t* data, size_t size) {
     const auto choice = zdesign::choose_loads(
         [&bytes] { return std::make_unique<std::istringstream>(bytes); }, name, {});
     if (choice.points.empty() || choice.points.size() > 10) return "not one to ten loads";
-    for (const auto& p : choice.points) {
+    for (size_t i = 0; i < choice.points.size(); ++i) {
+      const auto& p = choice.points[i];
       if (!std::isfinite(p.freq_mhz) || !std::isfinite(p.r_ohms) || !std::isfinite(p.x_ohms)) {
         return "a load not finite";
+      }
+      // The design's own precision: above 0 and rising, one impedance per frequency.
+      if (p.freq_mhz <= 0 || (i > 0 && p.freq_mhz <= choice.points[i - 1].freq_mhz)) {
+        return "design frequencies at 0 or not rising in single precision";
       }
     }
   } catch (const zdesign::LoadError& e) {

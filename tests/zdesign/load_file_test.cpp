@@ -116,11 +116,90 @@ TEST(LoadFile, RefusesWithTheFileNameAndTheLine) {
   }
 }
 
+// A file read twice (the second time for the ten spread over its range) must read the same both
+// times; a file rewritten in between is refused, never typed as loads it does not hold (the
+// targets the second reading never reached would be 0.000 MHz, 0, 0).
+TEST(LoadFile, ASecondReadingThatDoesNotMatchTheFirstIsRefused) {
+  auto sweep = [](int n, const char* s) {
+    std::string text = "# MHz S RI R 50\n";
+    for (int k = 0; k < n; ++k) text += std::to_string(100 + k) + " " + s + "\n";
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string first, second;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the same file twice", sweep(31, "0 0.5"), sweep(31, "0 0.5"), false},
+      {"31 frequencies, then 3", sweep(31, "0 0.5"), sweep(3, "0 0.5"), true},
+      {"the same frequencies, other impedances", sweep(31, "0 0.5"), sweep(31, "0.5 0"), true},
+      {"one frequency more", sweep(31, "0 0.5"), sweep(32, "0 0.5"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int opened = 0;
+    const zdesign::StreamOpener open = [&]() -> std::unique_ptr<std::istream> {
+      return std::make_unique<std::istringstream>(opened++ == 0 ? c.first : c.second);
+    };
+    try {
+      const LoadChoice choice = zdesign::choose_loads(open, "ant.s1p", {});
+      EXPECT_FALSE(c.refused) << "not refused";
+      ASSERT_EQ(choice.points.size(), 10u);
+      expect_point(choice.points[9], 130, 30, 40);
+    } catch (const LoadError& e) {
+      EXPECT_TRUE(c.refused) << e.what();
+      EXPECT_NE(std::string(e.what()).find("ant.s1p: the file changed while it was read"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(opened, 2);
+  }
+}
+
+// A point at 0 Hz (a sweep from DC) is no design frequency: a series capacitor would divide by
+// zero there. It is left out, and the ten are spread over the frequencies above it.
+TEST(LoadFile, APointAtDcIsLeftOut) {
+  const auto few = choose("# MHz Z RI R 50\n0 1 0\n14 1 -0.5\n21 0.5 0.25\n");
+  ASSERT_EQ(few.points.size(), 2u);
+  expect_point(few.points[0], 14, 50, -25);
+  EXPECT_EQ(few.note,
+            "ant.s1p: line 2: the design leaves out 0 Hz and takes the frequencies above it");
+  // DC and ten more: all ten above it, none spread.
+  std::string eleven = "# MHz S RI R 50\n0 0 0\n";
+  for (int k = 1; k <= 10; ++k) eleven += std::to_string(10 * k) + " 0 0.5\n";
+  const auto ten = choose(eleven);
+  ASSERT_EQ(ten.points.size(), 10u);
+  expect_point(ten.points[0], 10, 30, 40);
+  expect_point(ten.points[9], 100, 30, 40);
+  // DC and eleven more: spread from the first above 0, 10 + 100 k / 9 MHz.
+  const auto spread = choose(eleven + "110 0 0.5\n");
+  ASSERT_EQ(spread.points.size(), 10u);
+  EXPECT_FLOAT_EQ(spread.points[0].freq_mhz, 10);
+  EXPECT_FLOAT_EQ(spread.points[1].freq_mhz, static_cast<float>(10 + 100.0 / 9));
+  EXPECT_FLOAT_EQ(spread.points[9].freq_mhz, 110);
+  EXPECT_NE(spread.note.find("spread evenly from 10 to 110 MHz"), std::string::npos) << spread.note;
+  try {
+    choose("# MHz S RI R 50\n0 0 0.5\n");
+    ADD_FAILURE() << "DC alone not refused";
+  } catch (const LoadError& e) {
+    EXPECT_STREQ(e.what(), "ant.s1p: line 2: no frequency above 0 Hz for the design");
+  }
+}
+
 TEST(LoadFile, ReadsTheFrequencyList) {
   std::string why;
   EXPECT_EQ(zdesign::parse_frequency_list("144,146.5,1e3", why),
             (std::vector<double>{144, 146.5, 1000}));
-  for (const char* bad : {"", "144,", "a", "144;146", "0", "-5", "1,2,3,4,5,6,7,8,9,10,11"}) {
+  for (const char* bad : {"",
+                          "144,",
+                          "a",
+                          "144;146",
+                          "0",
+                          "-5",
+                          "1,2,3,4,5,6,7,8,9,10,11",
+                          "144,144.000001",
+                          "1e-50"}) {
     EXPECT_EQ(zdesign::parse_frequency_list(bad, why), std::nullopt) << bad;
     EXPECT_NE(why.find("--load-at"), std::string::npos);
   }

@@ -61,6 +61,18 @@ const Variant kVariants[] = {
      "100 0 0.5 ! first\n\n200\t0.2\t0.4\n! between\n300 0.5 0\n! end\n"},
     {"continuation lines", "a.s1p", "# MHz S RI R 50\n100\n0 0.5\n200 0.2\n0.4\n300 0.5 0\n"},
     {"CR LF line ends", "a.s1p", "# MHz S RI R 50\r\n100 0 0.5\r\n200 0.2 0.4\r\n300 0.5 0\r\n"},
+    {"CR line ends only (an old Mac)",
+     "a.s1p",
+     "! x\r# MHz S RI R 50\r100 0 0.5\r\r200 0.2 0.4\r300 0.5 0"},
+    {"a UTF-8 byte-order mark first",
+     "a.s1p",
+     "\xEF\xBB\xBF# MHz S RI R 50\n100 0 0.5\n200 0.2 0.4\n300 0.5 0\n"},
+    {"a DOS end-of-file byte last",
+     "a.s1p",
+     "# MHz S RI R 50\r\n100 0 0.5\r\n200 0.2 0.4\r\n300 0.5 0\r\n\x1A"},
+    {"a DOS end-of-file byte right after the last number",
+     "a.s1p",
+     "# MHz S RI R 50\n100 0 0.5\n200 0.2 0.4\n300 0.5 0\x1A"},
     {"version 2, Z in ohms",
      "a.ts",
      "[Version] 2.0\n# MHz Z RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 3\n"
@@ -218,6 +230,57 @@ TEST(TouchstoneReader, RefusesEachFaultWithItsLine) {
       EXPECT_EQ(e.line(), f.line);
       EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
     }
+  }
+}
+
+// Lines end at LF, CR LF or a lone CR alike; a byte-order mark counts only before the first line,
+// a Ctrl-Z only as the last byte.
+TEST(TouchstoneReader, CountsLinesOverEveryKindOfLineEnd) {
+  const auto samples =
+      read_all("! a\r\n! b\r! c\n# MHz S RI R 50\r100 0 0.5\r\n\r200 0 0.5\n", "a.s1p");
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_EQ(samples[0].line, 5);
+  EXPECT_EQ(samples[1].line, 7);
+  const Fault later[] = {
+      {"a byte-order mark on a later line",
+       "a.s1p",
+       "# MHz S RI R 50\n\xEF\xBB\xBF"
+       "100 0 0.5\n",
+       2,
+       "is not a number"},
+      {"a Ctrl-Z before the end",
+       "a.s1p",
+       "# MHz S RI R 50\n100 0 0.5\x1A\n",
+       2,
+       "is not a number"},
+  };
+  for (const auto& f : later) {
+    SCOPED_TRACE(f.what);
+    try {
+      read_all(f.text, f.name);
+      ADD_FAILURE() << "no fault found";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.line(), f.line);
+      EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Lines are counted in 64 bits: a file read on past 2^31 lines names its lines as they are (a
+// 32-bit count would say line -2147483643). The count starts near the limit, as reading two
+// billion lines would take the suite's whole time.
+TEST(TouchstoneReader, CountsLinesPastTwoToTheThirtyFirst) {
+  const long long before = (1LL << 31) - 3;
+  std::istringstream in("! x\n# MHz S RI R 50\n100 0 0.5\n\n\n200 0 0.5\n150 0 0\n");
+  zdesign::touchstone::Reader reader(in, "a.s1p", before);
+  EXPECT_EQ(reader.next()->line, before + 3);
+  EXPECT_EQ(reader.next()->line, 2147483651LL);  // 2^31 + 3: beyond any int
+  try {
+    reader.next();
+    ADD_FAILURE() << "no fault found";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.line(), 2147483652LL);
+    EXPECT_NE(std::string(e.what()).find("of line 2147483651"), std::string::npos) << e.what();
   }
 }
 
