@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <streambuf>
 
@@ -38,9 +39,11 @@ std::string mhz_text(double mhz, int digits = 9) {
 // The shortest text that reads back as `mhz`: 100.000000001, where %.17g would say
 // 100.00000000099999.
 std::string exact_mhz_text(double mhz) {
-  char text[40];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, mhz);
-  return error == std::errc() ? std::string(text, end) : mhz_text(mhz, 17);
+  for (int digits = 1; digits < 17; ++digits) {
+    const std::string text = mhz_text(mhz, digits);
+    if (std::strtod(text.c_str(), nullptr) == mhz) return text;
+  }
+  return mhz_text(mhz, 17);
 }
 
 // A frequency within a relative 1e-9 of a sample's is that sample's: the file's own last point

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,9 +48,7 @@ class EndingSignalsHeld {
 
 unsigned long long random_bits() {
   unsigned long long bits = 0;
-  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) {
-    return bits;
-  }
+  if (::getentropy(&bits, sizeof bits) == 0) return bits;
   static unsigned long long counter = 0;
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   return static_cast<unsigned long long>(now) ^
