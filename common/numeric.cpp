@@ -78,4 +78,8 @@ Ext round_half_even(Ext value) {
   return nearbyint(value);
 }
 
+int menu_number(float answer) {
+  return static_cast<int>(round_half_even(wide(answer)));
+}
+
 }  // namespace basrt

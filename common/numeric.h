@@ -99,4 +99,8 @@ float store_single(Formula formula) {
 // The whole number nearest to `value`, halves to the even neighbour.
 Ext round_half_even(Ext value);
 
+// A menu answer as the number of the choice it names: the nearest whole number, halves to the
+// even neighbour (1.5 and 2.5 are 2). For answers already within the menu's range.
+int menu_number(float answer);
+
 }  // namespace basrt

@@ -155,9 +155,8 @@ void choose_antenna_heights(Calculator& c) {
       break;
     }
   }
-  // Menu numbers go to the nearest whole number, halves to the even one (2.5 is 2).
-  const int lower = static_cast<int>(basrt::round_half_even(c.height_lower_sel));
-  const int upper = static_cast<int>(basrt::round_half_even(c.height_upper_sel));
+  const int lower = basrt::menu_number(c.height_lower_sel);
+  const int upper = basrt::menu_number(c.height_upper_sel);
   select_path_record(c, upper, lower);
   c.height_lower_ft = c.height_menu_ft[lower];
   c.height_upper_ft = c.height_menu_ft[upper];

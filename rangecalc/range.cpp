@@ -58,8 +58,7 @@ void read_curve(const PathCurve& curve, RangeResult& r) {
            range_k;
   });
   r.curve_range_nmi = range;
-  r.range_miles =
-      store_single([&] { return basrt::floor(static_cast<Ext>(1.151) * wide(range) + Ext(0.5)); });
+  r.range_miles = store_single([&] { return basrt::floor(Ext(1.151) * wide(range) + Ext(0.5)); });
   r.range_nmi = store_single([&] { return basrt::floor(wide(range) + Ext(0.5)); });
 }
 
@@ -92,8 +91,7 @@ RangeInputs range_inputs(const Calculator& c) {
   in.coax_loss_db = c.coax_loss_db;
   in.op_freq_mhz = c.op_freq_mhz;
   in.ref_freq_mhz = c.ref_freq_mhz;
-  in.curve.loss = {c.loss_1, c.loss_2, c.loss_3, c.loss_4, c.loss_5};
-  in.curve.range = {c.range_1, c.range_2, c.range_3, c.range_4, c.range_5};
+  in.curve = c.curve;
   return in;
 }
 

@@ -67,7 +67,7 @@ bool has_budget(const RangeResult& r) {
 basrt::GraphAxis distance_axis(const Calculator& c) {
   basrt::GraphAxis a;
   a.title = "RANGE (NAUT MI)";
-  const double far = std::max(static_cast<double>(c.range_5), 1.0) * 1.08;
+  const double far = std::max(static_cast<double>(c.curve.range[4]), 1.0) * 1.08;
   a.step = nice_step(far / 8);
   a.min = 0;
   a.max = std::ceil(far / a.step) * a.step;
@@ -76,8 +76,8 @@ basrt::GraphAxis distance_axis(const Calculator& c) {
 
 // The curve's losses and the level of the budget, with room around them.
 basrt::GraphAxis loss_axis(const Calculator& c) {
-  double low = c.loss_1;
-  double high = c.loss_5;
+  double low = c.curve.loss[0];
+  double high = c.curve.loss[4];
   if (has_budget(c.result)) {
     low = std::min(low, static_cast<double>(c.result.adjusted_budget_db));
     high = std::max(high, static_cast<double>(c.result.adjusted_budget_db));
@@ -109,9 +109,9 @@ basrt::GraphLine curve_line(const Calculator& c) {
   line.pen = basrt::GraphPen::kCurve;
   line.dots = true;
   line.legend = "PATH-LOSS CURVE, " + heights_text(c);
-  const float loss[] = {c.loss_1, c.loss_2, c.loss_3, c.loss_4, c.loss_5};
-  const float range[] = {c.range_1, c.range_2, c.range_3, c.range_4, c.range_5};
-  for (int k = 0; k < 5; ++k) line.points.push_back({range[k], loss[k]});
+  for (size_t k = 0; k < c.curve.loss.size(); ++k) {
+    line.points.push_back({c.curve.range[k], c.curve.loss[k]});
+  }
   return line;
 }
 
@@ -135,19 +135,19 @@ basrt::GraphMark range_mark(const Calculator& c) {
       // The curve lies wholly above the level: the label goes under it.
       m.kind = basrt::MarkKind::kArrowLeft;
       m.place = basrt::LabelPlace::kBelowRight;
-      m.at = {c.range_1, b};
+      m.at = {c.curve.range[0], b};
       m.label = {"RANGE NOT IN PROGRAM:",
-                 "< " + field("####", c.range_1_miles) + " MILES (< " + field("####", c.range_1) +
-                     " NAUT MI)"};
+                 "< " + field("####", c.range_1_miles) + " MILES (< " +
+                     field("####", c.curve.range[0]) + " NAUT MI)"};
       break;
     case RangeOutcome::kBeyondCurve:
       // The curve lies wholly under the level: the label goes over it.
       m.kind = basrt::MarkKind::kArrowRight;
       m.place = basrt::LabelPlace::kAboveLeft;
-      m.at = {c.range_5, b};
+      m.at = {c.curve.range[4], b};
       m.label = {"RANGE NOT IN PROGRAM:",
-                 "> " + field("####", c.range_5_miles) + " MILES (> " + field("####", c.range_5) +
-                     " NAUT MI)"};
+                 "> " + field("####", c.range_5_miles) + " MILES (> " +
+                     field("####", c.curve.range[4]) + " NAUT MI)"};
       break;
     case RangeOutcome::kOnCurve:
       // Short of the range the rising curve stays under the level: the label goes over it.

@@ -88,7 +88,7 @@ void show_outcome(Calculator& c, const RangeResult& r) {
       c.con.end_line();
       c.con.tab(24);
       c.con.print("<");
-      c.con.print_using("####", c.range_1);
+      c.con.print_using("####", c.curve.range[0]);
       break;
     case RangeOutcome::kBeyondCurve:
       c.con.print("RANGE NOT IN PROGRAM:  >");
@@ -97,7 +97,7 @@ void show_outcome(Calculator& c, const RangeResult& r) {
       c.con.end_line();
       c.con.tab(24);
       c.con.print(">");
-      c.con.print_using("####", c.range_5);
+      c.con.print_using("####", c.curve.range[4]);
       break;
     case RangeOutcome::kOnCurve:
       c.con.print("MAXIMUM EXPECTED RANGE: ");
@@ -215,7 +215,7 @@ void print_outcome(Calculator& c, const RangeResult& r) {
       c.con.lprint_end_line();
       c.con.lprint_tab(30);
       c.con.lprint("<");
-      c.con.lprint_using("####", c.range_1);
+      c.con.lprint_using("####", c.curve.range[0]);
       break;
     case RangeOutcome::kBeyondCurve:
       c.con.lprint("RANGE NOT IN PROGRAM: >");
@@ -224,7 +224,7 @@ void print_outcome(Calculator& c, const RangeResult& r) {
       c.con.lprint_end_line();
       c.con.lprint_tab(30);
       c.con.lprint(">");
-      c.con.lprint_using("####", c.range_5);
+      c.con.lprint_using("####", c.curve.range[4]);
       break;
     case RangeOutcome::kOnCurve:
       c.con.lprint("MAXIMUM EXPECTED RANGE:");

@@ -47,10 +47,10 @@ struct Calculator {
   float freq_max_mhz = 0;
   std::array<std::array<std::string, 16>, 16> path_table{};
 
-  // The decoded curve of the selected height pair.
+  // The decoded curve of the selected height pair: loss_1 .. loss_5 and range_1 .. range_5 at
+  // index 0 .. 4, with its first and last range in statute miles.
   std::string path_record;
-  float loss_1 = 0, loss_2 = 0, loss_3 = 0, loss_4 = 0, loss_5 = 0;
-  float range_1 = 0, range_2 = 0, range_3 = 0, range_4 = 0, range_5 = 0;
+  PathCurve curve;
   float range_1_miles = 0;
   float range_5_miles = 0;
 

@@ -31,9 +31,8 @@ float three_digits(std::string_view record, size_t first) {
 
 // Statute miles of a curve's range point, to the nearest whole mile, halves up.
 float whole_miles(float nautical_miles) {
-  return basrt::store_single([&] {
-    return basrt::floor(static_cast<Ext>(1.151) * static_cast<Ext>(nautical_miles) + Ext(0.5));
-  });
+  return basrt::store_single(
+      [&] { return basrt::floor(Ext(1.151) * basrt::wide(nautical_miles) + Ext(0.5)); });
 }
 
 }  // namespace
@@ -73,19 +72,9 @@ void load_band(Calculator& c, char band_letter) {
 
 void select_path_record(Calculator& c, int upper, int lower) {
   c.path_record = c.path_table[upper][lower];
-  const PathCurve curve = decode_path_record(c.path_record);
-  c.loss_1 = curve.loss[0];
-  c.range_1 = curve.range[0];
-  c.loss_2 = curve.loss[1];
-  c.range_2 = curve.range[1];
-  c.loss_3 = curve.loss[2];
-  c.range_3 = curve.range[2];
-  c.loss_4 = curve.loss[3];
-  c.range_4 = curve.range[3];
-  c.loss_5 = curve.loss[4];
-  c.range_5 = curve.range[4];
-  c.range_1_miles = whole_miles(c.range_1);
-  c.range_5_miles = whole_miles(c.range_5);
+  c.curve = decode_path_record(c.path_record);
+  c.range_1_miles = whole_miles(c.curve.range[0]);
+  c.range_5_miles = whole_miles(c.curve.range[4]);
 }
 
 }  // namespace rangecalc

@@ -32,8 +32,8 @@ void initialise_tables(Calculator& c);
 // Sets the band constants of `band_letter` and loads its 120 records into `path_table`.
 void load_band(Calculator& c, char band_letter);
 
-// Takes the record of (upper, lower) from the loaded table and decodes it into loss_1 ..
-// range_5, range_1_miles and range_5_miles.
+// Takes the record of (upper, lower) from the loaded table and decodes it into `curve`,
+// range_1_miles and range_5_miles.
 void select_path_record(Calculator& c, int upper, int lower);
 
 }  // namespace rangecalc

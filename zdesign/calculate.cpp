@@ -14,6 +14,7 @@ using basrt::Ext;
 namespace {
 
 using basrt::store_single;
+using basrt::wide;
 
 void ask_calc_choice(Design& d) {
   basrt::Console& con = d.con;
@@ -34,9 +35,10 @@ void ask_calc_choice(Design& d) {
 
 // X = 2 pi f L with L in microhenries and X = 1 / (2 pi f C) with C in picofarads, f in MHz.
 void compute_lc_values(Design& d) {
-  d.calc_l_uh = store_single([&] { return d.calc_x_ohms / (Ext(2) * d.pi * d.calc_freq_mhz); });
+  d.calc_l_uh = store_single(
+      [&] { return wide(d.calc_x_ohms) / ((2 * wide(d.pi)) * wide(d.calc_freq_mhz)); });
   d.calc_c_pf = store_single(
-      [&] { return Ext(1000000) / (Ext(2) * d.pi * d.calc_x_ohms * d.calc_freq_mhz); });
+      [&] { return 1000000 / (((2 * wide(d.pi)) * wide(d.calc_x_ohms)) * wide(d.calc_freq_mhz)); });
 }
 
 void print_lc_values(Design& d) {
@@ -71,9 +73,10 @@ void ask_lc_values(Design& d) {
 // 300 / f is the free-space wavelength in metres; 39.37 inches to the metre. The length is
 // brought to the nearest hundredth of an inch, halves upward.
 void compute_line_length(Design& d) {
-  d.wavelength_in = store_single([&] { return 39.37 * Ext(300) / d.calc_freq_mhz; });
+  d.wavelength_in = store_single([&] { return (Ext(39.37) * 300) / wide(d.calc_freq_mhz); });
   d.calc_length_in = store_single([&] {
-    return basrt::floor(d.wavelength_in * Ext(100) * d.calc_degrees / 360 * d.trial.vel_factor +
+    return basrt::floor(((((wide(d.wavelength_in) * 100) * wide(d.calc_degrees)) / 360) *
+                         wide(d.trial.vel_factor)) +
                         Ext(0.5)) /
            100;
   });

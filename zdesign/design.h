@@ -80,8 +80,6 @@ struct Design {
   const Section* trial_section = nullptr;
   SectionValues trial;
 
-  float denom = 0;
-
   // Calculate mode.
   float calc_choice = 0;
   float calc_freq_mhz = 0;
@@ -101,7 +99,6 @@ struct Design {
   FreqArray plot_dy{};
   float vswr_value = 0;
   float vswr_radius = 0;
-  std::string key_text;
 };
 
 // Whether frequency index i belongs to the design. Every loop over the frequencies runs

@@ -123,7 +123,7 @@ State section_menu(Design& d, const FlowOperations& ops) {
   do {
     d.section_choice = d.con.input_number("WHAT IS YOUR CHOICE (1-15)");
   } while (d.section_choice < 1 || d.section_choice > kCalculateChoice);
-  const int choice = static_cast<int>(basrt::round_half_even(basrt::wide(d.section_choice)));
+  const int choice = basrt::menu_number(d.section_choice);
   if (choice == kStopChoice) return State::kRunAgain;
   if (choice == kCalculateChoice) return State::kCalculate;
   return run_chosen_section(d, ops, choice);

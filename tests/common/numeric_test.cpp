@@ -120,3 +120,14 @@ TEST(RoundHalfEven, TakesHalvesToTheEvenNeighbour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuNumber, TheChoiceAnAnswerNames) {
+  const std::pair<float, int> cases[] = {
+      {1, 1}, {1.5f, 2}, {2.5f, 2}, {2.6f, 3}, {12.5f, 12}, {13.4f, 13}, {14.5f, 14}, {14.6f, 15}};
+  for (const auto& [answer, number] : cases)
+    EXPECT_EQ(basrt::menu_number(answer), number) << answer;
+}
+
+}  // namespace

@@ -26,8 +26,8 @@ Decoded select(const std::string& record) {
         Calculator c(con);
         c.path_table[15][7] = record;
         rangecalc::select_path_record(c, 15, 7);
-        d.loss = {c.loss_1, c.loss_2, c.loss_3, c.loss_4, c.loss_5};
-        d.range = {c.range_1, c.range_2, c.range_3, c.range_4, c.range_5};
+        d.loss = c.curve.loss;
+        d.range = c.curve.range;
         d.range_1_miles = c.range_1_miles;
         d.range_5_miles = c.range_5_miles;
       },

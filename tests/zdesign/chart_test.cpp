@@ -282,11 +282,10 @@ struct Load {
 struct PlotRun {
   session::Result result;
   zdesign::FreqArray plot_dx{}, plot_dy{};
-  float denom = 0;
   float vswr_value = 0;
   float vswr_radius = 0;
   basrt::Image last_chart, top_strip;
-  std::string key_text, next_key;
+  std::string next_key;
 
   const basrt::Bitmap& at_key() const { return key_waits(result).at(0)->machine.bitmap; }
 };
@@ -313,12 +312,10 @@ PlotRun run_on_blank(const Setup& setup, const Operation& operation, const std::
         operation(d);
         run.plot_dx = d.plot_dx;
         run.plot_dy = d.plot_dy;
-        run.denom = d.denom;
         run.vswr_value = d.vswr_value;
         run.vswr_radius = d.vswr_radius;
         run.last_chart = d.last_chart;
         run.top_strip = d.top_strip;
-        run.key_text = d.key_text;
         run.next_key = con.key_poll();
       },
       keys);
@@ -361,10 +358,15 @@ TEST(Plot, MarkerStandsOnThePixelOfTheReflectionCoefficient) {
 }
 
 TEST(Plot, MappingStoresDenomThenTheOffsetsAsSingles) {
+  // denom = 5 z0^2 = 12500 exactly.
   const PlotRun run = plot_loads({{50, 50}});
-  EXPECT_EQ(run.denom, 12500.0f);  // 5 z0^2
   EXPECT_EQ(run.plot_dx[1], 43.4f);
   EXPECT_EQ(run.plot_dy[1], -36.0f);
+  // 39.12 + j54.35: denom is 10896.296875 once stored as a single, and both offsets divide by
+  // that single (unrounded, they would be 39.51731491 and -44.89139938).
+  const PlotRun rounded = plot_loads({{39.12f, 54.35f}});
+  EXPECT_EQ(rounded.plot_dx[1], 39.517311096191406f);
+  EXPECT_EQ(rounded.plot_dy[1], -44.891395568847656f);
 }
 
 TEST(Plot, PointsOffTheScreenAreClipped) {
@@ -465,7 +467,8 @@ TEST(Plot, TakesOneKeyAndPutsTheTopStripBackOnACleanScreen) {
       },
       zdesign::plot_impedances,
       "xy");
-  EXPECT_EQ(run.key_text, "x");
+  // One key wait, which took the first key only.
+  EXPECT_EQ(key_waits(run.result).size(), 1u);
   EXPECT_EQ(run.next_key, "y");
   EXPECT_EQ(run.top_strip.width, 640);
   EXPECT_EQ(run.top_strip.height, 36);

@@ -29,8 +29,8 @@ void draw_unit_circles(Design& d, Ext pi) {
   basrt::Graphics& g = d.con.graphics();
   g.circle(320, 100, 217);
   g.line(103, 100, 537, 100);
-  g.arc(537, 10, 217, pi, pi * 1.45);
-  g.arc(537, 190, 217, pi * 0.55, pi);
+  g.arc(537, 10, 217, pi, pi * Ext(1.45));
+  g.arc(537, 190, 217, pi * Ext(0.55), pi);
   g.circle(429, 100, 109);
 }
 
@@ -61,12 +61,12 @@ void draw_scale(Design& d) {
 // The reactance -0.4 and +0.4 arcs, between the resistance-1 circle and the outer circle.
 void draw_reactance_04_arcs(Design& d, Ext pi) {
   basrt::Graphics& g = d.con.graphics();
-  g.arc(537, 325, 544, pi * 0.626, pi * 0.742);
-  g.arc(537, -125, 544, pi * 1.258, pi * 1.374);
+  g.arc(537, 325, 544, pi * Ext(0.626), pi * Ext(0.742));
+  g.arc(537, -125, 544, pi * Ext(1.258), pi * Ext(1.374));
 }
 
 void draw_chart(Design& d) {
-  const Ext pi = d.pi;
+  const Ext pi = basrt::wide(d.pi);
   draw_unit_circles(d, pi);
   draw_scale(d);
   draw_reactance_04_arcs(d, pi);

@@ -20,7 +20,7 @@ void screen_copy(Design& d) {
   con.lprint(std::string{'\x1B', '@'});
   con.lprint_end_line();
   auto in_copy = [&d](int row) {
-    return static_cast<Ext>(row) <= d.freq_count + Ext(7) || row <= d.table_end_row;
+    return Ext(row) <= basrt::wide(d.freq_count) + 7 || row <= d.table_end_row;
   };
   for (int row = 1; in_copy(row); ++row) {
     std::string line;
@@ -44,12 +44,11 @@ namespace {
 // rounded to a single where it is stored, denom first. False when a store fails (a zero denom,
 // an overflow): nothing of that point is drawn.
 bool map_point(Design& d, int i) {
-  const Ext z0 = d.z0;
-  const Ext r = d.r_new[static_cast<size_t>(i)];
-  const Ext x = d.x_new[static_cast<size_t>(i)];
+  const Ext z0 = basrt::wide(d.z0);
+  const Ext r = basrt::wide(d.r_new[static_cast<size_t>(i)]);
+  const Ext x = basrt::wide(d.x_new[static_cast<size_t>(i)]);
   try {
-    d.denom = basrt::store_single([&] { return (z0 + r) * (z0 + r) + x * x; });
-    const Ext denom = d.denom;
+    const Ext denom = basrt::wide(basrt::store_single([&] { return (z0 + r) * (z0 + r) + x * x; }));
     d.plot_dx[static_cast<size_t>(i)] =
         basrt::store_single([&] { return (((z0 + r) * (r - z0) + x * x) / denom) * 217; });
     d.plot_dy[static_cast<size_t>(i)] =
@@ -61,11 +60,11 @@ bool map_point(Design& d, int i) {
 }
 
 Ext pixel_x(const Design& d, int i) {
-  return 320 + static_cast<Ext>(d.plot_dx[static_cast<size_t>(i)]);
+  return 320 + basrt::wide(d.plot_dx[static_cast<size_t>(i)]);
 }
 
 Ext pixel_y(const Design& d, int i) {
-  return 100 + static_cast<Ext>(d.plot_dy[static_cast<size_t>(i)]);
+  return 100 + basrt::wide(d.plot_dy[static_cast<size_t>(i)]);
 }
 
 // A marker at every point that maps; in smooth mode a line from the previous point, when both
@@ -106,7 +105,7 @@ void leave_chart(Design& d) {
   con.locate(1);
   con.print(std::string(79, ' '));
   con.end_line();
-  d.key_text = con.wait_key();
+  con.wait_key();
   d.last_chart = g.save(80, 9, 560, 191);
   con.clear();
   g.put(0, 0, d.top_strip);
@@ -134,7 +133,7 @@ void plot_vswr_circle(Design& d) {
   show_chart(d, d.last_chart);
   // 217 |G| for |G| = (VSWR - 1) / (VSWR + 1); a typed VSWR is at most the largest single, so
   // the store cannot fail.
-  const Ext vswr = d.vswr_value;
+  const Ext vswr = basrt::wide(d.vswr_value);
   d.vswr_radius = basrt::store_single([&] { return ((vswr - 1) * 217) / (1 + vswr); });
   con.graphics().circle(320, 100, d.vswr_radius);
   leave_chart(d);
