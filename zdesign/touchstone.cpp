@@ -475,34 +475,56 @@ std::string shortest(float v) {
   return std::string(text, error == std::errc() ? end : text);
 }
 
-}  // namespace
+// The frequency as it is written: a single as short as it reads back as the same single, a
+// double with as many digits as it takes to read back as the same double.
+std::string frequency_text(double mhz, bool is_single) {
+  if (is_single) return shortest(static_cast<float>(mhz));
+  char text[40];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, mhz);
+  return std::string(text, error == std::errc() ? end : text);
+}
 
-std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
-                           std::vector<WrittenPoint> points) {
-  std::stable_sort(points.begin(), points.end(), [](const WrittenPoint& a, const WrittenPoint& b) {
+// The points in increasing frequency, leaving out (and naming in `left_out`) a frequency below 0
+// or one given a second time, as a file's frequencies rise strictly from 0.
+template <class Point, class Describe>
+std::vector<Point> rising_frequencies(std::vector<Point> points, std::vector<std::string>& left_out,
+                                      Describe describe) {
+  std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
     return a.freq_mhz < b.freq_mhz;
   });
-  // A file's frequencies rise strictly from 0: a design frequency below 0, or one given a second
-  // time, is left out and named instead.
-  std::vector<WrittenPoint> kept;
-  std::vector<std::string> left_out;
+  std::vector<Point> kept;
   for (const auto& p : points) {
     if (p.freq_mhz < 0 || (!kept.empty() && p.freq_mhz == kept.back().freq_mhz)) {
-      left_out.push_back(
-          shortest(p.freq_mhz) + " MHZ (" + shortest(p.r_ohms) + ", " + shortest(p.x_ohms) +
-          " OHMS) LEFT OUT: " + (p.freq_mhz < 0 ? "BELOW 0" : "A FREQUENCY GIVEN TWICE"));
+      left_out.push_back(frequency_text(p.freq_mhz, p.freq_is_single) + " MHZ" + describe(p) +
+                         " LEFT OUT: " + (p.freq_mhz < 0 ? "BELOW 0" : "A FREQUENCY GIVEN TWICE"));
     } else {
       kept.push_back(p);
     }
   }
+  return kept;
+}
+
+std::string comment_lines(const std::vector<std::string>& comments) {
+  std::string out;
+  for (const auto& c : comments) out += "! " + c + "\n";
+  return out;
+}
+
+}  // namespace
+
+std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
+                           std::vector<WrittenPoint> points) {
+  std::vector<std::string> left_out;
+  const std::vector<WrittenPoint> kept =
+      rising_frequencies(std::move(points), left_out, [](const WrittenPoint& p) {
+        return " (" + shortest(p.r_ohms) + ", " + shortest(p.x_ohms) + " OHMS)";
+      });
   const long double z0 = z0_ohms;
   bool as_s = z0 > 0;
   for (const auto& p : kept) {
     if (static_cast<long double>(p.r_ohms) == -z0 && p.x_ohms == 0) as_s = false;
   }
-  std::string out;
-  for (const auto& c : comments) out += "! " + c + "\n";
-  for (const auto& l : left_out) out += "! " + l + "\n";
+  std::string out = comment_lines(comments) + comment_lines(left_out);
   if (!as_s) {
     out += "! Z0 OF " + shortest(z0_ohms) +
            " OHMS GIVES NO REFLECTION COEFFICIENT HERE: Z PARAMETERS AGAINST 50 OHMS\n";
@@ -512,8 +534,23 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
   for (const auto& p : kept) {
     const Complex z(p.r_ohms, p.x_ohms);
     const Complex v = as_s ? (z - z0) / (z + z0) : z / 50.0L;
-    out +=
-        shortest(p.freq_mhz) + " " + format_number(v.real()) + " " + format_number(v.imag()) + "\n";
+    out += frequency_text(p.freq_mhz, p.freq_is_single) + " " + format_number(v.real()) + " " +
+           format_number(v.imag()) + "\n";
+  }
+  return out;
+}
+
+std::string write_two_port(const std::vector<std::string>& comments, float z0_ohms,
+                           std::vector<WrittenTwoPort> points) {
+  std::vector<std::string> left_out;
+  const std::vector<WrittenTwoPort> kept = rising_frequencies(
+      std::move(points), left_out, [](const WrittenTwoPort&) { return std::string(); });
+  std::string out = comment_lines(comments) + comment_lines(left_out);
+  out += "# MHZ S RI R " + shortest(z0_ohms) + "\n";
+  for (const auto& p : kept) {
+    out += frequency_text(p.freq_mhz, p.freq_is_single);
+    for (const auto& v : p.s) out += " " + format_number(v.real()) + " " + format_number(v.imag());
+    out += "\n";
   }
   return out;
 }

@@ -94,11 +94,14 @@ class Reader {
   long count_ = 0;
 };
 
-// One frequency of the written file: the impedance the network presents there.
+// One frequency of the written file: the impedance the network presents there. The frequency
+// is written as the single the design holds (14.2), or as the double a file gave it, with all the
+// digits that read back as the same number.
 struct WrittenPoint {
-  float freq_mhz = 0;
+  double freq_mhz = 0;
   float r_ohms = 0;
   float x_ohms = 0;
+  bool freq_is_single = true;
 };
 
 // A one-port Touchstone 1.1 file: every line of `comments` as a "!" line, the option line, then one
@@ -109,5 +112,19 @@ struct WrittenPoint {
 // left out (a file's frequencies rise strictly from 0) and named in a comment line instead.
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
                            std::vector<WrittenPoint> points);
+
+// One frequency of a written two-port: S11, S21, S12, S22 in that order, as the format lists
+// them.
+struct WrittenTwoPort {
+  double freq_mhz = 0;
+  std::complex<long double> s[4];
+  bool freq_is_single = true;
+};
+
+// A two-port Touchstone 1.1 file: the comments, the option line, and a line per point in
+// increasing frequency, S parameters in real and imaginary parts against `z0_ohms` (above 0) on
+// both ports. A frequency below 0, or one already written, is left out and named in a comment.
+std::string write_two_port(const std::vector<std::string>& comments, float z0_ohms,
+                           std::vector<WrittenTwoPort> points);
 
 }  // namespace zdesign::touchstone

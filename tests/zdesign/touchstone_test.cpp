@@ -340,4 +340,33 @@ TEST(TouchstoneWriter, WritesZParametersWhenZ0IsNotPositive) {
   EXPECT_NE(text.find("# MHZ Z RI R 50\n100 -1 0\n"), std::string::npos) << text;
 }
 
+// A frequency a file gave keeps its own digits (144.123456789, not the single's 144.12346); the
+// design's singles are written as typed.
+TEST(TouchstoneWriter, AFileFrequencyKeepsItsDigits) {
+  const std::string text = zdesign::touchstone::write_one_port(
+      {}, 50.0f, {{144.123456789, 50, 0, false}, {14.2f, 50, 0}});
+  EXPECT_NE(text.find("# MHZ S RI R 50\n14.2 0 0\n144.123456789 0 0\n"), std::string::npos) << text;
+}
+
+// The two-port: S11, S21, S12, S22 on a line in rising frequency, as the format orders them; a
+// frequency below 0 or given twice left out and named; port 1 reads back as S11.
+TEST(TouchstoneWriter, WritesATwoPortInTheFormatsOrder) {
+  using zdesign::touchstone::WrittenTwoPort;
+  const WrittenTwoPort thru{100, {0, 1, 1, 0}};
+  const WrittenTwoPort half{50, {{0.5L, -0.25L}, 0.75L, 0.5L, {0, 0.125L}}};
+  const WrittenTwoPort below{-1, {0, 1, 1, 0}};
+  const std::string text =
+      zdesign::touchstone::write_two_port({"A NETWORK"}, 75.0f, {thru, half, below, thru});
+  EXPECT_EQ(text,
+            "! A NETWORK\n"
+            "! -1 MHZ LEFT OUT: BELOW 0\n"
+            "! 100 MHZ LEFT OUT: A FREQUENCY GIVEN TWICE\n"
+            "# MHZ S RI R 75\n"
+            "50 0.5 -0.25 0.75 0 0.5 0 0 0.125\n"
+            "100 0 0 1 0 1 0 0 0\n");
+  const auto samples = read_all(text, "n.s2p");
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_NEAR(std::abs(samples[0].gamma - std::complex<double>(0.5, -0.25)), 0, 1e-12);
+}
+
 }  // namespace
