@@ -1,5 +1,7 @@
 // The chart and screen operations that the matching dialog calls: the screen copy to the printer
 // (any hardware), then the plot and VSWR-circle operations on the Smith chart (graphics only).
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "common/graphics.h"
@@ -85,6 +87,60 @@ void plot_points(Design& d) {
   }
 }
 
+// Every third pixel along the line from (x1, y1), already drawn or passed over, to (x2, y2),
+// the count going on from `step`, so that a trace of many short pieces keeps its rhythm.
+void dotted_line(basrt::Graphics& g, Ext x1, Ext y1, Ext x2, Ext y2, long& step) {
+  const Ext n = std::max(std::fabs(std::nearbyint(x2) - std::nearbyint(x1)),
+                         std::fabs(std::nearbyint(y2) - std::nearbyint(y1)));
+  // A piece longer than the screen is wide runs far off the chart; it is not followed.
+  if (n > 640) return;
+  for (long k = 1; k <= static_cast<long>(n); ++k) {
+    if (step++ % 3 != 0) continue;
+    const Ext t = static_cast<Ext>(k) / n;
+    g.point(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+  }
+}
+
+// Where a point of the trace goes on the screen; `mapped` false when it has no place.
+struct TracePixel {
+  Ext x = 0;
+  Ext y = 0;
+  bool mapped = false;
+};
+
+// The pixel of impedance z as the markers are placed, with the same stored steps, in scratch
+// values of its own: the plot's offsets stay those of the markers.
+TracePixel chart_pixel(float z0, Impedance z) {
+  const Ext z0e = z0;
+  const Ext r = z.r;
+  const Ext x = z.x;
+  try {
+    const Ext denom = basrt::store_single([&] { return (z0e + r) * (z0e + r) + x * x; });
+    const Ext dx =
+        basrt::store_single([&] { return (((z0e + r) * (r - z0e) + x * x) / denom) * 217; });
+    const Ext dy = basrt::store_single([&] { return ((-2 * x * z0e) / denom) * 90; });
+    return {320 + dx, 100 + dy, true};
+  } catch (const basrt::ArithmeticError&) {
+    return {};
+  }
+}
+
+void draw_trace(Design& d, const std::vector<Impedance>& trace) {
+  basrt::Graphics& g = d.con.graphics();
+  TracePixel previous;
+  long step = 0;
+  for (const Impedance& z : trace) {
+    const TracePixel here = chart_pixel(d.z0, z);
+    if (here.mapped && previous.mapped) {
+      dotted_line(g, previous.x, previous.y, here.x, here.y, step);
+    } else if (here.mapped) {
+      g.point(here.x, here.y);
+      step = 1;
+    }
+    previous = here;
+  }
+}
+
 // Saves the top strip (title and answers of the section, rows 1 to 4 and the upper half of row
 // 5), clears the screen and puts a chart in place.
 void show_chart(Design& d, const basrt::Image& chart) {
@@ -114,8 +170,13 @@ void leave_chart(Design& d) {
 }  // namespace
 
 void plot_impedances(Design& d) {
+  plot_impedances_with_trace(d, {});
+}
+
+void plot_impedances_with_trace(Design& d, const std::vector<Impedance>& trace) {
   show_chart(d, d.iteration_choice == 4 ? d.clean_chart : d.last_chart);
   plot_points(d);
+  draw_trace(d, trace);
   leave_chart(d);
 }
 
