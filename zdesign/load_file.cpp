@@ -88,6 +88,16 @@ std::complex<double> interpolate(const touchstone::Sample& a, const touchstone::
   return {static_cast<double>(z.real()), static_cast<double>(z.imag())};
 }
 
+// A sample as the band keeps it: an impedance a single cannot hold is an open.
+BandSample band_sample(const touchstone::Sample& s) {
+  const bool fits = std::isfinite(s.z_ohms.real()) && std::isfinite(s.z_ohms.imag()) &&
+                    std::fabs(s.z_ohms.real()) <= FLT_MAX && std::fabs(s.z_ohms.imag()) <= FLT_MAX;
+  if (!fits) return {s.freq_hz / 1e6, {}, true};
+  return {s.freq_hz / 1e6,
+          {static_cast<float>(s.z_ohms.real()), static_cast<float>(s.z_ohms.imag())},
+          false};
+}
+
 // A design frequency (as the file or the list gives it, and as the design stores it) and where
 // in the file its impedance came from.
 struct Taken {
@@ -101,8 +111,10 @@ struct Taken {
 // impedances at the targets asked for beforehand, picked on the way.
 class Reading {
  public:
-  Reading(const std::string& name, const std::vector<double>& targets_mhz)
-      : name_(name), targets_mhz_(targets_mhz), taken_(targets_mhz.size()) {
+  // With `band`, every sample is kept there too, as the band of the load file takes it.
+  Reading(const std::string& name, const std::vector<double>& targets_mhz,
+          std::vector<BandSample>* band = nullptr)
+      : name_(name), targets_mhz_(targets_mhz), taken_(targets_mhz.size()), band_(band) {
     for (size_t i = 0; i < targets_mhz.size(); ++i) order_.push_back(i);
     std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
       return targets_mhz[a] < targets_mhz[b];
@@ -125,6 +137,7 @@ class Reading {
 
  private:
   void take(const touchstone::Sample& s, double reference_ohms) {
+    if (band_ != nullptr) band_->push_back(band_sample(s));
     if (count == 0) first_hz = s.freq_hz;
     last_hz = s.freq_hz;
     ++count;
@@ -170,6 +183,7 @@ class Reading {
   size_t done_ = 0;
   std::vector<Taken> taken_;
   std::optional<touchstone::Sample> previous_;
+  std::vector<BandSample>* band_;
 };
 
 // "F MHz lies outside the file's A to B MHz", with as many digits as it takes for the numbers
@@ -247,12 +261,12 @@ std::vector<LoadPoint> points_of(const std::vector<Taken>& taken) {
 }  // namespace
 
 LoadChoice choose_loads(const StreamOpener& open, const std::string& name,
-                        const std::vector<double>& at_mhz) {
+                        const std::vector<double>& at_mhz, bool keep_band) {
   try {
-    Reading first(name, at_mhz);
+    LoadChoice choice;
+    Reading first(name, at_mhz, keep_band ? &choice.band : nullptr);
     first.read(*open());
     check_inside(first, name, at_mhz);
-    LoadChoice choice;
     if (!at_mhz.empty()) {
       choice.points = points_of(first.taken());
       return choice;
@@ -383,7 +397,8 @@ class LoadFileStream : public std::istream {
 
 }  // namespace
 
-LoadChoice read_load_file(const std::string& path, const std::vector<double>& at_mhz) {
+LoadChoice read_load_file(const std::string& path, const std::vector<double>& at_mhz,
+                          bool keep_band) {
   LoadFileSource source(path);
   bool read_before = false;
   const StreamOpener open = [&]() -> std::unique_ptr<std::istream> {
@@ -391,7 +406,7 @@ LoadChoice read_load_file(const std::string& path, const std::vector<double>& at
     read_before = true;
     return std::make_unique<LoadFileStream>(source);
   };
-  return choose_loads(open, path, at_mhz);
+  return choose_loads(open, path, at_mhz, keep_band);
 }
 
 std::optional<std::vector<double>> parse_frequency_list(const std::string& text, std::string& why) {

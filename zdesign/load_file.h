@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "zdesign/band.h"
+
 namespace zdesign {
 
 // A refusal of the file or of the chosen frequencies; the message is complete (file name, line).
@@ -28,6 +30,7 @@ struct LoadPoint {
 struct LoadChoice {
   std::vector<LoadPoint> points;  // one to ten
   std::string note;               // for standard error when the program chose the frequencies
+  std::vector<BandSample> band;   // every frequency of the file, when it was asked for
 };
 
 // Opens the file afresh each time it is called (the file may be read twice).
@@ -37,11 +40,13 @@ using StreamOpener = std::function<std::unique_ptr<std::istream>()>;
 // file's range, the impedance interpolated linearly in the reflection coefficient between the
 // neighbouring frequencies); else every frequency when there are at most ten; else ten spread
 // evenly from the first frequency to the last. Throws LoadError.
+// With `keep_band`, also every frequency of the file into `band`, in the file's order.
 LoadChoice choose_loads(const StreamOpener& open, const std::string& name,
-                        const std::vector<double>& at_mhz);
+                        const std::vector<double>& at_mhz, bool keep_band = false);
 
 // choose_loads on the file at `path`.
-LoadChoice read_load_file(const std::string& path, const std::vector<double>& at_mhz);
+LoadChoice read_load_file(const std::string& path, const std::vector<double>& at_mhz,
+                          bool keep_band = false);
 
 // The frequencies of "--load-at F1,F2,..." in MHz, one to ten; nullopt after setting `why`.
 std::optional<std::vector<double>> parse_frequency_list(const std::string& text, std::string& why);

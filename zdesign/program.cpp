@@ -1,12 +1,15 @@
 // The zdesign program: its program-wide state on the given console, the dialog over it, and what
-// the command line adds: a measured load typed in for the user, the matched network kept as a
-// Touchstone file.
+// the command line adds: a measured load typed in for the user, the matched network kept as
+// Touchstone files (at the design frequencies, over the load file's band, as a two-port), and the
+// band traced on the chart.
 #include "zdesign/program.h"
 
 #include <ctime>
+#include <filesystem>
 #include <ostream>
 
 #include "common/devices/output_file.h"
+#include "zdesign/chart/chart.h"
 #include "zdesign/flow.h"
 #include "zdesign/load_file.h"
 #include "zdesign/network_file.h"
@@ -22,6 +25,19 @@ std::string utc_now() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
   return text;
+}
+
+// Writes `file` from `text()` when it is kept; a failure ends the run at once, like a printer
+// fault, with its own status.
+template <class Text>
+void keep_up(const KeptFile& file, Text text) {
+  if (!file.write) return;
+  const std::string failure = file.write(text());
+  if (!failure.empty()) {
+    throw basrt::ProgramFault(basrt::kExitDeviceFault,
+                              "cannot write Touchstone file '" + file.path + "': " + failure +
+                                  "; its previous version is kept");
+  }
 }
 
 }  // namespace
@@ -41,24 +57,42 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
     design.con.type_ahead(settings.load_lines);
   };
   std::vector<KeptSection> kept;  // the sections of this design, from the load outward
-  if (settings.write_network) {
-    auto write = [&settings, &kept](const Design& design) {
-      const std::string time = settings.now ? settings.now() : utc_now();
-      const std::string failure =
-          settings.write_network(network_file_text(design, settings.program, kept, time));
-      if (!failure.empty()) {
-        throw basrt::ProgramFault(basrt::kExitDeviceFault,
-                                  "cannot write Touchstone file '" + settings.network_path +
-                                      "': " + failure + "; its previous version is kept");
+  bool trial_in_table = false;    // r_new holds a section's trial, not the load
+  auto write_files = [&settings, &kept](const Design& design) {
+    const std::string time = settings.now ? settings.now() : utc_now();
+    keep_up(settings.touchstone,
+            [&] { return network_file_text(design, settings.program, kept, time); });
+    keep_up(settings.sweep, [&] {
+      return sweep_file_text(
+          design, settings.program, kept, settings.load_name, settings.band, time);
+    });
+    keep_up(settings.two_port, [&] {
+      return two_port_file_text(design, settings.program, kept, settings.band, time);
+    });
+  };
+  ops.loads_entered = [&](Design& design) {
+    kept.clear();
+    trial_in_table = false;
+    write_files(design);
+  };
+  ops.section_kept = [&](Design& design) {
+    kept.push_back({design.trial_section, design.trial});
+    write_files(design);
+  };
+  ops.run_section = [&trial_in_table](Design& design, int choice) {
+    trial_in_table = true;
+    run_section(design, choice);
+  };
+  if (settings.trace && !settings.band.empty()) {
+    // The band through what the markers show: the kept sections and the trial, or the load alone.
+    ops.plot_impedances = [&](Design& design) {
+      const KeptSection trial{design.trial_section, design.trial};
+      std::vector<std::optional<Impedance>> trace;
+      for (const BandPoint& p :
+           band_through(settings.band, kept, trial_in_table ? &trial : nullptr)) {
+        trace.push_back(p.z);
       }
-    };
-    ops.loads_entered = [&kept, write](Design& design) {
-      kept.clear();
-      write(design);
-    };
-    ops.section_kept = [&kept, write](Design& design) {
-      kept.push_back({design.trial_section, design.trial});
-      write(design);
+      plot_impedances_with_trace(design, trace);
     };
   }
   run_dialog(d, ops);
@@ -91,10 +125,50 @@ basrt::ProgramInfo program_info() {
                         "impedances to OUT.s1p (S against z0 in RI); a failed write",
                         "ends the program with status 4, the previous version kept"},
                .file = basrt::FileUse::kOutput},
+              {.name = "--sweep",
+               .value = "OUT.s1p",
+               .help = {"with --load, after the load entry and every keep, write the",
+                        "file's whole band through the kept sections to OUT.s1p,",
+                        "computed as the table is (S against z0 in RI)"},
+               .file = basrt::FileUse::kOutput},
+              {.name = "--network",
+               .value = "OUT.s2p",
+               .help = {"after the load entry and every keep, write the kept sections",
+                        "as a two-port to OUT.s2p (port 1 toward the source, S against",
+                        "z0 in RI) at the --load file's frequencies, else the design's"},
+               .file = basrt::FileUse::kOutput},
+              {"--trace",
+               "",
+               {"with --load, draw the file's whole band through the trial",
+                "network as a dotted trace on every plot of the Smith chart"}},
           },
       .examples = {"zdesign --load antenna.s1p --touchstone matched.s1p",
-                   "zdesign --load sweep.s2p --load-at 144,146,148"}};
+                   "zdesign --load sweep.s2p --load-at 144,146,148",
+                   "zdesign --load antenna.s1p --sweep band.s1p --network match.s2p --trace"}};
 }
+
+namespace {
+
+// Binds the file of `option`, when it is given, to `file`; false after saying on `err` why it
+// cannot be kept.
+bool bind_file(const basrt::ProgramOptionValues& values, const char* option, KeptFile& file,
+               std::ostream& err) {
+  const auto given = values.find(option);
+  if (given == values.end()) return true;
+  std::string why;
+  const std::string target = basrt::output_file_target(given->second, why);
+  if (target.empty()) {
+    err << "zdesign: cannot write Touchstone file '" << given->second << "': " << why << "\n";
+    return false;
+  }
+  file.path = given->second;
+  file.write = [target](const std::string& bytes) {
+    return basrt::replace_output_file(target, bytes);
+  };
+  return true;
+}
+
+}  // namespace
 
 std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
                                          std::ostream& err) {
@@ -102,13 +176,15 @@ std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& value
   const basrt::ProgramInfo info = program_info();
   settings.program = info.name + " " + info.version;
   const auto load = values.find("--load");
-  const auto load_at = values.find("--load-at");
-  std::vector<double> at_mhz;
-  if (load_at != values.end()) {
-    if (load == values.end()) {
-      err << "zdesign: --load-at needs --load FILE\n";
+  // What only the load file's band can give.
+  for (const char* option : {"--load-at", "--sweep", "--trace"}) {
+    if (values.count(option) != 0 && load == values.end()) {
+      err << "zdesign: " << option << " needs --load FILE\n";
       return std::nullopt;
     }
+  }
+  std::vector<double> at_mhz;
+  if (const auto load_at = values.find("--load-at"); load_at != values.end()) {
     std::string why;
     const auto list = parse_frequency_list(load_at->second, why);
     if (!list) {
@@ -117,27 +193,26 @@ std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& value
     }
     at_mhz = *list;
   }
+  settings.trace = values.count("--trace") != 0;
+  // The places to write are checked before the load file is read, which may take a while.
+  if (!bind_file(values, "--touchstone", settings.touchstone, err) ||
+      !bind_file(values, "--sweep", settings.sweep, err) ||
+      !bind_file(values, "--network", settings.two_port, err)) {
+    return std::nullopt;
+  }
   if (load != values.end()) {
+    const bool keep_band = settings.trace || values.count("--sweep") || values.count("--network");
     try {
-      const LoadChoice choice = read_load_file(load->second, at_mhz);
+      LoadChoice choice = read_load_file(load->second, at_mhz, keep_band);
       if (!choice.note.empty()) err << "zdesign: " << choice.note << "\n";
       settings.load_lines = load_entry_lines(choice.points);
+      settings.band = std::move(choice.band);
+      // The file by its own name, wherever it was found.
+      settings.load_name = std::filesystem::path(load->second).filename().string();
     } catch (const LoadError& e) {
       err << "zdesign: " << e.what() << "\n";
       return std::nullopt;
     }
-  }
-  if (const auto out = values.find("--touchstone"); out != values.end()) {
-    std::string why;
-    const std::string target = basrt::output_file_target(out->second, why);
-    if (target.empty()) {
-      err << "zdesign: cannot write Touchstone file '" << out->second << "': " << why << "\n";
-      return std::nullopt;
-    }
-    settings.network_path = out->second;
-    settings.write_network = [path = target](const std::string& bytes) {
-      return basrt::replace_output_file(path, bytes);
-    };
   }
   return basrt::ProgramBody(
       [settings](basrt::Console& console) { run_program_with(console, settings); });

@@ -9,19 +9,30 @@
 
 #include "common/app/app.h"
 #include "common/console.h"
+#include "zdesign/band.h"
 
 namespace zdesign {
+
+// A file the program keeps up to date after the load entry and every keep.
+struct KeptFile {
+  std::string path;  // named in a write failure
+  // Takes the whole file and returns "" or what went wrong; empty when the file is not kept.
+  std::function<std::string(const std::string& bytes)> write;
+};
 
 // What the command line adds around the dialog.
 struct ProgramSettings {
   // Typed for the user at the first load entry: the count, each frequency and each "R,X".
   std::vector<std::string> load_lines;
-  // Keeps the matched network's file: takes the whole file after the load entry and after every
-  // keep, and returns "" or what went wrong. Empty when no file is kept.
-  std::function<std::string(const std::string& bytes)> write_network;
-  std::string network_path;          // named in a write failure
-  std::string program;               // "zdesign 1.0.0", named in the file
-  std::function<std::string()> now;  // the time written into the file
+  // Every frequency of the load file and its name, for the band's file and the trace.
+  std::vector<BandSample> band;
+  std::string load_name;
+  KeptFile touchstone;  // --touchstone: the accepted impedances at the design frequencies
+  KeptFile sweep;       // --sweep: the band through the kept sections
+  KeptFile two_port;    // --network: the kept sections as a two-port
+  bool trace = false;   // --trace: the band through the trial network on every plot
+  std::string program;  // "zdesign 1.0.0", named in the files
+  std::function<std::string()> now;  // the time written into the files
 };
 
 // Runs the whole dialog from start-up to its end.
@@ -30,11 +41,12 @@ void run_program(basrt::Console& console);
 void run_program_with(basrt::Console& console, const ProgramSettings& settings);
 
 // zdesign as the command line knows it: its name, its help and its own options (--load,
-// --load-at, --touchstone).
+// --load-at, --touchstone, --sweep, --network, --trace).
 basrt::ProgramInfo program_info();
 
 // Makes the dialog from the values of zdesign's own options: reads the load file of --load (with
-// --load-at) and binds --touchstone; a refusal is one line on `err` and no body.
+// --load-at) and binds the files of --touchstone, --sweep and --network; a refusal is one line on
+// `err` and no body.
 std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
                                          std::ostream& err);
 

@@ -475,15 +475,6 @@ std::string shortest(float v) {
   return std::string(text, error == std::errc() ? end : text);
 }
 
-// The frequency as it is written: a single as short as it reads back as the same single, a
-// double with as many digits as it takes to read back as the same double.
-std::string frequency_text(double mhz, bool is_single) {
-  if (is_single) return shortest(static_cast<float>(mhz));
-  char text[40];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, mhz);
-  return std::string(text, error == std::errc() ? end : text);
-}
-
 // The points in increasing frequency, leaving out (and naming in `left_out`) a frequency below 0
 // or one given a second time, as a file's frequencies rise strictly from 0.
 template <class Point, class Describe>
@@ -511,6 +502,13 @@ std::string comment_lines(const std::vector<std::string>& comments) {
 }
 
 }  // namespace
+
+std::string frequency_text(double mhz, bool is_single) {
+  if (is_single) return shortest(static_cast<float>(mhz));
+  char text[40];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, mhz);
+  return std::string(text, error == std::errc() ? end : text);
+}
 
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
                            std::vector<WrittenPoint> points) {

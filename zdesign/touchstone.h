@@ -104,6 +104,10 @@ struct WrittenPoint {
   bool freq_is_single = true;
 };
 
+// A frequency as the written files write it: a single as short as it reads back as the same
+// single (14.2), a double with the digits it takes to read back as the same double.
+std::string frequency_text(double mhz, bool is_single);
+
 // A one-port Touchstone 1.1 file: every line of `comments` as a "!" line, the option line, then one
 // line per point, in increasing frequency (frequency in MHz). The data are S parameters in real
 // and imaginary parts against `z0_ohms`; when z0_ohms is not positive, or an impedance equals

@@ -394,6 +394,8 @@ std::string sample_value(const std::string& kind) {
 const std::map<std::string, std::vector<std::string>> kTriedWith = {
     {"--load", {"--load", "load.s1p"}},
     {"--load-at", {"--load", "load.s1p", "--load-at", "100"}},
+    {"--sweep", {"--load", "load.s1p", "--sweep", "band.s1p"}},
+    {"--trace", {"--load", "load.s1p", "--trace"}},
 };
 
 // Every declared option is accepted by its program, and an option only the other program

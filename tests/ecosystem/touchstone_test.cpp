@@ -16,39 +16,18 @@
 #include <vector>
 
 #include "tests/ecosystem/support.h"
+#include "tests/ecosystem/touchstone_peer.h"
 
 namespace {
 
-const std::string kPython = "/usr/bin/python3";  // Debian's, of which scikit-rf is a module
-const std::string kPeer = eco::kSourceDir + "/tests/ecosystem/skrf_peer.py";
+using eco::last_table;
+using eco::peer_read;
+using eco::Point;
 
 subprocess::Outcome zdesign(std::vector<std::string> args, const std::string& keys,
                             const std::string& dir) {
   args.insert(args.begin(), eco::kZdesign);
   return subprocess::run(args, keys, dir);
-}
-
-struct Point {
-  double freq_hz;
-  std::complex<double> z;
-};
-
-// What scikit-rf reads from each file, by file.
-std::map<std::string, std::vector<Point>> peer_read(const std::vector<std::string>& files,
-                                                    const std::string& dir) {
-  std::vector<std::string> argv{kPython, kPeer};
-  argv.insert(argv.end(), files.begin(), files.end());
-  const auto r = subprocess::run(argv, "", dir);
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::map<std::string, std::vector<Point>> read;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream in(line);
-    std::string tag, file;
-    double f = 0, re = 0, im = 0;
-    if (in >> tag >> file >> f >> re >> im && tag == "Z") read[file].push_back({f, {re, im}});
-  }
-  return read;
 }
 
 std::vector<Point> our_read(const std::string& path) {
@@ -95,24 +74,6 @@ TEST(TouchstonePeer, OurImpedancesAreThoseScikitRfReads) {
       EXPECT_LE(std::abs(ours[i].z - it->second[i].z), 1e-6 * std::abs(it->second[i].z));
     }
   }
-}
-
-// The last iteration table on the screen, as recorded: frequency, resistance, reactance per row.
-std::vector<std::vector<double>> last_table(const std::string& rec) {
-  std::vector<std::vector<double>> table;
-  for (const auto& name : eco::list_dir(rec)) {
-    const auto rows = eco::split_lines(subprocess::read_file(rec + "/" + name));
-    if (rows.size() < 8 || rows[5].find("FREQ (MHZ)") == std::string::npos) continue;
-    if (rows[0].rfind("ADD ", 0) != 0) continue;  // a section's table, not the load review
-    table.clear();
-    for (size_t r = 7; r < rows.size(); ++r) {
-      std::istringstream in(rows[r]);
-      double f = 0, re = 0, im = 0;
-      if (!(in >> f >> re >> im)) break;
-      table.push_back({f, re, im});
-    }
-  }
-  return table;
 }
 
 // 50 ohms, three frequencies of a load typed by hand, a series inductor and a shunt capacitor

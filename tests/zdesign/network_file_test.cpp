@@ -24,9 +24,9 @@ struct Kept {
 zdesign::ProgramSettings keeping(Kept& kept) {
   zdesign::ProgramSettings s;
   s.program = "zdesign 9.9";
-  s.network_path = "matched.s1p";
+  s.touchstone.path = "matched.s1p";
   s.now = [] { return std::string("2026-12-20 10:00:00 UTC"); };
-  s.write_network = [&kept](const std::string& bytes) -> std::string {
+  s.touchstone.write = [&kept](const std::string& bytes) -> std::string {
     if (static_cast<int>(kept.files.size()) >= kept.fail_from) return "No space left on device";
     kept.files.push_back(bytes);
     return "";

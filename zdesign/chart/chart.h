@@ -2,6 +2,7 @@
 // circle and screen copy operations that the matching dialog calls.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "zdesign/design.h"
@@ -17,9 +18,10 @@ void draw_chart_and_ask_plot_style(Design& d);
 void plot_impedances(Design& d);
 
 // The same with `trace`, a band of impedances in the order of their frequencies, drawn after the
-// markers as a dotted line through the points where they map as the markers do; a point that
-// does not map breaks the line. It belongs to the chart from then on, as the markers do.
-void plot_impedances_with_trace(Design& d, const std::vector<Impedance>& trace);
+// markers as a dotted line through the points where they map as the markers do; a point that is
+// missing or does not map breaks the line. It belongs to the chart from then on, as the markers
+// do.
+void plot_impedances_with_trace(Design& d, const std::vector<std::optional<Impedance>>& trace);
 
 // Blanks the iteration menu, asks a VSWR and draws its circle on the last chart; ends like plot.
 void plot_vswr_circle(Design& d);

@@ -2,6 +2,7 @@
 // (any hardware), then the plot and VSWR-circle operations on the Smith chart (graphics only).
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/graphics.h"
@@ -87,15 +88,14 @@ void plot_points(Design& d) {
   }
 }
 
-// Every third pixel along the line from (x1, y1), already drawn or passed over, to (x2, y2),
-// the count going on from `step`, so that a trace of many short pieces keeps its rhythm.
-void dotted_line(basrt::Graphics& g, Ext x1, Ext y1, Ext x2, Ext y2, long& step) {
+// Every third pixel between (x1, y1) and (x2, y2), both ends left out: the trace's dots
+// between two of its frequencies.
+void dotted_line(basrt::Graphics& g, Ext x1, Ext y1, Ext x2, Ext y2) {
   const Ext n = std::max(std::fabs(std::nearbyint(x2) - std::nearbyint(x1)),
                          std::fabs(std::nearbyint(y2) - std::nearbyint(y1)));
   // A piece longer than the screen is wide runs far off the chart; it is not followed.
   if (n > 640) return;
-  for (long k = 1; k <= static_cast<long>(n); ++k) {
-    if (step++ % 3 != 0) continue;
+  for (long k = 3; k < static_cast<long>(n); k += 3) {
     const Ext t = static_cast<Ext>(k) / n;
     g.point(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
   }
@@ -125,17 +125,16 @@ TracePixel chart_pixel(float z0, Impedance z) {
   }
 }
 
-void draw_trace(Design& d, const std::vector<Impedance>& trace) {
+// A dot at every frequency that maps, and dots every third pixel between two that follow each
+// other.
+void draw_trace(Design& d, const std::vector<std::optional<Impedance>>& trace) {
   basrt::Graphics& g = d.con.graphics();
   TracePixel previous;
-  long step = 0;
-  for (const Impedance& z : trace) {
-    const TracePixel here = chart_pixel(d.z0, z);
-    if (here.mapped && previous.mapped) {
-      dotted_line(g, previous.x, previous.y, here.x, here.y, step);
-    } else if (here.mapped) {
+  for (const auto& z : trace) {
+    const TracePixel here = z ? chart_pixel(d.z0, *z) : TracePixel{};
+    if (here.mapped) {
       g.point(here.x, here.y);
-      step = 1;
+      if (previous.mapped) dotted_line(g, previous.x, previous.y, here.x, here.y);
     }
     previous = here;
   }
@@ -173,7 +172,7 @@ void plot_impedances(Design& d) {
   plot_impedances_with_trace(d, {});
 }
 
-void plot_impedances_with_trace(Design& d, const std::vector<Impedance>& trace) {
+void plot_impedances_with_trace(Design& d, const std::vector<std::optional<Impedance>>& trace) {
   show_chart(d, d.iteration_choice == 4 ? d.clean_chart : d.last_chart);
   plot_points(d);
   draw_trace(d, trace);
