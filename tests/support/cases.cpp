@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "common/devices/screen_text.h"
 #include "tests/support/session.h"
+#include "tests/support/subprocess.h"
 
 namespace cases {
 
@@ -60,6 +64,139 @@ std::string check_screen(const session::Result& run, const std::string& file,
   return file + " differs:\n" + line_diff(expected, w.text);
 }
 
+// The bitmap at one wait against its expected PBM: the count of pixels that differ and the first.
+std::string check_bitmap(const session::Result& run, const std::string& file,
+                         const std::string& expected) {
+  const int index = std::stoi(file.substr(0, 6)) - 1;
+  if (index < 0 || index >= static_cast<int>(run.waits.size())) {
+    return file + ": the run waited only " + std::to_string(run.waits.size()) + " times\n";
+  }
+  const std::string actual = basrt::screen_pbm(run.waits[static_cast<size_t>(index)].machine);
+  if (actual == expected) return "";
+  if (actual.size() != expected.size()) return file + " differs in its size\n";
+  size_t differing = 0;
+  size_t first = 0;
+  for (size_t i = 0; i < actual.size(); ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if (((actual[i] ^ expected[i]) >> bit & 1) && differing++ == 0) first = i * 8 + 7 - bit;
+    }
+  }
+  const size_t header = std::string("P4\n640 200\n").size() * 8;
+  return file + " differs in " + std::to_string(differing) + " pixels, the first at " +
+         std::to_string((first - header) % 640) + "," + std::to_string((first - header) / 640) +
+         "\n";
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// A data line of an expected Touchstone file against the written one: the frequency as written,
+// each number to within 2e-6 (the program computes in single precision, the expected file does
+// not).
+bool same_data(const std::string& expected, const std::string& actual) {
+  const auto e = words_of(expected);
+  const auto a = words_of(actual);
+  if (e.size() != a.size() || e.empty() || e[0] != a[0]) return false;
+  for (size_t i = 1; i < e.size(); ++i) {
+    if (!(std::fabs(std::stod(e[i]) - std::stod(a[i])) <= 2e-6)) return false;
+  }
+  return true;
+}
+
+// A Touchstone file written by an option, against its expected form: comments and the option line
+// exactly, but for the time after "! WRITTEN"; the data to the digits above.
+std::string check_touchstone(const std::string& file, const std::string& expected,
+                             const std::string& actual) {
+  const auto e = split_lines(expected);
+  const auto a = split_lines(actual);
+  bool same = e.size() == a.size();
+  for (size_t i = 0; same && i < e.size(); ++i) {
+    if (e[i].rfind("! WRITTEN ", 0) == 0) {
+      same = a[i].rfind("! WRITTEN ", 0) == 0;
+    } else if (e[i].rfind("!", 0) == 0 || e[i].rfind("#", 0) == 0) {
+      same = e[i] == a[i];
+    } else {
+      same = same_data(e[i], a[i]);
+    }
+  }
+  return same ? "" : file + " differs:\n" + line_diff(expected, actual);
+}
+
+bool is_touchstone(const std::string& file) {
+  const auto dot = file.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
+  return ext == ".s1p" || ext == ".s2p";
+}
+
+// The options of NAME.args, an output's value turned into its file in `out_dir` (and named in
+// `outputs`), a path with "/" taken from the cases folder.
+basrt::ProgramOptionValues options_of(const Case& c, const std::string& out_dir,
+                                      std::map<std::string, std::string>& outputs) {
+  basrt::ProgramOptionValues values;
+  if (c.args_path.empty()) return values;
+  const fs::path cases_dir = fs::path(c.keys_path).parent_path();
+  for (const auto& line : split_lines(read_file(c.args_path))) {
+    if (line.empty()) continue;
+    const size_t blank = line.find(' ');
+    const std::string name = line.substr(0, blank);
+    std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (!value.empty() && fs::exists(fs::path(c.expected_dir) / value)) {
+      outputs[value] = out_dir + "/" + value;
+      value = outputs[value];
+    } else if (value.find('/') != std::string::npos) {
+      value = (cases_dir / value).lexically_normal().string();
+    }
+    values[name] = value;
+  }
+  return values;
+}
+
+std::string check_run(const session::Result& run, const Case& c,
+                      const std::map<std::string, std::string>& outputs) {
+  std::string report;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(c.expected_dir)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  int expected_status = 0;
+  for (const fs::path& path : files) {
+    const std::string file = path.filename().string();
+    const std::string expected = read_file(path);
+    const bool numbered = file.size() > 6 && std::all_of(file.begin(), file.begin() + 6, ::isdigit);
+    if (const auto out = outputs.find(file); out != outputs.end()) {
+      if (!fs::exists(out->second)) {
+        report += file + ": the run did not write it\n";
+      } else if (is_touchstone(file)) {
+        report += check_touchstone(file, expected, read_file(out->second));
+      } else if (read_file(out->second) != expected) {
+        report += file + " differs\n";
+      }
+    } else if (file == "status") {
+      expected_status = std::stoi(expected);
+    } else if (file == "printer.prn") {
+      if (run.printer != expected)
+        report += "printer.prn differs:\n" + line_diff(expected, run.printer);
+    } else if (file == "final.txt") {
+      if (run.final_text != expected)
+        report += "final.txt differs:\n" + line_diff(expected, run.final_text);
+    } else if (numbered && path.extension() == ".pbm") {
+      report += check_bitmap(run, file, expected);
+    } else if (numbered) {
+      report += check_screen(run, file, expected);
+    } else {
+      report += file + ": not a file a case may hold\n";
+    }
+  }
+  if (run.status != expected_status) {
+    report += "exit status " + std::to_string(run.status) + ", expected " +
+              std::to_string(expected_status) + "; standard error: " + run.errors + "\n";
+  }
+  return report;
+}
+
 }  // namespace
 
 std::vector<Case> list(const std::string& dir) {
@@ -67,7 +204,12 @@ std::vector<Case> list(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".keys") continue;
     const fs::path folder = entry.path().parent_path() / entry.path().stem();
-    found.push_back(Case{entry.path().stem().string(), entry.path().string(), folder.string()});
+    fs::path args = entry.path();
+    args.replace_extension(".args");
+    found.push_back(Case{entry.path().stem().string(),
+                         entry.path().string(),
+                         folder.string(),
+                         fs::exists(args) ? args.string() : ""});
   }
   std::sort(
       found.begin(), found.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
@@ -83,35 +225,21 @@ std::string test_name(const Case& c) {
 }
 
 std::string check(const basrt::ProgramBody& body, const Case& c) {
+  return check(basrt::ProgramSetup([&body](const basrt::ProgramOptionValues&, std::ostream&) {
+                 return std::optional<basrt::ProgramBody>(body);
+               }),
+               c);
+}
+
+std::string check(const basrt::ProgramSetup& setup, const Case& c) {
   if (!fs::is_directory(c.expected_dir)) return c.expected_dir + ": no folder of expected files\n";
-  const session::Result run = session::run(body, read_file(c.keys_path));
-  std::string report;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(c.expected_dir)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  int expected_status = 0;
-  for (const fs::path& path : files) {
-    const std::string file = path.filename().string();
-    const std::string expected = read_file(path);
-    if (file == "status") {
-      expected_status = std::stoi(expected);
-    } else if (file == "printer.prn") {
-      if (run.printer != expected)
-        report += "printer.prn differs:\n" + line_diff(expected, run.printer);
-    } else if (file == "final.txt") {
-      if (run.final_text != expected)
-        report += "final.txt differs:\n" + line_diff(expected, run.final_text);
-    } else if (file.size() > 6 && std::all_of(file.begin(), file.begin() + 6, ::isdigit)) {
-      report += check_screen(run, file, expected);
-    } else {
-      report += file + ": not a file a case may hold\n";
-    }
-  }
-  if (run.status != expected_status) {
-    report += "exit status " + std::to_string(run.status) + ", expected " +
-              std::to_string(expected_status) + "; standard error: " + run.errors + "\n";
-  }
-  return report;
+  const std::string out_dir = subprocess::make_temp_dir();
+  std::map<std::string, std::string> outputs;
+  const basrt::ProgramOptionValues values = options_of(c, out_dir, outputs);
+  std::ostringstream refusal;
+  const std::optional<basrt::ProgramBody> body = setup(values, refusal);
+  if (!body) return "the options of " + c.args_path + " were refused: " + refusal.str();
+  return check_run(session::run(*body, read_file(c.keys_path)), c, outputs);
 }
 
 void PrintTo(const Case& c, std::ostream* os) {

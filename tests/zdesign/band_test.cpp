@@ -87,8 +87,9 @@ std::complex<double> chart_point(std::complex<long double> z) {
 
 double distance_to_segment(std::complex<double> p, std::complex<double> a, std::complex<double> b) {
   const std::complex<double> ab = b - a;
-  const double t =
-      std::norm(ab) == 0 ? 0 : std::clamp((std::conj(ab) * (p - a)).real() / std::norm(ab), 0.0, 1.0);
+  const double t = std::norm(ab) == 0
+                       ? 0
+                       : std::clamp((std::conj(ab) * (p - a)).real() / std::norm(ab), 0.0, 1.0);
   return std::abs(p - (a + t * ab));
 }
 
@@ -126,8 +127,8 @@ TEST(Trace, EveryPlotDrawsTheBandThroughTheTrialNetwork) {
     for (const auto& s : band) {
       const auto chain = zdesign::network_chain(networks[p], static_cast<float>(s.freq_mhz));
       ASSERT_TRUE(chain.has_value());
-      points.push_back(chart_point(zdesign::input_impedance(
-          *chain, std::complex<long double>(s.load.r, s.load.x))));
+      points.push_back(chart_point(
+          zdesign::input_impedance(*chain, std::complex<long double>(s.load.r, s.load.x))));
     }
     traces.push_back(points);
     const basrt::Bitmap& without = plain.waits[plots[p]].machine.bitmap;
@@ -140,8 +141,8 @@ TEST(Trace, EveryPlotDrawsTheBandThroughTheTrialNetwork) {
         double nearest = 1e9;
         for (const auto& trace : traces) {
           for (size_t k = 1; k < trace.size(); ++k) {
-            nearest = std::min(
-                nearest, distance_to_segment({double(x), double(y)}, trace[k - 1], trace[k]));
+            nearest = std::min(nearest,
+                               distance_to_segment({double(x), double(y)}, trace[k - 1], trace[k]));
           }
         }
         EXPECT_LE(nearest, 1.0) << x << "," << y;
@@ -170,7 +171,8 @@ std::string written(const std::string& path) {
 // formula, no chain matrix in the two-port's).
 TEST(BandFiles, AFrequencyWithoutAnImpedanceIsLeftOutAndNamed) {
   const std::string dir = subprocess::make_temp_dir();
-  std::ofstream(dir + "/load.s1p") << "# MHz S RI R 50\n0 0 0\n100 0.2 0.1\n150 1 0\n200 0.1 -0.3\n";
+  std::ofstream(dir + "/load.s1p")
+      << "# MHz S RI R 50\n0 0 0\n100 0.2 0.1\n150 1 0\n200 0.1 -0.3\n";
   const auto r = run_options({{"--load", dir + "/load.s1p"},
                               {"--load-at", "100,200"},
                               {"--sweep", dir + "/band.s1p"},

@@ -11,7 +11,7 @@ namespace {
 class Session : public testing::TestWithParam<cases::Case> {};
 
 TEST_P(Session, ScreensPaperAndStatusAsWritten) {
-  const std::string report = cases::check(zdesign::run_program, GetParam());
+  const std::string report = cases::check(basrt::ProgramSetup(zdesign::set_up), GetParam());
   EXPECT_TRUE(report.empty()) << report;
 }
 
