@@ -3,6 +3,8 @@
 #include "rangecalc/program.h"
 
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "common/devices/output_file.h"
 #include "rangecalc/flow.h"
@@ -32,27 +34,23 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
 }
 
 basrt::ProgramInfo program_info() {
+  std::vector<basrt::CommandLineOption> options = {
+      {.name = "--plot",
+       .value = "FILE.svg|.png",
+       .help = {"each time the result screen is drawn, draw the path-loss",
+                "curve of the chosen heights with the free-space loss, the",
+                "allowable path loss and the range into FILE (SVG or PNG by",
+                "its ending); a failed write ends the program with status 4,",
+                "the previous version kept"},
+       .file = basrt::FileUse::kOutput},
+  };
   return basrt::ProgramInfo{.name = "rangecalc",
                             .version = RADIOCALC_VERSION,
                             .summary = "Estimates the range of a VHF, UHF or L-band radio link.",
                             .graphics = false,
                             .how_to_leave = "Q at the result menu",
                             .keys_example = "link.keys",
-                            .options =
-                                {
-                                    {.name = "--plot",
-                                     .value = "FILE.svg|.png",
-                                     .help = {"each time the result screen is drawn, draw the "
-                                              "path-loss",
-                                              "curve of the chosen heights with the free-space "
-                                              "loss, the",
-                                              "allowable path loss and the range into FILE (SVG or "
-                                              "PNG by",
-                                              "its ending); a failed write ends the program with "
-                                              "status 4,",
-                                              "the previous version kept"},
-                                     .file = basrt::FileUse::kOutput},
-                                },
+                            .options = std::move(options),
                             .examples = {"rangecalc --plot link.svg"}};
 }
 
