@@ -5,6 +5,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -314,6 +317,165 @@ TEST(GraphicsDetection, AnswersCutAcrossReadsAreNeverTyped) {
 }
 
 }  // namespace detection
+
+// --- a hostile or lacking terminal, its answers cut at every place ----------------------------
+
+namespace hostile {
+
+// The widest sixel raster the output declares (the "Pan;Pad;Ph;Pv of each image), 0 for none.
+int widest_sixel(const std::string& out) {
+  int widest = 0;
+  for (size_t at = out.find("\x1bPq\"1;1;"); at != std::string::npos;
+       at = out.find("\x1bPq\"1;1;", at + 1)) {
+    widest = std::max(widest, std::atoi(out.c_str() + at + 8));
+  }
+  return widest;
+}
+
+// An xterm-like terminal that tells a cell size out of all proportion (1000 x 500 pixels, as a
+// hostile terminal may) and its image limit, its answers cut in two at `cut` with 60 ms between
+// the reads. Whatever the cut: no byte of an answer is typed (the keys log holds the one key
+// typed after them); with sixel chosen the image comes at the stated 10 x 20 cells (the size told
+// is not taken), within the limit; with kitty chosen, which the terminal did not answer, the
+// chart comes in characters and one line on standard error says why.
+struct Split {
+  size_t cut;
+  bool sixel;
+};
+
+const std::string kAnswers = "\x1b[6;1000;500t\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c";
+
+class AnswersCutAnywhere : public ::testing::TestWithParam<Split> {};
+
+TEST_P(AnswersCutAnywhere, AreNeverTypedAndGiveWhatTheTerminalCanShow) {
+  const Split split = GetParam();
+  const std::string dir = subprocess::make_temp_dir();
+  const std::string log = dir + "/keys.log";
+  pty::Child child({"/usr/bin/env",
+                    "-u",
+                    "TMUX",
+                    std::string("RADIOCALC_GRAPHICS=") + (split.sixel ? "sixel" : "kitty"),
+                    GRAPHICS_DEMO,
+                    "--keys-log",
+                    log},
+                   dir,
+                   25,
+                   80);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.read_until_contains("\x1b[c"));
+  child.type(kAnswers.substr(0, split.cut));
+  ::usleep(60'000);
+  child.type(kAnswers.substr(split.cut));
+  ASSERT_TRUE(child.read_until_contains("SMITH CHART") ||
+              child.output().find("\x1bPq") != std::string::npos);
+  child.type("x");
+  EXPECT_EQ(child.wait(), 0);
+  EXPECT_EQ(subprocess::read_file(log), "x");
+  const std::string& out = child.output();
+  if (split.sixel) {
+    EXPECT_EQ(widest_sixel(out), 640);
+  } else {
+    EXPECT_EQ(out.find("\x1b_Ga=T"), std::string::npos);
+    EXPECT_NE(out.find(": --graphics kitty: the terminal did not answer the kitty "
+                       "graphics query; braille instead\r\n"),
+              std::string::npos);
+  }
+}
+
+std::vector<Split> every_split() {
+  std::vector<Split> out;
+  for (size_t cut = 0; cut <= kAnswers.size(); ++cut) {
+    out.push_back({cut, true});
+    out.push_back({cut, false});
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCut, AnswersCutAnywhere, ::testing::ValuesIn(every_split()));
+
+// A window that tells 65535 x 65535 pixels: the image stays at four times 640 x 480 (before,
+// gigabytes), the frame is written while the terminal reads, and a SIGTERM while the terminal
+// takes nothing ends the program with its status. Under a memory limit the program ends with
+// a status of the table, never by an abort while the terminal is given back.
+TEST(HostileWindow, AHugeWindowGetsABoundedImage) {
+  const std::string dir = subprocess::make_temp_dir();
+  pty::Child child(
+      {"/usr/bin/env", "-u", "TMUX", "RADIOCALC_GRAPHICS=sixel", GRAPHICS_DEMO}, dir, 25, 80);
+  ASSERT_TRUE(child.started());
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ws.ws_xpixel = 65535;
+  ws.ws_ypixel = 65535;
+  ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(child.read_until_contains("\x1b[c"));
+  child.type("\x1b[?63;1;2;4c");
+  ASSERT_TRUE(child.read_until([](const std::string& out) {
+    const size_t strip = out.rfind("\x1bPq");
+    return strip != std::string::npos && out.find("\x1b[?2026l", strip) != std::string::npos;
+  }));
+  EXPECT_EQ(widest_sixel(child.output()), 2560);
+  EXPECT_LT(child.output().size(), 2'000'000u);
+  child.type("x");
+  EXPECT_EQ(child.wait(), 0);
+}
+
+TEST(HostileWindow, ASigtermWhileTheTerminalTakesNothingEndsTheProgram) {
+  const std::string dir = subprocess::make_temp_dir();
+  pty::Child child(
+      {"/usr/bin/env", "-u", "TMUX", "RADIOCALC_GRAPHICS=sixel", GRAPHICS_DEMO}, dir, 25, 80);
+  ASSERT_TRUE(child.started());
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ws.ws_xpixel = 65535;
+  ws.ws_ypixel = 65535;
+  ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(child.read_until_contains("\x1b[c"));
+  child.type("\x1b[?63;1;2;4c");
+  ::usleep(300'000);  // the frame fills the terminal's buffer; nothing more is read
+  child.signal(SIGTERM);
+  EXPECT_EQ(child.wait(), 143);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
+#define RADIOCALC_LIMITS_MEMORY 1
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+#define RADIOCALC_LIMITS_MEMORY 1
+#endif
+#endif
+
+TEST(HostileWindow, UnderAMemoryLimitTheStatusIsOneOfTheTable) {
+#ifndef RADIOCALC_LIMITS_MEMORY
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+  for (const int megabytes : {30, 60, 120}) {
+    SCOPED_TRACE(megabytes);
+    const std::string dir = subprocess::make_temp_dir();
+    const std::string command = "ulimit -v " + std::to_string(megabytes * 1024) +
+                                "; exec /usr/bin/env -u TMUX RADIOCALC_GRAPHICS=sixel " +
+                                GRAPHICS_DEMO;
+    pty::Child child({"/bin/sh", "-c", command}, dir, 25, 80);
+    ASSERT_TRUE(child.started());
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ws.ws_xpixel = 65535;
+    ws.ws_ypixel = 65535;
+    ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+    child.read_until([](const std::string& out) { return out.find("\x1b[c") != std::string::npos; },
+                     std::chrono::milliseconds(2000));
+    child.type("\x1b[?63;1;2;4cx");
+    const int status = child.wait();
+    EXPECT_TRUE(status == 0 || status == 5 || status == 70) << status;
+    // Whatever happened, the terminal's modes are as they were.
+    EXPECT_EQ(pty::describe(child.modes()), pty::describe(child.initial_modes()));
+  }
+#endif
+}
+
+}  // namespace hostile
 
 namespace lifecycle {
 
