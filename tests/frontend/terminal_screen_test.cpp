@@ -438,6 +438,22 @@ TEST(TerminalScreen, GraphicsCellsShowTheirCharacterABlankOrBraille) {
   EXPECT_EQ(t.at(3, 80).glyph, U'.');
 }
 
+// A figure of the chart's scale with a circle running through it still shows as the figure;
+// the machine's character at still finds none there. Lines crossing like an L stay braille.
+TEST(TerminalScreen, AFigureALineRunsThroughStaysAFigure) {
+  Fixture f;
+  f.m.graphics = true;
+  basrt::draw_glyph(f.m.bitmap, 14, 50, '2');
+  for (int x = 380; x < 420; ++x) f.m.bitmap.set(x, 13 * 8 + 3, 1);  // across rows 14's cells
+  for (int y = 0; y < 8; ++y) f.m.bitmap.set(8 * 20, 8 * 4 + y, 1);  // cell (5, 21): an L
+  for (int x = 0; x < 8; ++x) f.m.bitmap.set(8 * 20 + x, 8 * 4 + 7, 1);
+  f.draw();
+  EXPECT_EQ(basrt::recognise_cell(f.m.bitmap, 14, 50), 0);
+  EXPECT_EQ(f.term.at(14, 50).glyph, U'2');
+  EXPECT_GE(f.term.at(14, 49).glyph, char32_t{0x2800});  // the line alone: braille
+  EXPECT_GE(f.term.at(5, 21).glyph, char32_t{0x2800});
+}
+
 // A blank typed onto a blank moves the cursor on by writing the blank again (one byte), never
 // with a blank of the wrong background.
 TEST(TerminalScreen, ABlankTypedOntoABlankCostsOneByte) {

@@ -66,7 +66,7 @@ uint8_t scaled_dots(const Bitmap& bitmap, int k, int row, int col) {
 char32_t BrailleView::glyph(const Machine& m, int row, int col) const {
   const int mrow = (row - 1) / k_ + 1;
   const int mcol = (col - 1) / k_ + 1;
-  if (const int code = recognise_cell(m.bitmap, mrow, mcol); code != 0) {
+  if (const int code = shown_character(m.bitmap, mrow, mcol); code != 0) {
     const bool corner = (row - 1) % k_ == 0 && (col - 1) % k_ == 0;
     return corner ? safe_glyph(code, options_.unicode) : U' ';
   }

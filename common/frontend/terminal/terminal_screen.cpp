@@ -5,6 +5,7 @@
 #include "common/frontend/terminal/terminal_screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/frontend/terminal/braille.h"
@@ -60,6 +61,28 @@ char32_t safe_glyph(int code, bool unicode) {
   return U'\u00b7';
 }
 
+int shown_character(const Bitmap& bitmap, int row, int col) {
+  if (const int code = recognise_cell(bitmap, row, col); code != 0) return code;
+  uint64_t cell = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) cell = cell << 1 | bitmap.at(8 * (col - 1) + x, 8 * (row - 1) + y);
+  }
+  if (std::popcount(cell) < 12) return 0;
+  int best = 0;
+  int best_pixels = 0;
+  for (int code = '0'; code <= '9'; ++code) {
+    uint64_t glyph = 0;
+    for (const uint8_t line : glyph_for(code)) glyph = glyph << 8 | line;
+    const int pixels = std::popcount(glyph);
+    if (pixels < 12 || (cell & glyph) != glyph || std::popcount(cell & ~glyph) > 8) continue;
+    if (pixels > best_pixels) {
+      best = code;
+      best_pixels = pixels;
+    }
+  }
+  return best;
+}
+
 ShownCell shown_cell(const Machine& m, int row, int col, bool unicode) {
   if (!m.graphics) {
     const Cell& c = m.cell(row, col);
@@ -69,7 +92,7 @@ ShownCell shown_cell(const Machine& m, int row, int col, bool unicode) {
                      c.fg >= 16};
   }
   ShownCell shown{U' ', 15, 0, false};
-  if (const int code = recognise_cell(m.bitmap, row, col); code != 0) {
+  if (const int code = shown_character(m.bitmap, row, col); code != 0) {
     shown.glyph = safe_glyph(code, unicode);
   } else if (const uint8_t dots = braille_dots(cell_pixels(m.bitmap, row, col)); dots != 0) {
     shown.glyph = unicode ? braille_char(dots) : ascii_shade(dots);

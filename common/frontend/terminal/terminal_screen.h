@@ -59,8 +59,15 @@ struct ShownCell {
 // "." for every code outside 32..126 except 0.
 char32_t safe_glyph(int code, bool unicode);
 
+// The character a graphics cell shows to the eye: the one its pixels are (as recognise_cell
+// finds it), or a figure of a scale that a line of the chart runs through: every pixel of a
+// digit's glyph and at most 8 more (one line across a cell lights no more). Only digits: a
+// letter such as L or T is what crossing lines look like. 0 for none. For showing only: the
+// machine's character at still finds no character there.
+int shown_character(const Bitmap& bitmap, int row, int col);
+
 // What the terminal shows for machine cell (row, col): in text mode the cell's character and
-// colours; in graphics mode the recognised character, a blank for an empty cell, or else the
+// colours; in graphics mode the shown character, a blank for an empty cell, or else the
 // braille character of its pixels, white on black.
 ShownCell shown_cell(const Machine& m, int row, int col, bool unicode);
 
