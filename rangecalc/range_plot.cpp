@@ -124,6 +124,20 @@ basrt::GraphLine budget_line(const Calculator& c, const basrt::GraphAxis& x) {
   return line;
 }
 
+// A range outside the curve: an arrow from the end it lies past, with the screen's bound.
+basrt::GraphMark outside_mark(basrt::MarkKind kind, basrt::GraphPoint end, const std::string& sign,
+                              float miles) {
+  basrt::GraphMark m;
+  m.kind = kind;
+  m.place = kind == basrt::MarkKind::kArrowLeft ? basrt::LabelPlace::kBelowRight
+                                                : basrt::LabelPlace::kAboveLeft;
+  m.at = end;
+  m.label = {"RANGE NOT IN PROGRAM:",
+             sign + " " + field("####", miles) + " MILES (" + sign + " " +
+                 field("####", static_cast<float>(end.x)) + " NAUT MI)"};
+  return m;
+}
+
 // The range where the level meets the curve, or the end of the curve it lies beyond, in the
 // words of the screen.
 basrt::GraphMark range_mark(const Calculator& c) {
@@ -133,22 +147,11 @@ basrt::GraphMark range_mark(const Calculator& c) {
   switch (r.outcome) {
     case RangeOutcome::kBelowCurve:
       // The curve lies wholly above the level: the label goes under it.
-      m.kind = basrt::MarkKind::kArrowLeft;
-      m.place = basrt::LabelPlace::kBelowRight;
-      m.at = {c.curve.range[0], b};
-      m.label = {"RANGE NOT IN PROGRAM:",
-                 "< " + field("####", c.range_1_miles) + " MILES (< " +
-                     field("####", c.curve.range[0]) + " NAUT MI)"};
-      break;
+      return outside_mark(basrt::MarkKind::kArrowLeft, {c.curve.range[0], b}, "<", c.range_1_miles);
     case RangeOutcome::kBeyondCurve:
       // The curve lies wholly under the level: the label goes over it.
-      m.kind = basrt::MarkKind::kArrowRight;
-      m.place = basrt::LabelPlace::kAboveLeft;
-      m.at = {c.curve.range[4], b};
-      m.label = {"RANGE NOT IN PROGRAM:",
-                 "> " + field("####", c.range_5_miles) + " MILES (> " +
-                     field("####", c.curve.range[4]) + " NAUT MI)"};
-      break;
+      return outside_mark(
+          basrt::MarkKind::kArrowRight, {c.curve.range[4], b}, ">", c.range_5_miles);
     case RangeOutcome::kOnCurve:
       // Short of the range the rising curve stays under the level: the label goes over it.
       m.kind = basrt::MarkKind::kPoint;

@@ -1,5 +1,5 @@
 // Graphs drawn by cairo. Page coordinates are pixels of a 800 x 600 page, y downwards; the SVG
-// file is the same page in px. Graph units become page coordinates only in to_page().
+// file is the same page in px. Graph units become page coordinates only in Frame.
 #include "common/devices/graph_file.h"
 
 #include <sys/stat.h>

@@ -186,6 +186,13 @@ TEST(TouchstoneLoad, BadFilesAndOptionsAreRefusedBeforeTheStart) {
       {{"--touchstone"}, "zdesign: option '--touchstone' needs a value\n"},
       {{"--touchstone", "no-such-dir/m.s1p"},
        "zdesign: cannot write Touchstone file 'no-such-dir/m.s1p': No such file or directory\n"},
+      {{"--sweep", "band.s1p"}, "zdesign: --sweep needs --load FILE\n"},
+      {{"--trace"}, "zdesign: --trace needs --load FILE\n"},
+      {{"--trace=1"}, "zdesign: option '--trace' takes no value\n"},
+      {{"--load", "ok.s1p", "--sweep", "."},
+       "zdesign: cannot write Touchstone file '.': a directory, not a regular file\n"},
+      {{"--network", "no-such-dir/n.s2p"},
+       "zdesign: cannot write Touchstone file 'no-such-dir/n.s2p': No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const auto r = zdesign(c.args, "1\n50\n", dir);
@@ -198,7 +205,8 @@ TEST(TouchstoneLoad, BadFilesAndOptionsAreRefusedBeforeTheStart) {
 
 TEST(TouchstoneLoad, RangecalcHasNoneOfTheseOptions) {
   const std::string dir = subprocess::make_temp_dir();
-  for (const std::string option : {"--load", "--load-at", "--touchstone"}) {
+  for (const std::string option :
+       {"--load", "--load-at", "--touchstone", "--sweep", "--network", "--trace"}) {
     const auto r = subprocess::run({eco::kRangecalc, option, "x"}, "", dir);
     EXPECT_EQ(r.status, 2) << option;
     EXPECT_EQ(r.err.rfind("rangecalc: unknown option '" + option + "'", 0), 0u) << r.err;

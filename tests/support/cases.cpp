@@ -224,13 +224,6 @@ std::string test_name(const Case& c) {
   return name;
 }
 
-std::string check(const basrt::ProgramBody& body, const Case& c) {
-  return check(basrt::ProgramSetup([&body](const basrt::ProgramOptionValues&, std::ostream&) {
-                 return std::optional<basrt::ProgramBody>(body);
-               }),
-               c);
-}
-
 std::string check(const basrt::ProgramSetup& setup, const Case& c) {
   if (!fs::is_directory(c.expected_dir)) return c.expected_dir + ": no folder of expected files\n";
   const std::string out_dir = subprocess::make_temp_dir();

@@ -45,12 +45,9 @@ std::vector<Case> list(const std::string& dir);
 // A test name for the case: its name with every character but letters and digits as "_".
 std::string test_name(const Case& c);
 
-// Runs `body` with the case's keys and compares every expected file; the empty text when all
-// agree, else one report per difference with a line diff of the two texts.
-std::string check(const basrt::ProgramBody& body, const Case& c);
-
-// The same for a program with options of its own: `setup` makes the body from the case's
-// options.
+// Runs the program that `setup` makes from the case's options with the case's keys and compares
+// every expected file; the empty text when all agree, else one report per difference with a line
+// diff of the two texts.
 std::string check(const basrt::ProgramSetup& setup, const Case& c);
 
 // The lines of `expected` and `actual` side by side where they differ: " " kept, "-" expected
