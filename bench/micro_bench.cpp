@@ -326,14 +326,7 @@ void BM_ImageChart(benchmark::State& state) {
   state.counters["bytes/frame"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_ImageChart)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->Arg(5)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImageChart)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 void BM_ImageKey(benchmark::State& state) {
   Bench b("S\n");
@@ -354,14 +347,7 @@ void BM_ImageKey(benchmark::State& state) {
   state.counters["bytes/frame"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_ImageKey)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->Arg(5)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImageKey)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 // A text screen in graphics mode, as zdesign's menus are: its lines written on the bitmap.
 void show_menu(basrt::Machine& m) {

@@ -295,30 +295,34 @@ TEST(RealTerminals, XtermWithSixelShowsTheMachineBitmap) {
                                 {}});
 }
 
+// kitty without its configuration, a 10-point font in a window of 1000 x 700 pixels, no padding.
+std::vector<std::string> kitty_argv() {
+  return {"kitty",
+          "--config",
+          "NONE",
+          "-o",
+          "font_size=10",
+          "-o",
+          "initial_window_width=1000",
+          "-o",
+          "initial_window_height=700",
+          "-o",
+          "remember_window_size=no",
+          "-o",
+          "window_padding_width=0",
+          "-o",
+          "placement_strategy=top-left",
+          "/bin/sh",
+          "-c",
+          "COMMAND"};
+}
+
 // kitty: its own graphics protocol (OpenGL through Mesa's software renderer). A window of
 // 1000 x 700 pixels without padding holds at least 80 x 25 cells of a 10-point font, and the
 // 4:3 image that fits is 640 x 480 at the top left.
 TEST(RealTerminals, KittyShowsTheMachineBitmap) {
-  expect_chart_as_recorded(Peer{{"Xvfb", "kitty", "xwd", "convert"},
-                                {"kitty",
-                                 "--config",
-                                 "NONE",
-                                 "-o",
-                                 "font_size=10",
-                                 "-o",
-                                 "initial_window_width=1000",
-                                 "-o",
-                                 "initial_window_height=700",
-                                 "-o",
-                                 "remember_window_size=no",
-                                 "-o",
-                                 "window_padding_width=0",
-                                 "-o",
-                                 "placement_strategy=top-left",
-                                 "/bin/sh",
-                                 "-c",
-                                 "COMMAND"},
-                                {"LIBGL_ALWAYS_SOFTWARE=1"}});
+  expect_chart_as_recorded(
+      Peer{{"Xvfb", "kitty", "xwd", "convert"}, kitty_argv(), {"LIBGL_ALWAYS_SOFTWARE=1"}});
 }
 
 // --- every screen of a charted session --------------------------------------------------------
@@ -636,24 +640,7 @@ TEST(RealTerminalSessions, Xterm2560PixelsWide) {
 TEST(RealTerminalSessions, Kitty) {
   expect_every_screen_as_recorded(SessionPeer{"kitty",
                                               {"Xvfb", "kitty", "xwd", "convert"},
-                                              {"kitty",
-                                               "--config",
-                                               "NONE",
-                                               "-o",
-                                               "font_size=10",
-                                               "-o",
-                                               "initial_window_width=1000",
-                                               "-o",
-                                               "initial_window_height=700",
-                                               "-o",
-                                               "remember_window_size=no",
-                                               "-o",
-                                               "window_padding_width=0",
-                                               "-o",
-                                               "placement_strategy=top-left",
-                                               "/bin/sh",
-                                               "-c",
-                                               "COMMAND"},
+                                              kitty_argv(),
                                               {"LIBGL_ALWAYS_SOFTWARE=1"},
                                               "1024x768x24",
                                               true,

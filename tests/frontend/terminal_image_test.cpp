@@ -275,6 +275,15 @@ TEST(GraphicsDetection, TheProgramShowsTheChartAsTheTerminalAnswers) {
   }
 }
 
+// Once the query has come: the answers in two reads, `ms` milliseconds apart.
+void answer_in_two_reads(pty::Child& child, const std::string& first, const std::string& second,
+                         int ms) {
+  ASSERT_TRUE(child.read_until_contains("\x1b[c"));
+  child.type(first);
+  ::usleep(static_cast<useconds_t>(ms) * 1000);
+  child.type(second);
+}
+
 // Through the terminal's descriptor: the answers cut where the fault showed, their second part
 // 100 ms after the first (past the Esc time, within the answer window), while zdesign waits for
 // a key on its first (text) screen. None of their bytes is typed: the keys log holds only the
@@ -303,10 +312,7 @@ TEST(GraphicsDetection, AnswersCutAcrossReadsAreNeverTyped) {
                      25,
                      80);
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.read_until_contains("\x1b[c"));
-    child.type(first);
-    ::usleep(100'000);
-    child.type(second);
+    ASSERT_NO_FATAL_FAILURE(answer_in_two_reads(child, first, second, 100));
     child.type("x");
     // The key is logged as soon as the program takes it; Ctrl-C then ends the session.
     for (int i = 0; i < 500 && subprocess::read_file(log).empty(); ++i) ::usleep(10'000);
@@ -362,10 +368,8 @@ TEST_P(AnswersCutAnywhere, AreNeverTypedAndGiveWhatTheTerminalCanShow) {
                    25,
                    80);
   ASSERT_TRUE(child.started());
-  ASSERT_TRUE(child.read_until_contains("\x1b[c"));
-  child.type(kAnswers.substr(0, split.cut));
-  ::usleep(60'000);
-  child.type(kAnswers.substr(split.cut));
+  ASSERT_NO_FATAL_FAILURE(detection::answer_in_two_reads(
+      child, kAnswers.substr(0, split.cut), kAnswers.substr(split.cut), 60));
   ASSERT_TRUE(child.read_until_contains("SMITH CHART") ||
               child.output().find("\x1bPq") != std::string::npos);
   child.type("x");
@@ -397,19 +401,32 @@ INSTANTIATE_TEST_SUITE_P(EveryCut, AnswersCutAnywhere, ::testing::ValuesIn(every
 // gigabytes), the frame is written while the terminal reads, and a SIGTERM while the terminal
 // takes nothing ends the program with its status. Under a memory limit the program ends with
 // a status of the table, never by an abort while the terminal is given back.
-TEST(HostileWindow, AHugeWindowGetsABoundedImage) {
-  const std::string dir = subprocess::make_temp_dir();
-  pty::Child child(
-      {"/usr/bin/env", "-u", "TMUX", "RADIOCALC_GRAPHICS=sixel", GRAPHICS_DEMO}, dir, 25, 80);
-  ASSERT_TRUE(child.started());
+// The graphics demo with sixel chosen, after the shell command `before` (a limit).
+std::string sixel_demo(const std::string& before) {
+  return before + "exec /usr/bin/env -u TMUX RADIOCALC_GRAPHICS=sixel " + GRAPHICS_DEMO;
+}
+
+void tell_huge_window(const pty::Child& child) {
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
   ws.ws_xpixel = 65535;
   ws.ws_ypixel = 65535;
   ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+}
+
+// The window told, then the query answered by a terminal with sixel that tells no cell size.
+void answer_sixel_in_huge_window(pty::Child& child) {
+  ASSERT_NO_FATAL_FAILURE(tell_huge_window(child));
   ASSERT_TRUE(child.read_until_contains("\x1b[c"));
   child.type("\x1b[?63;1;2;4c");
+}
+
+TEST(HostileWindow, AHugeWindowGetsABoundedImage) {
+  const std::string dir = subprocess::make_temp_dir();
+  pty::Child child({"/bin/sh", "-c", sixel_demo("")}, dir, 25, 80);
+  ASSERT_TRUE(child.started());
+  ASSERT_NO_FATAL_FAILURE(answer_sixel_in_huge_window(child));
   ASSERT_TRUE(child.read_until([](const std::string& out) {
     const size_t strip = out.rfind("\x1bPq");
     return strip != std::string::npos && out.find("\x1b[?2026l", strip) != std::string::npos;
@@ -422,17 +439,9 @@ TEST(HostileWindow, AHugeWindowGetsABoundedImage) {
 
 TEST(HostileWindow, ASigtermWhileTheTerminalTakesNothingEndsTheProgram) {
   const std::string dir = subprocess::make_temp_dir();
-  pty::Child child(
-      {"/usr/bin/env", "-u", "TMUX", "RADIOCALC_GRAPHICS=sixel", GRAPHICS_DEMO}, dir, 25, 80);
+  pty::Child child({"/bin/sh", "-c", sixel_demo("")}, dir, 25, 80);
   ASSERT_TRUE(child.started());
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  ws.ws_xpixel = 65535;
-  ws.ws_ypixel = 65535;
-  ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
-  ASSERT_TRUE(child.read_until_contains("\x1b[c"));
-  child.type("\x1b[?63;1;2;4c");
+  ASSERT_NO_FATAL_FAILURE(answer_sixel_in_huge_window(child));
   ::usleep(300'000);  // the frame fills the terminal's buffer; nothing more is read
   child.signal(SIGTERM);
   EXPECT_EQ(child.wait(), 143);
@@ -453,17 +462,10 @@ TEST(HostileWindow, UnderAMemoryLimitTheStatusIsOneOfTheTable) {
   for (const int megabytes : {30, 60, 120}) {
     SCOPED_TRACE(megabytes);
     const std::string dir = subprocess::make_temp_dir();
-    const std::string command = "ulimit -v " + std::to_string(megabytes * 1024) +
-                                "; exec /usr/bin/env -u TMUX RADIOCALC_GRAPHICS=sixel " +
-                                GRAPHICS_DEMO;
-    pty::Child child({"/bin/sh", "-c", command}, dir, 25, 80);
+    const std::string limit = "ulimit -v " + std::to_string(megabytes * 1024) + "; ";
+    pty::Child child({"/bin/sh", "-c", sixel_demo(limit)}, dir, 25, 80);
     ASSERT_TRUE(child.started());
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    ws.ws_xpixel = 65535;
-    ws.ws_ypixel = 65535;
-    ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+    ASSERT_NO_FATAL_FAILURE(tell_huge_window(child));
     child.read_until([](const std::string& out) { return out.find("\x1b[c") != std::string::npos; },
                      std::chrono::milliseconds(2000));
     child.type("\x1b[?63;1;2;4cx");
