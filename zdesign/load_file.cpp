@@ -21,6 +21,7 @@
 #include <streambuf>
 
 #include "common/devices/file_io.h"
+#include "common/ext_complex.h"
 #include "common/line_items.h"
 #include "zdesign/touchstone.h"
 
@@ -78,13 +79,15 @@ std::string line_of(const std::string& name, long long line) {
 // coefficient (against port 1's reference resistance).
 std::complex<double> interpolate(const touchstone::Sample& a, const touchstone::Sample& b,
                                  double target_hz, double reference_ohms) {
-  const long double t = (static_cast<long double>(target_hz) - a.freq_hz) / (b.freq_hz - a.freq_hz);
-  const std::complex<long double> ga(a.gamma.real(), a.gamma.imag());
-  const std::complex<long double> gb(b.gamma.real(), b.gamma.imag());
-  const std::complex<long double> g = ga + t * (gb - ga);
-  const std::complex<long double> d = 1.0L - g;
-  if (d == 0.0L) return {INFINITY, INFINITY};
-  const std::complex<long double> z = static_cast<long double>(reference_ohms) * (1.0L + g) / d;
+  using basrt::Ext;
+  using Complex = basrt::ExtComplex;
+  const Ext t = (Ext(target_hz) - Ext(a.freq_hz)) / Ext(b.freq_hz - a.freq_hz);
+  const Complex ga{Ext(a.gamma.real()), Ext(a.gamma.imag())};
+  const Complex gb{Ext(b.gamma.real()), Ext(b.gamma.imag())};
+  const Complex g = ga + t * (gb - ga);
+  const Complex d = Ext(1) - g;
+  if (d == Ext(0)) return {INFINITY, INFINITY};
+  const Complex z = Ext(reference_ohms) * (Ext(1) + g) / d;
   return {static_cast<double>(z.real()), static_cast<double>(z.imag())};
 }
 

@@ -17,11 +17,27 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/ext_complex.h"
+
 namespace zdesign::touchstone {
 
 namespace {
 
-using Complex = std::complex<long double>;
+// The impedances and reflection coefficients are computed in the formulas' precision, with the
+// complex operations of the x86 build, so that every platform writes the same digits.
+using basrt::Ext;
+using Complex = basrt::ExtComplex;
+
+Complex complex_of(std::complex<double> v) {
+  return {Ext(v.real()), Ext(v.imag())};
+}
+
+bool is_finite(Complex v) {
+  using std::isfinite;
+  return isfinite(v.real()) && isfinite(v.imag());
+}
+
+const Complex kNoFiniteValue{Ext(INFINITY), Ext(INFINITY)};
 
 constexpr size_t kMaxLine = 65536;
 
@@ -121,10 +137,10 @@ void check_port_count(double ports, long long line) {
 }
 
 // The impedance of reflection coefficient `gamma` against `r`; not finite for an open.
-Complex impedance_of(Complex gamma, long double r) {
-  const Complex d = 1.0L - gamma;
-  if (d == 0.0L) return {INFINITY, INFINITY};
-  return r * (1.0L + gamma) / d;
+Complex impedance_of(Complex gamma, Ext r) {
+  const Complex d = Ext(1) - gamma;
+  if (d == Ext(0)) return kNoFiniteValue;
+  return r * (Ext(1) + gamma) / d;
 }
 
 }  // namespace
@@ -395,16 +411,17 @@ double Reader::reference(int port) const {
 
 // Pair `index` of the frequency in progress (0 is the first pair), as a complex number.
 std::complex<double> Reader::pair(size_t index) const {
-  const long double a = record_[1 + 2 * index];
-  const long double b = record_[2 + 2 * index];
-  const long double radians = b * 3.14159265358979323846264338327950288L / 180;
+  const Ext a = record_[1 + 2 * index];
+  const Ext b = record_[2 + 2 * index];
+  const Ext radians = b * Ext(3.14159265358979323846264338327950288L) / Ext(180);
   switch (format_) {
     case Format::kRI:
       return {static_cast<double>(a), static_cast<double>(b)};
     case Format::kMA:
       return std::polar(static_cast<double>(a), static_cast<double>(radians));
     case Format::kDB:
-      return std::polar(static_cast<double>(std::pow(10.0L, a / 20)), static_cast<double>(radians));
+      return std::polar(static_cast<double>(basrt::pow(Ext(10), a / Ext(20))),
+                        static_cast<double>(radians));
   }
   return {};
 }
@@ -412,21 +429,21 @@ std::complex<double> Reader::pair(size_t index) const {
 // Port 1 with port 2 terminated in its reference: for Z data Z11 - Z12 Z21 / (Z22 + R2), for Y
 // data Y11 - Y12 Y21 / (Y22 + 1 / R2); S11 is already that.
 Sample Reader::make_sample() const {
-  const long double r1 = reference(1);
-  const Complex p11(pair(0));
+  const Ext r1 = reference(1);
+  const Complex p11 = complex_of(pair(0));
   Complex port1 = p11;
   if (ports_ == 2 && parameter_ != Parameter::kS) {
     const bool full = matrix_ == Matrix::kFull;
-    const Complex p12(pair(1));
-    const Complex p21 = full ? Complex(pair(2)) : p12;
-    const Complex p22(pair(full ? 3 : 2));
-    const long double r2 = reference(2);
-    const long double scale = version2_ ? 1.0L : std::sqrt(r1 * r2);
+    const Complex p12 = complex_of(pair(1));
+    const Complex p21 = full ? complex_of(pair(2)) : p12;
+    const Complex p22 = complex_of(pair(full ? 3 : 2));
+    const Ext r2 = reference(2);
+    const Ext scale = version2_ ? Ext(1) : basrt::sqrt(r1 * r2);
     const Complex s11 = version2_ ? p11 : (parameter_ == Parameter::kZ ? p11 * r1 : p11 / r1);
     const Complex s22 = version2_ ? p22 : (parameter_ == Parameter::kZ ? p22 * r2 : p22 / r2);
     const Complex cross =
         parameter_ == Parameter::kZ ? p12 * p21 * scale * scale : p12 * p21 / (scale * scale);
-    const Complex end = parameter_ == Parameter::kZ ? s22 + r2 : s22 + 1.0L / r2;
+    const Complex end = parameter_ == Parameter::kZ ? s22 + r2 : s22 + Ext(1) / r2;
     port1 = s11 - cross / end;
   } else if (!version2_ && parameter_ == Parameter::kZ) {
     port1 = p11 * r1;
@@ -445,13 +462,13 @@ Sample Reader::make_sample() const {
       gamma = (z - r1) / (z + r1);
       break;
     case Parameter::kY:
-      gamma = (1.0L - port1 * r1) / (1.0L + port1 * r1);
-      z = port1 == 0.0L ? Complex(INFINITY, INFINITY) : 1.0L / port1;
+      gamma = (Ext(1) - port1 * r1) / (Ext(1) + port1 * r1);
+      z = port1 == Ext(0) ? kNoFiniteValue : Ext(1) / port1;
       break;
   }
   // No finite impedance (an open, or a division by zero on the way) is told one way only.
-  if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) z = {INFINITY, INFINITY};
-  if (!std::isfinite(gamma.real()) || !std::isfinite(gamma.imag())) gamma = {INFINITY, INFINITY};
+  if (!is_finite(z)) z = kNoFiniteValue;
+  if (!is_finite(gamma)) gamma = kNoFiniteValue;
   Sample s;
   s.freq_hz = record_[0] * unit_hz_;
   s.z_ohms = {static_cast<double>(z.real()), static_cast<double>(z.imag())};
@@ -462,9 +479,10 @@ Sample Reader::make_sample() const {
 
 namespace {
 
-std::string format_number(long double v) {
+// Every platform's long double holds an extended value exactly, and prints it exactly.
+std::string format_number(Ext v) {
   char text[48];
-  std::snprintf(text, sizeof text, "%.15Lg", v);
+  std::snprintf(text, sizeof text, "%.15Lg", static_cast<long double>(v));
   return text;
 }
 
@@ -517,10 +535,10 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
       rising_frequencies(std::move(points), left_out, [](const WrittenPoint& p) {
         return " (" + shortest(p.r_ohms) + ", " + shortest(p.x_ohms) + " OHMS)";
       });
-  const long double z0 = z0_ohms;
+  const Ext z0 = basrt::wide(z0_ohms);
   bool as_s = z0 > 0;
   for (const auto& p : kept) {
-    if (static_cast<long double>(p.r_ohms) == -z0 && p.x_ohms == 0) as_s = false;
+    if (basrt::wide(p.r_ohms) == -z0 && p.x_ohms == 0) as_s = false;
   }
   std::string out = comment_lines(comments) + comment_lines(left_out);
   if (!as_s) {
@@ -530,8 +548,8 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
   out += std::string("# MHZ ") + (as_s ? "S" : "Z") + " RI R " + (as_s ? shortest(z0_ohms) : "50") +
          "\n";
   for (const auto& p : kept) {
-    const Complex z(p.r_ohms, p.x_ohms);
-    const Complex v = as_s ? (z - z0) / (z + z0) : z / 50.0L;
+    const Complex z{basrt::wide(p.r_ohms), basrt::wide(p.x_ohms)};
+    const Complex v = as_s ? (z - z0) / (z + z0) : z / Ext(50);
     out += frequency_text(p.freq_mhz, p.freq_is_single) + " " + format_number(v.real()) + " " +
            format_number(v.imag()) + "\n";
   }

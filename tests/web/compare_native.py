@@ -154,16 +154,12 @@ def fixed_sessions(source_dir):
     return sessions
 
 
-# The network file of random sessions only with --network-files: its S parameters are computed
-# in complex long double arithmetic, whose division differs between the platforms' libraries in
-# the last bits (see the README), so that a value with a large cancellation can differ in its
-# 15th digit.
-NETWORK = {}
+# Every random design also writes its network file: the digits of its S parameters come from
+# the complex quotients of common/ext_complex.h, the same on both builds.
+NETWORK = {"options": ["--touchstone", "matched.s1p"]}
 
 
 def main():
-    if "--network-files" in sys.argv:
-        NETWORK["options"] = ["--touchstone", "matched.s1p"]
     native_dir, node_dir, source_dir = sys.argv[1:4]
     count = int(sys.argv[sys.argv.index("--random") + 1]) if "--random" in sys.argv else 0
     sessions = fixed_sessions(source_dir)
