@@ -414,6 +414,11 @@ void salvage_printer(Console& console) {
 
 }  // namespace
 
+std::unique_ptr<PrinterSink> printer_for_path(const std::string& path, std::optional<Paper> paper) {
+  if (!is_pdf_path(path)) return make_file_printer(path);
+  return make_pdf_printer(path, paper.value_or(default_paper(paper_settings_from_environment())));
+}
+
 std::vector<CommandLineOption> command_line_options(const ProgramInfo& info) {
   std::vector<CommandLineOption> options;
   for (const HandledOption& h : handled_options(info)) options.push_back(h.option);
@@ -518,12 +523,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
   keys.keyboard_polled = devices.keys_from_terminal;
   KeyChain keyboard(*devices.frontend, std::move(keys));
 
-  auto printer =
-      is_pdf_path(options->printer_path)
-          ? make_pdf_printer(
-                options->printer_path,
-                options->paper.value_or(default_paper(paper_settings_from_environment())))
-          : make_file_printer(options->printer_path);
+  auto printer = open_printer(options->printer_path, options->paper);
   std::unique_ptr<RecordObserver> recorder;
   if (options->record_dir) recorder = std::make_unique<RecordObserver>(*options->record_dir);
 

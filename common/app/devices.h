@@ -5,11 +5,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "common/devices/paper.h"
 #include "common/frontend.h"
 #include "common/frontend/scripted.h"
 #include "common/frontend/terminal/terminal_graphics.h"
+#include "common/printer.h"
 
 namespace basrt {
 
@@ -21,6 +24,14 @@ struct Devices {
 };
 
 Devices open_devices(bool realtime, GraphicsChoice graphics);
+
+// The printer --printer names: a PDF for a path ending in .pdf, on `paper` or else the system's
+// sheet; the bytes themselves in a file for any other path (app.cpp).
+std::unique_ptr<PrinterSink> printer_for_path(const std::string& path, std::optional<Paper> paper);
+
+// The printer of the platform for --printer PATH: printer_for_path in a terminal and under node;
+// in a page, the same file and the page's printer panel and PDFs besides.
+std::unique_ptr<PrinterSink> open_printer(const std::string& path, std::optional<Paper> paper);
 
 // Says `notes` (what the program's set-up chose for the user: the load file's frequencies) where
 // the user of the devices about to be opened sees them before the first screen; they are said

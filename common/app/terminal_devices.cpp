@@ -52,4 +52,8 @@ void say_before_the_first_screen(const std::string& notes) {
   if (::isatty(2) == 1 && (::isatty(0) == 1 || ::isatty(1) == 1)) std::cerr << notes;
 }
 
+std::unique_ptr<PrinterSink> open_printer(const std::string& path, std::optional<Paper> paper) {
+  return printer_for_path(path, paper);
+}
+
 }  // namespace basrt

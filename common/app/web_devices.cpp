@@ -4,11 +4,41 @@
 #include <emscripten.h>
 
 #include <iostream>
+#include <vector>
 
 #include "common/app/devices.h"
+#include "common/devices/file_printer.h"
+#include "common/devices/pdf_printer.h"
 #include "common/frontend/web/page_frontend.h"
 
 namespace basrt {
+
+namespace {
+
+// One printer feeding several sinks the same lines: in the page the .prn file, a PDF on each
+// sheet (the page's setting picks the one it offers, at any time) and the printer panel.
+class PrinterTee : public PrinterSink {
+ public:
+  explicit PrinterTee(std::vector<std::unique_ptr<PrinterSink>> sinks) : sinks_(std::move(sinks)) {}
+
+  int write(std::string_view bytes) override {
+    for (const auto& sink : sinks_) {
+      if (const int error = sink->write(bytes)) return fault(error, sink->fault_cause());
+    }
+    return 0;
+  }
+
+ private:
+  std::vector<std::unique_ptr<PrinterSink>> sinks_;
+};
+
+// "zdesign.prn" -> "zdesign-a4.pdf".
+std::string pdf_beside(const std::string& path, const char* sheet) {
+  const auto dot = path.rfind('.');
+  return (dot == std::string::npos ? path : path.substr(0, dot)) + "-" + sheet + ".pdf";
+}
+
+}  // namespace
 
 Devices open_devices(bool realtime, GraphicsChoice) {
   Devices d;
@@ -27,5 +57,15 @@ Devices open_devices(bool realtime, GraphicsChoice) {
 // The page shows no terminal to say them on before its first screen; they come with the messages
 // after the end.
 void say_before_the_first_screen(const std::string&) {}
+
+std::unique_ptr<PrinterSink> open_printer(const std::string& path, std::optional<Paper> paper) {
+  if (!web::in_page() || is_pdf_path(path)) return printer_for_path(path, paper);
+  std::vector<std::unique_ptr<PrinterSink>> sinks;
+  sinks.push_back(make_file_printer(path));
+  sinks.push_back(make_pdf_printer(pdf_beside(path, "a4"), Paper::a4));
+  sinks.push_back(make_pdf_printer(pdf_beside(path, "letter"), Paper::letter));
+  sinks.push_back(web::make_page_printer_panel());
+  return std::make_unique<PrinterTee>(std::move(sinks));
+}
 
 }  // namespace basrt

@@ -38,9 +38,7 @@ bool same_parts(Native expected, Parts got) {
 // The same but for the sign of a zero part: the software type keeps no sign of a NaN, and the
 // quotient's recovery of zeros takes the sign of a NaN part.
 bool same_but_zero_signs(Native expected, Parts got) {
-  const auto part = [](long double a, long double b) {
-    return (a == 0 && b == 0) || same(a, b);
-  };
+  const auto part = [](long double a, long double b) { return (a == 0 && b == 0) || same(a, b); };
   return part(expected.real(), got.re) && part(expected.imag(), got.im);
 }
 
@@ -110,7 +108,10 @@ TEST(ExtComplex, MixedRealAndComplexOperationsMatch) {
         const long double r = x.real();
         return (r - y) * r + r / (1.0L + y) - y / r;
       },
-      op, 15, kOrdinary, kRandomPairs);
+      op,
+      15,
+      kOrdinary,
+      kRandomPairs);
 }
 
 // The reflection coefficient of a stored impedance against a stored reference, as the network

@@ -5,6 +5,10 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <string>
+
+#include "common/devices/screen_text.h"
 #include "common/model/font.h"
 
 // clang-format off
@@ -13,12 +17,15 @@ EM_JS(int, radiocalc_in_page, (), {
 });
 
 // Hands the screen to the page: the cells (code, fg, bg per cell), the bitmap (a byte a pixel),
-// the mode and the cursor. The page copies what it draws.
-EM_JS(void, radiocalc_show, (const void* cells, const void* bitmap, int graphics, int row, int col),
-      { Module.radiocalc.show(cells, bitmap, graphics, row, col); });
+// the mode, the cursor and the screen as text (the rows --record writes). The page copies what
+// it draws.
+EM_JS(void, radiocalc_show, (const void* cells, const void* bitmap, int graphics, int row, int col,
+                             const char* text, int text_length), {
+  Module.radiocalc.show(cells, bitmap, graphics, row, col, UTF8ToString(text, text_length));
+});
 
-// Sleeps until the page has keys or `ms` milliseconds have passed (ms < 0: no limit); returns
-// the number of keys waiting.
+// Sleeps until the page has keys (ms == -1) or for a pause of -ms - 1 milliseconds, in which keys
+// typed meanwhile wait; returns the number of keys waiting.
 EM_JS(int, radiocalc_wait, (int ms), {
   return Asyncify.handleSleep(function(wake) { Module.radiocalc.wait(ms, wake); });
 });
@@ -28,8 +35,15 @@ EM_JS(int, radiocalc_take_key, (), { return Module.radiocalc.takeKey(); });
 
 EM_JS(void, radiocalc_finish, (int status), { Module.radiocalc.finish(status); });
 
-EM_JS(void, radiocalc_font, (const void* glyphs, int count), {
-  Module.radiocalc.font(glyphs, count);
+// The glyphs of codes 32..126 (eight bytes each, bit 7 the leftmost pixel) and the key code of
+// the print-screen key.
+EM_JS(void, radiocalc_start, (const void* glyphs, int count, int print_key), {
+  Module.radiocalc.start(glyphs, count, print_key);
+});
+
+// Bytes the printer printed (a whole line, or the rest at the end).
+EM_JS(void, radiocalc_printed, (const char* bytes, int length), {
+  Module.radiocalc.printed(HEAPU8.slice(bytes, bytes + length));
 });
 // clang-format on
 
@@ -40,13 +54,12 @@ namespace {
 class PageFrontend : public Frontend {
  public:
   PageFrontend() {
-    // The glyphs of codes 32..126, eight rows of eight pixels each (bit 7 the leftmost).
     static unsigned char glyphs[95 * 8];
     for (int code = 32; code <= 126; ++code) {
       const Glyph& g = glyph_for(code);
       for (int row = 0; row < 8; ++row) glyphs[(code - 32) * 8 + row] = g[static_cast<size_t>(row)];
     }
-    radiocalc_font(glyphs, 95);
+    radiocalc_start(glyphs, 95, kKeyF12);
   }
 
   Input await_keys(const Machine& m) override {
@@ -67,7 +80,7 @@ class PageFrontend : public Frontend {
   Input pause(const Machine& m, uint64_t us) override {
     show(m);
     const auto ms = static_cast<int>(std::min<uint64_t>(us / 1000, 1000u * 3600));
-    if (ms > 0) radiocalc_wait(-ms - 1);  // a plain timed sleep: keys typed meanwhile wait
+    if (ms > 0) radiocalc_wait(-ms - 1);
     return take();
   }
 
@@ -77,9 +90,23 @@ class PageFrontend : public Frontend {
   }
 
  private:
-  static void show(const Machine& m) {
-    radiocalc_show(
-        m.cells.data(), m.bitmap.px.data(), m.graphics ? 1 : 0, m.cursor.row, m.cursor.col);
+  // The screen's text is made again only when the screen changed: reading characters back from
+  // the graphics screen compares every cell with every glyph.
+  void show(const Machine& m) {
+    if (m.cells != shown_cells_ || m.graphics != shown_graphics_ ||
+        (m.graphics && m.bitmap != shown_bitmap_)) {
+      shown_cells_ = m.cells;
+      shown_graphics_ = m.graphics;
+      if (m.graphics) shown_bitmap_ = m.bitmap;
+      text_ = screen_text(m);
+    }
+    radiocalc_show(m.cells.data(),
+                   m.bitmap.px.data(),
+                   m.graphics ? 1 : 0,
+                   m.cursor.row,
+                   m.cursor.col,
+                   text_.data(),
+                   static_cast<int>(text_.size()));
   }
 
   static Input take() {
@@ -95,6 +122,19 @@ class PageFrontend : public Frontend {
     }
     return in;
   }
+
+  decltype(Machine::cells) shown_cells_{};
+  bool shown_graphics_ = false;
+  Bitmap shown_bitmap_;
+  std::string text_ = screen_text(Machine{});
+};
+
+class PagePrinterPanel : public PrinterSink {
+ public:
+  int write(std::string_view bytes) override {
+    radiocalc_printed(bytes.data(), static_cast<int>(bytes.size()));
+    return 0;
+  }
 };
 
 }  // namespace
@@ -105,6 +145,10 @@ bool in_page() {
 
 std::unique_ptr<Frontend> make_page_frontend() {
   return std::make_unique<PageFrontend>();
+}
+
+std::unique_ptr<PrinterSink> make_page_printer_panel() {
+  return std::make_unique<PagePrinterPanel>();
 }
 
 }  // namespace basrt::web

@@ -1,11 +1,12 @@
 // The page's front-end: the machine's screen drawn on the page's canvas, the keys of the page's
-// keyboard, the devices as the page's panels. The page's script (site/radiocalc.js) is the other
-// half; the two talk through the functions of page_frontend.cpp.
+// keyboard, the printer's lines in the page's panel. The page's script (site/radiocalc.js) is the
+// other half; the two talk through the functions of page_frontend.cpp.
 #pragma once
 
 #include <memory>
 
 #include "common/frontend.h"
+#include "common/printer.h"
 
 namespace basrt::web {
 
@@ -13,5 +14,8 @@ namespace basrt::web {
 bool in_page();
 
 std::unique_ptr<Frontend> make_page_frontend();
+
+// A printer sink that hands every line printed to the page's printer panel.
+std::unique_ptr<PrinterSink> make_page_printer_panel();
 
 }  // namespace basrt::web
