@@ -91,8 +91,10 @@ void plot_points(Design& d) {
 // Every third pixel between (x1, y1) and (x2, y2), both ends left out: the trace's dots
 // between two of its frequencies.
 void dotted_line(basrt::Graphics& g, Ext x1, Ext y1, Ext x2, Ext y2) {
-  const Ext n = std::max(std::fabs(std::nearbyint(x2) - std::nearbyint(x1)),
-                         std::fabs(std::nearbyint(y2) - std::nearbyint(y1)));
+  using basrt::round_half_even;
+  using std::fabs;  // the software type's own is found by its namespace
+  const Ext n = std::max(fabs(round_half_even(x2) - round_half_even(x1)),
+                         fabs(round_half_even(y2) - round_half_even(y1)));
   // A piece longer than the screen is wide runs far off the chart; it is not followed.
   if (n > 640) return;
   for (long k = 3; k < static_cast<long>(n); k += 3) {

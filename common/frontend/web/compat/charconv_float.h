@@ -16,14 +16,20 @@
 
 namespace std {
 
-// The shortest digits that read back as `value`, in fixed or exponent form, whichever is shorter
-// (fixed on a tie), as printf would write them.
-inline to_chars_result to_chars(char* first, char* last, float value) {
+// The shortest digits that read back as `value` (a float or a double), in fixed or exponent
+// form, whichever is shorter (fixed on a tie), as printf would write them.
+template <class Real>
+to_chars_result shortest_to_chars(char* first, char* last, Real value) {
+  constexpr int kMaxDigits = sizeof(Real) == sizeof(float) ? 9 : 17;
+  const auto reads_back = [value](const char* digits) {
+    if constexpr (sizeof(Real) == sizeof(float)) return std::strtof(digits, nullptr) == value;
+    return std::strtod(digits, nullptr) == value;
+  };
   char digits[40];
   int precision = 1;
-  for (; precision < 9; ++precision) {
+  for (; precision < kMaxDigits; ++precision) {
     std::snprintf(digits, sizeof digits, "%.*e", precision - 1, static_cast<double>(value));
-    if (std::strtof(digits, nullptr) == value) break;
+    if (reads_back(digits)) break;
   }
   std::snprintf(digits, sizeof digits, "%.*e", precision - 1, static_cast<double>(value));
   std::string text(digits);
@@ -46,7 +52,7 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
     const int count = static_cast<int>(mantissa.size());
     if (exponent + 1 >= count) {
       // A whole number: of the forms as long as the shortest, the exact digits are the closest.
-      char whole[48];
+      char whole[352];
       std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
       fixed = whole;
     } else if (exponent >= 0) {
@@ -60,6 +66,14 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
   if (static_cast<size_t>(last - first) < out.size()) return {last, errc::value_too_large};
   std::memcpy(first, out.data(), out.size());
   return {first + out.size(), errc()};
+}
+
+inline to_chars_result to_chars(char* first, char* last, float value) {
+  return shortest_to_chars(first, last, value);
+}
+
+inline to_chars_result to_chars(char* first, char* last, double value) {
+  return shortest_to_chars(first, last, value);
 }
 
 // A decimal number in the general format: no leading blank or plus sign, no hexadecimal.

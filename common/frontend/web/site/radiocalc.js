@@ -283,6 +283,8 @@
       printer: program + ".prn",
       keys: program + ".keys",
       network: program + ".s1p",
+      sweep: program + "-sweep.s1p",
+      twoPort: program + ".s2p",
     };
     const session = { dead: false, ended: false, shown: false, names, from, module: null };
     const keys = [];
@@ -299,7 +301,7 @@
       for (const c of codes) keys.push(c);
       if (sleeper) {
         const wake = sleeper;
-        sleeper = null;
+        session.sleeper = sleeper = null;
         wake(keys.length - next);
       }
     };
@@ -318,7 +320,8 @@
       }
       if (size === keysSaved) return;
       keysSaved = size;
-      store({ keys: latin1(FS.readFile(names.keys)), load: keptLoad, loadAt: from.loadAt || "" });
+      store({ keys: latin1(FS.readFile(names.keys)), load: keptLoad, loadAt: from.loadAt || "",
+        trace: !!from.trace });
     }
 
     function deliverDumps() {
@@ -374,7 +377,7 @@
         if (session.dead) return; // never woken: the old session is let go
         if (ms === -1) {
           if (next < keys.length) wake(keys.length - next);
-          else sleeper = wake;
+          else session.sleeper = sleeper = wake;
         } else {
           setTimeout(() => {
             if (!session.dead) wake(keys.length - next);
@@ -405,7 +408,9 @@
     if (hasLoad) {
       if (from.load) args.push("--load", from.load.name);
       if (from.load && from.loadAt) args.push("--load-at", from.loadAt);
-      args.push("--touchstone", names.network);
+      if (from.load) args.push("--sweep", names.sweep);
+      if (from.load && from.trace) args.push("--trace");
+      args.push("--touchstone", names.network, "--network", names.twoPort);
     }
 
     factory.then((make) =>
@@ -597,7 +602,8 @@
   }
 
   // The load and its frequencies of the running session, for the next one.
-  const current = () => (active ? { load: active.from.load, loadAt: active.from.loadAt } : {});
+  const current = () =>
+    active ? { load: active.from.load, loadAt: active.from.loadAt, trace: active.from.trace } : {};
 
   $("new-session").addEventListener("click", () => start(current()));
   $("open-session").addEventListener("change", (e) =>
@@ -618,13 +624,25 @@
     $("load-at").value = settings.loadAt || "";
     $("open-load").addEventListener("change", (e) =>
       readFile(e.target, (name, bytes) =>
-        start({ load: { name: name.replace(/[\/\0]/g, "_"), bytes }, loadAt: $("load-at").value.trim() })
+        start({
+          load: { name: name.replace(/[\/\0]/g, "_"), bytes },
+          loadAt: $("load-at").value.trim(),
+          trace: $("trace").checked,
+        })
       )
     );
     $("save-network").addEventListener("click", () => {
       const stem = active && active.from.load ? active.from.load.name.replace(/\.[^.]*$/, "") + "-matched" : "matched";
       saveFile(program + ".s1p", stem + ".s1p", "text/plain", "No network yet: enter the load first.");
     });
+    $("save-sweep").addEventListener("click", () => {
+      const stem = active && active.from.load ? active.from.load.name.replace(/\.[^.]*$/, "") : "";
+      saveFile(program + "-sweep.s1p", stem + "-sweep.s1p", "text/plain",
+        "The sweep needs a load file: open one first.");
+    });
+    $("save-two-port").addEventListener("click", () =>
+      saveFile(program + ".s2p", "network.s2p", "text/plain", "No network yet: enter the load first.")
+    );
   }
 
   $("program").textContent = program;
@@ -641,6 +659,7 @@
       keys: bytesOf(left.keys),
       load: left.load ? { name: left.load.name, bytes: bytesOf(left.load.data) } : null,
       loadAt: left.loadAt || "",
+      trace: !!left.trace,
     };
     notice("The last " + program + " session was left unfinished.", [
       ["Resume it", () => start(from)],
@@ -663,6 +682,13 @@
     },
     get text() {
       return screenText;
+    },
+    // Waiting for a key with none left to take.
+    get waiting() {
+      return !!(active && active.sleeper);
+    },
+    get ended() {
+      return !!(active && active.ended);
     },
     paste,
   };
