@@ -1,10 +1,18 @@
-// The screen and printed reports. Each numbered field lines up with the one above it: the points
-// of the watts and microvolt fields stand under that of the dBm fields (screen column 27, printer
-// column 34), the nautical-mile digits under the statute-mile digits. A failed computation shows
-// its message on the line of the first result it could not give, and nothing after it.
+// The screen and printed reports: one description of the lines, written through one of two
+// channels. The printer's lines start after its 7-blank margin, and the fields under another
+// line's stand at the printer's own columns; the few labels the two reports spell differently
+// are the channel's too. Each numbered field lines up with the one above it: the points of the
+// watts and microvolt fields stand under that of the dBm fields (screen column 27, printer column
+// 34), the nautical-mile digits under the statute-mile digits. A failed computation shows its
+// message on the line of the first result it could not give, and nothing after it.
+//
+// A printing statement is known by the line of the description it stands on, which a printer
+// fault names.
 #include "rangecalc/report.h"
 
+#include <source_location>
 #include <string>
+#include <string_view>
 
 #include "rangecalc/range.h"
 
@@ -12,269 +20,226 @@ namespace rangecalc {
 
 namespace {
 
+using Where = std::source_location;
+
+// What the two reports lay out differently.
+struct Layout {
+  bool printer;
+  int watts_column;                 // the watts field under the transmitter power
+  int microvolts_column;            // the microvolt field under the sensitivity
+  int bound_column;                 // "<" or ">" under a range outside the curve
+  int nmi_column;                   // the nautical miles under the range on the curve
+  std::string_view upper_antenna;   // the upper antenna's label
+  std::string_view coax_losses;     // the line losses' label
+  std::string_view not_in_program;  // before "<" or ">"
+  std::string_view maximum_range;   // before the range on the curve
+  bool blank_after_path;            // an empty line between the path loss and free space
+};
+
+constexpr Layout kScreen{.printer = false,
+                         .watts_column = 20,
+                         .microvolts_column = 24,
+                         .bound_column = 24,
+                         .nmi_column = 25,
+                         .upper_antenna = "UPPER ANTENNA : ",
+                         .coax_losses = "COAXIAL LINE LOSSES : ",
+                         .not_in_program = "RANGE NOT IN PROGRAM:  ",
+                         .maximum_range = "MAXIMUM EXPECTED RANGE: ",
+                         .blank_after_path = false};
+
+// The printer's columns count from the paper's edge, the margin included.
+constexpr Layout kPaper{.printer = true,
+                        .watts_column = 27,
+                        .microvolts_column = 31,
+                        .bound_column = 30,
+                        .nmi_column = 31,
+                        .upper_antenna = "UPPER ANTENNA:  ",
+                        .coax_losses = "COAXIAL LINE LOSSES: ",
+                        .not_in_program = "RANGE NOT IN PROGRAM: ",
+                        .maximum_range = "MAXIMUM EXPECTED RANGE:",
+                        .blank_after_path = true};
+
+// One report's way out: the console's screen verbs, or its printer verbs with the margin.
+class Channel {
+ public:
+  Channel(Calculator& c, const Layout& layout) : c_(c), layout_(layout) {}
+
+  const Layout& layout() const { return layout_; }
+
+  // Starts a line at the left: the margin on paper, nothing on the screen.
+  void begin(Where where = Where::current()) {
+    if (layout_.printer) c_.con.lprint(c_.print_margin, where);
+  }
+  // Starts a line at the left with `text`.
+  void start(std::string_view text, Where where = Where::current()) {
+    begin(where);
+    put(text, where);
+  }
+  void put(std::string_view text, Where where = Where::current()) {
+    layout_.printer ? c_.con.lprint(text, where) : c_.con.print(text);
+  }
+  void field(std::string_view pattern, float value, Where where = Where::current()) {
+    layout_.printer ? c_.con.lprint_using(pattern, value, where)
+                    : c_.con.print_using(pattern, value);
+  }
+  void number(float value, Where where = Where::current()) {
+    layout_.printer ? c_.con.lprint_number(value, where) : c_.con.print_number(value);
+  }
+  void tab(int column, Where where = Where::current()) {
+    layout_.printer ? c_.con.lprint_tab(column, where) : c_.con.tab(column);
+  }
+  void end_line(Where where = Where::current()) {
+    layout_.printer ? c_.con.lprint_end_line(where) : c_.con.end_line();
+  }
+
+ private:
+  Calculator& c_;
+  const Layout& layout_;
+};
+
 bool failed_at_or_before(const RangeResult& r, RangeStep step) {
   return r.failure && r.failure->step <= step;
 }
 
-std::string failure_text(const RangeResult& r) {
-  return std::string(basrt::fault_message(r.failure->fault));
-}
-
-// --- screen -------------------------------------------------------------------------------------
-
-void show_band_line(Calculator& c) {
+void band_line(Channel& out, const Calculator& c) {
   if (c.band == "L") {
-    c.con.print("L-BAND PROPAGATION:  FREQ =");
-    c.con.print_using("##,###.###", c.op_freq_mhz);
+    out.start("L-BAND PROPAGATION:  FREQ =");
+    out.field("##,###.###", c.op_freq_mhz);
   } else {
-    c.con.print(c.band);
-    c.con.print("HF PROPAGATION:  FREQ =");
-    c.con.print_using("####.###", c.op_freq_mhz);
+    out.start(c.band);
+    out.put("HF PROPAGATION:  FREQ =");
+    out.field("####.###", c.op_freq_mhz);
   }
-  c.con.print(" MHZ");
-  c.con.end_line();
+  out.put(" MHZ");
+  out.end_line();
 }
 
-void show_antenna_line(Calculator& c, const char* label, float gain_dbi, float height_ft) {
-  c.con.print(label);
-  c.con.print_using("###.##", gain_dbi);
-  c.con.print(" DBI @");
-  c.con.print_number(height_ft);
-  c.con.print("FT");
-  c.con.end_line();
+void antenna_line(Channel& out, std::string_view label, float gain_dbi, float height_ft) {
+  out.start(label);
+  out.field("###.##", gain_dbi);
+  out.put(" DBI @");
+  out.number(height_ft);
+  out.put("FT");
+  out.end_line();
 }
 
-void show_parameters(Calculator& c) {
-  show_band_line(c);
-  c.con.end_line();
-  c.con.print("TRANSMITTER POWER OUT:  ");
-  c.con.print_using("##.#", c.tx_power_dbm);
-  c.con.print(" DBM");
-  c.con.end_line();
-  c.con.tab(20);
-  c.con.print_using("###,###.##", c.tx_power_w);
-  c.con.print(" WATTS");
-  c.con.end_line();
-  c.con.end_line();
-  c.con.print("RECEIVER SENSITIVITY: ");
-  c.con.print_using("####.##", c.rx_sens_dbm);
-  c.con.print(" DBM");
-  c.con.end_line();
-  c.con.tab(24);
-  c.con.print_using("###.##", c.rx_sens_uv);
-  c.con.print(" UV");
-  c.con.end_line();
-  c.con.end_line();
-  show_antenna_line(c, "LOWER ANTENNA : ", c.gain_lower_dbi, c.height_lower_ft);
-  show_antenna_line(c, "UPPER ANTENNA : ", c.gain_upper_dbi, c.height_upper_ft);
-  c.con.end_line();
-  c.con.print("COAXIAL LINE LOSSES : ");
-  c.con.print_using("###.##", c.coax_loss_db);
-  c.con.print(" DB");
-  c.con.end_line();
+// From the band line to the line losses and the empty line under them.
+void parameters(Channel& out, const Calculator& c) {
+  const Layout& l = out.layout();
+  band_line(out, c);
+  out.end_line();
+  out.start("TRANSMITTER POWER OUT:  ");
+  out.field("##.#", c.tx_power_dbm);
+  out.put(" DBM");
+  out.end_line();
+  out.tab(l.watts_column);
+  out.field("###,###.##", c.tx_power_w);
+  out.put(" WATTS");
+  out.end_line();
+  out.end_line();
+  out.start("RECEIVER SENSITIVITY: ");
+  out.field("####.##", c.rx_sens_dbm);
+  out.put(" DBM");
+  out.end_line();
+  out.tab(l.microvolts_column);
+  out.field("###.##", c.rx_sens_uv);
+  out.put(" UV");
+  out.end_line();
+  out.end_line();
+  antenna_line(out, "LOWER ANTENNA : ", c.gain_lower_dbi, c.height_lower_ft);
+  antenna_line(out, l.upper_antenna, c.gain_upper_dbi, c.height_upper_ft);
+  out.end_line();
+  out.start(l.coax_losses);
+  out.field("###.##", c.coax_loss_db);
+  out.put(" DB");
+  out.end_line();
+  out.end_line();
 }
 
-void show_failure(Calculator& c, const RangeResult& r) {
-  c.con.print(failure_text(r));
-  c.con.end_line();
+void failure_line(Channel& out, const RangeResult& r) {
+  out.start(basrt::fault_message(r.failure->fault));
+  out.end_line();
 }
 
-void show_outcome(Calculator& c, const RangeResult& r) {
+// A range outside the curve: beyond its first or last point, in statute and nautical miles.
+void bound_lines(Channel& out, std::string_view sign, float miles, float nmi) {
+  out.start(out.layout().not_in_program);
+  out.put(sign);
+  out.field("####", miles);
+  out.put(" MILES");
+  out.end_line();
+  out.tab(out.layout().bound_column);
+  out.put(sign);
+  out.field("####", nmi);
+}
+
+void outcome_lines(Channel& out, const Calculator& c, const RangeResult& r) {
   switch (r.outcome) {
     case RangeOutcome::kBelowCurve:
-      c.con.print("RANGE NOT IN PROGRAM:  <");
-      c.con.print_using("####", c.range_1_miles);
-      c.con.print(" MILES");
-      c.con.end_line();
-      c.con.tab(24);
-      c.con.print("<");
-      c.con.print_using("####", c.curve.range[0]);
+      bound_lines(out, "<", c.range_1_miles, c.curve.range[0]);
       break;
     case RangeOutcome::kBeyondCurve:
-      c.con.print("RANGE NOT IN PROGRAM:  >");
-      c.con.print_using("####", c.range_5_miles);
-      c.con.print(" MILES");
-      c.con.end_line();
-      c.con.tab(24);
-      c.con.print(">");
-      c.con.print_using("####", c.curve.range[4]);
+      bound_lines(out, ">", c.range_5_miles, c.curve.range[4]);
       break;
     case RangeOutcome::kOnCurve:
-      c.con.print("MAXIMUM EXPECTED RANGE: ");
-      c.con.print_using("#####", r.range_miles);
-      c.con.print(" MILES");
-      c.con.end_line();
-      c.con.tab(25);
-      c.con.print_using("#####", r.range_nmi);
+      out.start(out.layout().maximum_range);
+      out.field("#####", r.range_miles);
+      out.put(" MILES");
+      out.end_line();
+      out.tab(out.layout().nmi_column);
+      out.field("#####", r.range_nmi);
       break;
   }
-  c.con.print(" (NAUT MI)");
-  c.con.end_line();
+  out.put(" (NAUT MI)");
+  out.end_line();
 }
 
-void show_computed(Calculator& c, const RangeResult& r) {
-  c.con.end_line();
-  if (failed_at_or_before(r, RangeStep::kPathBudget)) return show_failure(c, r);
-  c.con.print_using("####.##", r.path_budget_db);
-  c.con.print(" DB PATH");
-  c.con.end_line();
-  if (failed_at_or_before(r, RangeStep::kFreeSpace)) return show_failure(c, r);
-  c.con.print("FREE SPACE PATH = ");
-  c.con.print_using("#,###,###", r.free_space_miles);
-  c.con.print(" MILES");
-  c.con.end_line();
-  c.con.end_line();
-  if (r.failure) return show_failure(c, r);
-  show_outcome(c, r);
+void computed(Channel& out, const Calculator& c, const RangeResult& r) {
+  if (failed_at_or_before(r, RangeStep::kPathBudget)) return failure_line(out, r);
+  out.begin();
+  out.field("####.##", r.path_budget_db);
+  out.put(" DB PATH");
+  out.end_line();
+  if (out.layout().blank_after_path) out.end_line();
+  if (failed_at_or_before(r, RangeStep::kFreeSpace)) return failure_line(out, r);
+  out.start("FREE SPACE PATH = ");
+  out.field("#,###,###", r.free_space_miles);
+  out.put(" MILES");
+  out.end_line();
+  out.end_line();
+  if (r.failure) return failure_line(out, r);
+  outcome_lines(out, c, r);
 }
 
-// --- printer ------------------------------------------------------------------------------------
-
-void print_band_line(Calculator& c) {
-  c.con.lprint(c.print_margin);
-  if (c.band == "L") {
-    c.con.lprint("L-BAND PROPAGATION:  FREQ =");
-    c.con.lprint_using("##,###.###", c.op_freq_mhz);
-  } else {
-    c.con.lprint(c.band);
-    c.con.lprint("HF PROPAGATION:  FREQ =");
-    c.con.lprint_using("####.###", c.op_freq_mhz);
-  }
-  c.con.lprint(" MHZ");
-  c.con.lprint_end_line();
-}
-
-void print_rule(Calculator& c) {
-  c.con.lprint(c.print_margin);
-  c.con.lprint(c.rule_line);
-  c.con.lprint_end_line();
-}
-
-void print_antenna_line(Calculator& c, const char* label, float gain_dbi, float height_ft) {
-  c.con.lprint(c.print_margin);
-  c.con.lprint(label);
-  c.con.lprint_using("###.##", gain_dbi);
-  c.con.lprint(" DBI @");
-  c.con.lprint_number(height_ft);
-  c.con.lprint("FT");
-  c.con.lprint_end_line();
-}
-
-void print_parameters(Calculator& c) {
-  c.con.lprint(c.print_margin);
-  c.con.lprint("TITLE:  ");
-  c.con.lprint(c.hardcopy_title);
-  c.con.lprint_end_line();
-  c.con.lprint_end_line();
-  print_band_line(c);
-  c.con.lprint_end_line();
-  c.con.lprint(c.print_margin);
-  c.con.lprint("TRANSMITTER POWER OUT:  ");
-  c.con.lprint_using("##.#", c.tx_power_dbm);
-  c.con.lprint(" DBM");
-  c.con.lprint_end_line();
-  c.con.lprint_tab(27);
-  c.con.lprint_using("###,###.##", c.tx_power_w);
-  c.con.lprint(" WATTS");
-  c.con.lprint_end_line();
-  c.con.lprint_end_line();
-  c.con.lprint(c.print_margin);
-  c.con.lprint("RECEIVER SENSITIVITY: ");
-  c.con.lprint_using("####.##", c.rx_sens_dbm);
-  c.con.lprint(" DBM");
-  c.con.lprint_end_line();
-  c.con.lprint_tab(31);
-  c.con.lprint_using("###.##", c.rx_sens_uv);
-  c.con.lprint(" UV");
-  c.con.lprint_end_line();
-  c.con.lprint_end_line();
-  print_antenna_line(c, "LOWER ANTENNA : ", c.gain_lower_dbi, c.height_lower_ft);
-  print_antenna_line(c, "UPPER ANTENNA:  ", c.gain_upper_dbi, c.height_upper_ft);
-  c.con.lprint_end_line();
-  c.con.lprint(c.print_margin);
-  c.con.lprint("COAXIAL LINE LOSSES: ");
-  c.con.lprint_using("###.##", c.coax_loss_db);
-  c.con.lprint(" DB");
-  c.con.lprint_end_line();
-  c.con.lprint_end_line();
-}
-
-void print_failure(Calculator& c, const RangeResult& r) {
-  c.con.lprint(c.print_margin);
-  c.con.lprint(failure_text(r));
-  c.con.lprint_end_line();
-}
-
-void print_outcome(Calculator& c, const RangeResult& r) {
-  c.con.lprint(c.print_margin);
-  switch (r.outcome) {
-    case RangeOutcome::kBelowCurve:
-      c.con.lprint("RANGE NOT IN PROGRAM: <");
-      c.con.lprint_using("####", c.range_1_miles);
-      c.con.lprint(" MILES");
-      c.con.lprint_end_line();
-      c.con.lprint_tab(30);
-      c.con.lprint("<");
-      c.con.lprint_using("####", c.curve.range[0]);
-      break;
-    case RangeOutcome::kBeyondCurve:
-      c.con.lprint("RANGE NOT IN PROGRAM: >");
-      c.con.lprint_using("####", c.range_5_miles);
-      c.con.lprint(" MILES");
-      c.con.lprint_end_line();
-      c.con.lprint_tab(30);
-      c.con.lprint(">");
-      c.con.lprint_using("####", c.curve.range[4]);
-      break;
-    case RangeOutcome::kOnCurve:
-      c.con.lprint("MAXIMUM EXPECTED RANGE:");
-      c.con.lprint_using("#####", r.range_miles);
-      c.con.lprint(" MILES");
-      c.con.lprint_end_line();
-      c.con.lprint_tab(31);
-      c.con.lprint_using("#####", r.range_nmi);
-      break;
-  }
-  c.con.lprint(" (NAUT MI)");
-  c.con.lprint_end_line();
-}
-
-void print_computed(Calculator& c, const RangeResult& r) {
-  if (failed_at_or_before(r, RangeStep::kPathBudget)) return print_failure(c, r);
-  c.con.lprint(c.print_margin);
-  c.con.lprint_using("####.##", r.path_budget_db);
-  c.con.lprint(" DB PATH");
-  c.con.lprint_end_line();
-  c.con.lprint_end_line();
-  if (failed_at_or_before(r, RangeStep::kFreeSpace)) return print_failure(c, r);
-  c.con.lprint(c.print_margin);
-  c.con.lprint("FREE SPACE PATH = ");
-  c.con.lprint_using("#,###,###", r.free_space_miles);
-  c.con.lprint(" MILES");
-  c.con.lprint_end_line();
-  c.con.lprint_end_line();
-  if (r.failure) return print_failure(c, r);
-  print_outcome(c, r);
+void rule(Channel& out, const Calculator& c) {
+  out.start(c.rule_line);
+  out.end_line();
 }
 
 }  // namespace
 
 void show_results(Calculator& c) {
-  show_parameters(c);
+  Channel screen(c, kScreen);
+  parameters(screen, c);
   c.result = compute_range(range_inputs(c));
-  show_computed(c, c.result);
+  computed(screen, c, c.result);
 }
 
 void print_report(Calculator& c) {
-  print_rule(c);
-  c.con.lprint_end_line();
-  c.con.lprint_end_line();
-  print_parameters(c);
-  print_computed(c, c.result);
-  c.con.lprint_end_line();
-  print_rule(c);
-  c.con.lprint_end_line();
-  c.con.lprint_end_line();
+  Channel paper(c, kPaper);
+  rule(paper, c);
+  paper.end_line();
+  paper.end_line();
+  paper.start("TITLE:  ");
+  paper.put(c.hardcopy_title);
+  paper.end_line();
+  paper.end_line();
+  parameters(paper, c);
+  computed(paper, c, c.result);
+  paper.end_line();
+  rule(paper, c);
+  paper.end_line();
+  paper.end_line();
 }
 
 }  // namespace rangecalc

@@ -16,7 +16,9 @@ met too). Prints the counts and the first differences; exits 1 on any difference
 """
 
 import argparse
+import concurrent.futures
 import os
+import re
 import random
 import shutil
 import subprocess
@@ -47,8 +49,13 @@ def run_once(binary, args, keys, setup):
         for name, data in setup.items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
+        command = [binary] + [x for x in args if not x.startswith("ULIMIT=")]
+        for x in args:
+            if x.startswith("ULIMIT=") and x != "ULIMIT=0":
+                # The shell counts 512-byte blocks.
+                command = ["/bin/sh", "-c", 'ulimit -f %s; exec "$@"' % x[7:], "sh"] + command
         p = subprocess.run(
-            [binary] + args,
+            command,
             input=keys,
             cwd=work,
             capture_output=True,
@@ -77,6 +84,17 @@ def without_step_down_ratios(files):
     return kept
 
 
+# A printer fault names the printing statement by its line in the program's source; rangecalc's
+# report is written from one description of its lines now, so its statements are numbered anew.
+PGM_CTR = re.compile(rb"at pgm-ctr: \d+")
+
+
+def without_statement_numbers(outcome):
+    status, out, err, files = outcome
+    scrub = lambda data: PGM_CTR.sub(b"at pgm-ctr: N", data)
+    return status, scrub(out), err, {n: scrub(d) if n.endswith(".txt") else d for n, d in files.items()}
+
+
 def compare(old_dir, new_dir, program, args, keys, setup=None):
     """None when the runs agree, else what differs; "intended: ..." for a difference on purpose."""
     setup = setup or {}
@@ -86,6 +104,8 @@ def compare(old_dir, new_dir, program, args, keys, setup=None):
         return None
     if a[:3] == b[:3] and without_step_down_ratios(a[3]) == without_step_down_ratios(b[3]):
         return "intended: the step-down ratio as typed in net.s1p"
+    if program == "rangecalc" and without_statement_numbers(a) == without_statement_numbers(b):
+        return "intended: the report's printing statements numbered anew (at pgm-ctr: N)"
     what = []
     for label, x, y in (("status", a[0], b[0]), ("stdout", a[1], b[1]), ("stderr", a[2], b[2])):
         if x != y:
@@ -285,6 +305,23 @@ INTENDED = {
 }
 
 
+# Every option with values good and bad, --help and --version.
+COMMAND_LINES = [
+    ["--help"], ["-h"], ["--version"], ["--help", "--version"], ["--bogus"], ["--bogus=1"],
+    ["-"], ["--"], ["50"], ["--realtime"], ["--realtime=1"], ["--printer"], ["--printer="],
+    ["--printer", "x.pdf"], ["--paper", "a4", "--printer", "x.pdf"], ["--paper", "legal"],
+    ["--paper"], ["--record"], ["--record", "/proc/self"], ["--keys", "missing"], ["--keys"],
+    ["--keys-log", "missing/dir/f"], ["--keys-log"], ["--graphics", "braille"],
+    ["--graphics", "x"], ["--graphics"], ["--graphics=sixel"], ["--dump-key", "16"],
+    ["--dump-key", "10"], ["--dump-key", "256"], ["--dump-key"], ["--dump-key=0016x"],
+    ["--load", "a.s1p"], ["--load", "missing.s1p"], ["--load-at", "145"],
+    ["--load", "a.s1p", "--load-at", "146"], ["--load", "a.s1p", "--load-at", "1"],
+    ["--load", "a.s1p", "--load-at", "x"], ["--touchstone"], ["--touchstone", "."],
+    ["--touchstone", "missing/x.s1p"], ["--load=a.s1p", "--touchstone=n.s1p"],
+    ["--help=1"], ["--version", "extra"],
+]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("old")
@@ -296,21 +333,10 @@ def main():
     )
     a = parser.parse_args()
     r = random.Random(a.seed)
-    counts = {}
-    differences = []
-
-    intended = []
+    tasks = []  # (kind, program, args, keys, setup), all drawn before any runs
 
     def check(kind, program, args, keys, setup=None):
-        counts[kind] = counts.get(kind, 0) + 1
-        d = compare(a.old, a.new, program, args, keys, setup)
-        if d and ((program, tuple(args)) in INTENDED or d.startswith("intended: ")):
-            intended.append(d)
-        elif d:
-            saved = tempfile.NamedTemporaryFile(prefix="compare-", suffix=".keys", delete=False)
-            saved.write(keys)
-            saved.close()
-            differences.append("%s (keys in %s)" % (d, saved.name))
+        tasks.append((kind, program, args, keys, setup))
 
     record = ["--record", "rec", "--printer", "paper.prn", "--keys-log", "typed.keys"]
     z_record = record + ["--touchstone", "net.s1p", "--dump-key", "16"]
@@ -334,23 +360,8 @@ def main():
             if name.endswith(".keys"):
                 keys = read(os.path.join(folder, name))
                 check("cases", program, record if program == "rangecalc" else z_record, keys)
-    # Command lines: every option, its values good and bad, --help and --version.
-    lines = [
-        ["--help"], ["-h"], ["--version"], ["--help", "--version"], ["--bogus"], ["--bogus=1"],
-        ["-"], ["--"], ["50"], ["--realtime"], ["--realtime=1"], ["--printer"], ["--printer="],
-        ["--printer", "x.pdf"], ["--paper", "a4", "--printer", "x.pdf"], ["--paper", "legal"],
-        ["--paper"], ["--record"], ["--record", "/proc/self"], ["--keys", "missing"], ["--keys"],
-        ["--keys-log", "missing/dir/f"], ["--keys-log"], ["--graphics", "braille"],
-        ["--graphics", "x"], ["--graphics"], ["--graphics=sixel"], ["--dump-key", "16"],
-        ["--dump-key", "10"], ["--dump-key", "256"], ["--dump-key"], ["--dump-key=0016x"],
-        ["--load", "a.s1p"], ["--load", "missing.s1p"], ["--load-at", "145"],
-        ["--load", "a.s1p", "--load-at", "146"], ["--load", "a.s1p", "--load-at", "1"],
-        ["--load", "a.s1p", "--load-at", "x"], ["--touchstone"], ["--touchstone", "."],
-        ["--touchstone", "missing/x.s1p"], ["--load=a.s1p", "--touchstone=n.s1p"],
-        ["--help=1"], ["--version", "extra"],
-    ]
     for program in ("rangecalc", "zdesign"):
-        for line in lines:
+        for line in COMMAND_LINES:
             check("command lines", program, line, b"1\n50\n", {"a.s1p": antenna})
     # Random sessions.
     for i in range(a.sessions):
@@ -359,8 +370,32 @@ def main():
         check("random rangecalc", "rangecalc", record + plot, rangecalc_keys(r))
     for i in range(max(1, a.sessions // 10)):
         args = z_record + ["--load", "a.s1p"]
-        keys = zdesign_keys(r)
-        check("random zdesign --load", "zdesign", args, keys, {"a.s1p": antenna})
+        check("random zdesign --load", "zdesign", args, zdesign_keys(r), {"a.s1p": antenna})
+    # A printer that fails: no room at once, or after a few blocks of a size-limited file.
+    for i in range(max(1, a.sessions // 5)):
+        for program, keys in (("rangecalc", rangecalc_keys(r)), ("zdesign", zdesign_keys(r))):
+            blocks = r.choice([0, 1, 2, 3, 5, 8])
+            printer = "/dev/full" if blocks == 0 else "p.prn"
+            # The records would meet the size limit first: there the last screen tells.
+            args = ["--printer", printer, "ULIMIT=%d" % blocks]
+            if blocks == 0:
+                args += ["--record", "rec"]
+            check("printer faults", program, args, keys)
+
+    counts = {}
+    differences = []
+    intended = []
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        outcomes = pool.map(lambda t: compare(a.old, a.new, t[1], t[2], t[3], t[4]), tasks)
+        for (kind, program, args, keys, _), d in zip(tasks, outcomes):
+            counts[kind] = counts.get(kind, 0) + 1
+            if d and ((program, tuple(args)) in INTENDED or d.startswith("intended: ")):
+                intended.append(d)
+            elif d:
+                saved = tempfile.NamedTemporaryFile(prefix="compare-", suffix=".keys", delete=False)
+                saved.write(keys)
+                saved.close()
+                differences.append("%s (keys in %s)" % (d, saved.name))
     total = sum(counts.values())
     for kind, n in counts.items():
         print("%-24s %d" % (kind, n))
