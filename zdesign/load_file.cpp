@@ -38,15 +38,9 @@ std::string mhz_text(double mhz, int digits = 9) {
 }
 
 // The shortest text that reads back as `mhz`: 100.000000001, where %.17g would say
-// 100.00000000099999.
+// 100.00000000099999; 100, not 1e+02.
 std::string exact_mhz_text(double mhz) {
-  // At least the digits before the point, so that 100 is not 1e+02.
-  const int whole = std::fabs(mhz) >= 1 ? static_cast<int>(std::log10(std::fabs(mhz))) + 1 : 1;
-  for (int digits = std::min(whole, 17); digits < 17; ++digits) {
-    const std::string text = mhz_text(mhz, digits);
-    if (std::strtod(text.c_str(), nullptr) == mhz) return text;
-  }
-  return mhz_text(mhz, 17);
+  return touchstone::frequency_text(mhz, false);
 }
 
 // A frequency within a relative 1e-9 of a sample's is that sample's: the file's own last point

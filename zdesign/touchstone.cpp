@@ -523,9 +523,16 @@ std::string comment_lines(const std::vector<std::string>& comments) {
 
 std::string frequency_text(double mhz, bool is_single) {
   if (is_single) return shortest(static_cast<float>(mhz));
+  // At least the digits before the point, so that 100 is not 1e+02.
+  const int whole = std::isfinite(mhz) && std::fabs(mhz) >= 1
+                        ? static_cast<int>(std::log10(std::fabs(mhz))) + 1
+                        : 1;
   char text[40];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, mhz);
-  return std::string(text, error == std::errc() ? end : text);
+  for (int digits = std::min(whole, 17); digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, mhz);
+    if (std::strtod(text, nullptr) == mhz) break;
+  }
+  return text;
 }
 
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
