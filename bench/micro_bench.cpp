@@ -22,6 +22,7 @@
 #include "common/model/machine.h"
 #include "common/number_format.h"
 #include "common/printer.h"
+#include "tests/support/console_seam.h"
 #include "zdesign/chart/chart.h"
 #include "zdesign/design.h"
 #include "zdesign/sections.h"
@@ -260,7 +261,7 @@ void BM_FrameChart(benchmark::State& state) {
   Bench b("S\n");
   b.d.hardware_config = 2;
   zdesign::draw_chart_and_ask_plot_style(b.d);
-  basrt::Machine& m = b.con.machine();
+  basrt::Machine& m = basrt::ConsoleSeam::machine(b.con);
   basrt::TerminalScreen screen;
   const basrt::TermSize size{25, 80};
   benchmark::DoNotOptimize(screen.frame(m, size));
@@ -303,7 +304,7 @@ basrt::TermSize bench_window(int64_t arg) {
 void show_chart(Bench& b) {
   b.d.hardware_config = 2;
   zdesign::draw_chart_and_ask_plot_style(b.d);
-  basrt::Machine& m = b.con.machine();
+  basrt::Machine& m = basrt::ConsoleSeam::machine(b.con);
   basrt::clear_graphics(m);
   basrt::put_image(m, 80, 9, b.d.clean_chart);
   const std::string prompt = "WHAT VALUE OF VSWR CIRCLE DO YOU WANT TO PLOT? ";
@@ -331,7 +332,7 @@ BENCHMARK(BM_ImageChart)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 void BM_ImageKey(benchmark::State& state) {
   Bench b("S\n");
   show_chart(b);
-  basrt::Machine& m = b.con.machine();
+  basrt::Machine& m = basrt::ConsoleSeam::machine(b.con);
   basrt::TerminalView view;
   view.set_protocol(bench_image_protocol(state.range(0)));
   const basrt::TermSize size = bench_window(state.range(0));
@@ -371,7 +372,7 @@ void BM_ImageToText(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     show_chart(b);
-    basrt::Machine& m = b.con.machine();
+    basrt::Machine& m = basrt::ConsoleSeam::machine(b.con);
     basrt::TerminalView view;
     view.set_protocol(bench_image_protocol(state.range(0)));
     const basrt::TermSize size = bench_window(0);
@@ -391,7 +392,7 @@ void BM_ChartCells(benchmark::State& state) {
   Bench b("S\n");
   b.d.hardware_config = 2;
   zdesign::draw_chart_and_ask_plot_style(b.d);
-  const basrt::Machine& m = b.con.machine();
+  const basrt::Machine& m = basrt::ConsoleSeam::machine(b.con);
   const bool recognise_only = state.range(0) != 0;
   for (auto _ : state) {
     for (int row = 1; row <= basrt::kRows; ++row) {

@@ -34,7 +34,7 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  Machine& machine() { return m_; }
+  // The machine as the front-ends and the run's ending read it; only the console changes it.
   const Machine& machine() const { return m_; }
 
   // --- screen ---------------------------------------------------------------------------------
@@ -107,6 +107,10 @@ class Console {
   void flush_printer();
 
  private:
+  // Tests set up a machine state the dialog reaches only the long way round through this seam
+  // (tests/support/console_seam.h); no program does.
+  friend struct ConsoleSeam;
+
   void take(const Input& input);  // what the front-end reported joins the queue
   int next_key();                 // waits for and takes one key; raises InputEnded
   void put_char(uint8_t code);

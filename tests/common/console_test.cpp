@@ -13,6 +13,7 @@
 #include "common/frontend/scripted.h"
 #include "common/graphics.h"
 #include "common/printer.h"
+#include "tests/support/console_seam.h"
 #include "tests/support/session.h"
 
 namespace {
@@ -265,12 +266,12 @@ TEST(Cursor, EndLineOnRow25ScrollsRowsOneTo24Only) {
 
 TEST(Cursor, GraphicsModeScrollsTheBitmapBy8PixelRowsWithinRows1To24) {
   auto r = run([](Console& con) {
-    basrt::Machine& m = con.machine();
-    basrt::enter_graphics_mode(m);
-    basrt::draw_point(m, 5, 0);    // row 1: scrolled away
-    basrt::draw_point(m, 6, 8);    // top of row 2: goes to y 0
-    basrt::draw_point(m, 7, 191);  // bottom of row 24: goes to y 183
-    basrt::draw_point(m, 8, 192);  // row 25: stays
+    basrt::Graphics& g = con.graphics();
+    g.enter_mode();
+    g.point(5, 0);    // row 1: scrolled away
+    g.point(6, 8);    // top of row 2: goes to y 0
+    g.point(7, 191);  // bottom of row 24: goes to y 183
+    g.point(8, 192);  // row 25: stays
     con.locate(3, 1);
     con.print("A");
     con.locate(24, 1);
@@ -642,7 +643,7 @@ TEST(LineInput, KeysWithoutACharacterAreIgnored) {
   auto r = run(
       [&](Console& con) {
         for (int key : {int{basrt::kKeyLeft}, int{basrt::kKeyF1}, 0, 9, 200}) {
-          con.machine().keys.push_back(key);
+          basrt::ConsoleSeam::machine(con).keys.push_back(key);
         }
         line = con.input_line("");
       },
@@ -709,7 +710,7 @@ TEST(Keys, EachPollAndEachWaitTakesOneKey) {
 TEST(Keys, AKeyWithoutACharacterIsNulAndItsCode) {
   std::string key;
   run([&](Console& con) {
-    con.machine().keys.push_back(basrt::kKeyUp);
+    basrt::ConsoleSeam::machine(con).keys.push_back(basrt::kKeyUp);
     key = con.key_poll();
   });
   EXPECT_EQ(key, std::string("\0\x01", 2));
@@ -803,7 +804,7 @@ TEST(Keys, TheConsoleClampsEachPauseOnceAndQueuesTheKeysTypedMeanwhile) {
     PauseTypist keyboard;
     basrt::MemoryPrinterSink printer;
     Console con(keyboard, printer);
-    con.machine().keys.push_back('a');  // typed ahead: stays in front
+    basrt::ConsoleSeam::machine(con).keys.push_back('a');  // typed ahead: stays in front
     con.pause(seconds);
     EXPECT_EQ(keyboard.asked, std::vector<uint64_t>{us}) << seconds;
     EXPECT_EQ(keyboard.shown_clock, std::vector<uint64_t>{us}) << "the clock moves first";

@@ -645,9 +645,9 @@ struct ScriptedConsole {
 
 TEST(Text, ACharacterReplacesItsWholeCell) {
   ScriptedConsole s("");
-  Machine& m = s.console.machine();
-  basrt::enter_graphics_mode(m);
-  basrt::draw_line(m, 0, 0, 639, 7);  // through every cell of row 1
+  const Machine& m = s.console.machine();
+  s.console.graphics().enter_mode();
+  s.console.graphics().line(0, 0, 639, 7);  // through every cell of row 1
   s.console.locate(1, 3);
   s.console.print("A");
   EXPECT_EQ(cell_of(m, 1, 3), basrt::glyph_for('A'));
@@ -661,12 +661,13 @@ TEST(Text, ACharacterReplacesItsWholeCell) {
 
 TEST(Text, ScrollingMovesPixelRowsUpByOneTextRow) {
   ScriptedConsole s("");
-  Machine& m = s.console.machine();
+  const Machine& m = s.console.machine();
+  basrt::Graphics& g = s.console.graphics();
   s.console.key_line_off();
-  basrt::enter_graphics_mode(m);
-  basrt::draw_point(m, 100, 8);    // row 2 of text
-  basrt::draw_point(m, 101, 190);  // row 24
-  basrt::draw_point(m, 102, 195);  // row 25, outside the scrolling region
+  g.enter_mode();
+  g.point(100, 8);    // row 2 of text
+  g.point(101, 190);  // row 24
+  g.point(102, 195);  // row 25, outside the scrolling region
   s.console.locate(24, 1);
   s.console.print("X");
   s.console.end_line();  // from row 24: scrolls
@@ -695,10 +696,10 @@ TEST(Record, GraphicsModeWritesTheBitmapAsP4BesideTheText) {
   ScriptedConsole s("x\ny", &recorder);
   s.console.key_line_off();
   s.console.input_line("TEXT");  // first wait: text mode, no bitmap file
-  basrt::enter_graphics_mode(s.console.machine());
+  s.console.graphics().enter_mode();
   s.console.print("A");
-  basrt::draw_point(s.console.machine(), 9, 1);
-  basrt::draw_point(s.console.machine(), 639, 199);
+  s.console.graphics().point(9, 1);
+  s.console.graphics().point(639, 199);
   s.console.wait_key();
 
   EXPECT_TRUE(std::filesystem::exists(dir / "000001-line.txt"));

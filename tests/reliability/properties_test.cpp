@@ -109,7 +109,7 @@ TEST(SessionChecks, CatchANonFiniteValueOnScreenOrPaper) {
 
   // On the graphics screen, drawn after an earlier wait had seen the screen clean.
   options.rangecalc_body = [](basrt::Console& con) {
-    basrt::enter_graphics_mode(con.machine());
+    con.graphics().enter_mode();
     con.input_line("");
     con.locate(5, 30);
     con.print_number(-INFINITY);

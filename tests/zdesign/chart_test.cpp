@@ -305,7 +305,7 @@ PlotRun run_on_blank(const Setup& setup, const Operation& operation, const std::
         d.z0 = 50;
         d.plot_mode = "D";
         d.iteration_choice = 5;
-        basrt::enter_graphics_mode(con.machine());
+        con.graphics().enter_mode();
         d.clean_chart = blank_chart();
         d.last_chart = blank_chart();
         setup(d);
@@ -517,7 +517,7 @@ TEST(Plot, PromptShowsForTwoSecondsAndIsBlankedBeforeTheKeyWait) {
   basrt::Console con(frontend, printer, &waits);
   zdesign::Design d(con);
   zdesign::set_constants(d);
-  basrt::enter_graphics_mode(con.machine());
+  con.graphics().enter_mode();
   d.clean_chart = d.last_chart = blank_chart();
   d.z0 = 50;
   d.freq_count = 1;

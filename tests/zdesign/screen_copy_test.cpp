@@ -45,9 +45,9 @@ TEST(ScreenCopy, UnrecognisedGraphicsCellsPrintAsBlanks) {
       [](basrt::Console& con) {
         zdesign::Design d(con);
         d.freq_count = 1;
-        basrt::enter_graphics_mode(con.machine());
+        con.graphics().enter_mode();
         con.print("AB");
-        basrt::draw_point(con.machine(), 20, 3);  // a stray pixel in the cell of row 1, column 3
+        con.graphics().point(20, 3);  // a stray pixel in the cell of row 1, column 3
         con.locate(2, 1);
         con.print("C");
         zdesign::screen_copy(d);
