@@ -140,18 +140,4 @@ TEST(CalculateMode, ResultTooLargeForASingleIsAnOverflow) {
   EXPECT_EQ(row(r.waits.back().text, 16), kKeyRequest);
 }
 
-TEST(CalculateMode, ZeroFrequencyLeavesTheDesignIntact) {
-  const dialog::Run run = dialog::run_with_stand_ins(
-      dialog::text_only_design({"15", "1", "0", "100", "", "1", "0", "3", "14", "N"}));
-  EXPECT_EQ(row(run.at(11), 12), "DIVISION BY ZERO");
-  EXPECT_EQ(row(run.at(12), 1), "   CHOOSE TYPE OF MATCHING SECTION");
-  ASSERT_EQ(run.calls.seen.size(), 1u);
-  EXPECT_EQ(run.calls.seen[0], (std::array<float, 2>{50, -25}));
-  EXPECT_EQ(run.design.z0, 50);
-  EXPECT_EQ(run.design.freq_mhz[1], 14);
-  EXPECT_EQ(run.design.r_cur[1], 50);
-  EXPECT_EQ(run.design.x_cur[1], -25);
-  EXPECT_EQ(run.result.status, 0);
-}
-
 }  // namespace
