@@ -2,7 +2,9 @@
 # evaluate in the software extended type; the C++ library's missing pieces (<source_location>,
 # floating-point to_chars/from_chars) come from compat/; exceptions are real C++ exceptions.
 add_compile_definitions(RADIOCALC_SOFT_EXTENDED=1 RADIOCALC_WEB=1)
+# Optimised for size: the site's limit is 600 KB gzip'd for both programs and the page.
 add_compile_options(
+  -Oz
   -fexceptions
   -isystem ${PROJECT_SOURCE_DIR}/common/frontend/web/compat
   -include ${PROJECT_SOURCE_DIR}/common/frontend/web/compat/charconv_float.h)
@@ -10,6 +12,7 @@ add_compile_options(
 # library prints a long double in its own precision (the network file's digits come from the
 # exact extended value), not through a double as emscripten's smaller printf does.
 set(RADIOCALC_WEB_LINK_OPTIONS
+  -Oz
   -fexceptions
   -sPRINTF_LONG_DOUBLE=1
   -sASYNCIFY=1

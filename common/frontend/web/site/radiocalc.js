@@ -189,6 +189,7 @@
   const paper = $("paper");
   let active = null; // the session on the screen
   let screenText = "";
+  let shows = 0; // screens handed over by the program, for the benchmarks
 
   function notice(text, actions, refusal) {
     $("notice").hidden = !text;
@@ -264,7 +265,6 @@
 
   // ---- a session: one run of the program -------------------------------------------------
 
-  let compiled = null; // the program's WebAssembly, compiled once for every session
 
   function loadFactory() {
     return new Promise((resolve, reject) => {
@@ -276,6 +276,12 @@
     });
   }
   const factory = loadFactory();
+  // The WebAssembly is fetched and compiled while the script loads, once for every session.
+  const compiled = WebAssembly.compileStreaming(fetch(program + ".wasm")).catch(() =>
+    fetch(program + ".wasm")
+      .then((r) => r.arrayBuffer())
+      .then((b) => WebAssembly.compile(b))
+  );
 
   // `from`: the keys to replay (bytes) or null; `load`: {name, bytes} or null; `loadAt`: text.
   function Session(from) {
@@ -366,7 +372,9 @@
           session.shown = true;
           activate(session);
         }
+        ++shows;
         drawScreen(session.module.HEAPU8, cellsAt, bitmapAt, graphics);
+        if (shows === 1) performance.mark("radiocalc-first-screen");
         screen.cursorAt = [row, col];
         placeCursor();
         showText(text, row);
@@ -426,11 +434,6 @@
         },
         locateFile: (path) => path,
         instantiateWasm(imports, receive) {
-          if (!compiled) {
-            compiled = fetch(program + ".wasm")
-              .then((r) => r.arrayBuffer())
-              .then((b) => WebAssembly.compile(b));
-          }
           compiled
             .then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)));
           return {};
@@ -686,6 +689,9 @@
     // Waiting for a key with none left to take.
     get waiting() {
       return !!(active && active.sleeper);
+    },
+    get shows() {
+      return shows;
     },
     get ended() {
       return !!(active && active.ended);
