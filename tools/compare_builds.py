@@ -331,6 +331,7 @@ def main():
     parser.add_argument(
         "--plot", action="store_true", help="rangecalc's random sessions also draw --plot files"
     )
+    parser.add_argument("--show", type=int, default=20, help="differences to list")
     a = parser.parse_args()
     r = random.Random(a.seed)
     tasks = []  # (kind, program, args, keys, setup), all drawn before any runs
@@ -406,7 +407,7 @@ def main():
         reasons[reason] = reasons.get(reason, 0) + 1
     for reason, n in sorted(reasons.items()):
         print("%s (%d)" % (reason, n))
-    for d in differences[:20]:
+    for d in differences[: a.show]:
         print(d)
     return 1 if differences else 0
 
