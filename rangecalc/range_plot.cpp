@@ -21,7 +21,9 @@ constexpr int kFreeSpaceSteps = 240;
 std::string field(std::string_view pattern, float value) {
   std::string text = basrt::format_pattern(pattern, value);
   const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first);
+  if (first == std::string::npos) return "";
+  // The overflow form ends in the blank of the free format: "%1181100 ".
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A number in free format without the sign place and the blank after it: "25", "100000".

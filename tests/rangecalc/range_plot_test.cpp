@@ -173,6 +173,22 @@ TEST(RangePlot, ARangeOutsideTheCurveIsShownAtTheEndItLiesPast) {
   }
 }
 
+// A value too wide for its field reads as on the screen, in the overflow form, one blank before
+// its unit: 265 dB gives a free-space distance of ten digits.
+TEST(RangePlot, AValueInOverflowFormReadsAsOnTheScreen) {
+  Calculation k;
+  k.power = "50";
+  k.sens = "-215";
+  const PlotRun run = run_with_plot(k);
+  ASSERT_EQ(run.graphs.size(), 1u);
+  const std::string screen = rangecalc_test::result_screens(run.result).at(0);
+  const std::string row = session::row(screen, 15);
+  ASSERT_EQ(row.rfind("FREE SPACE PATH = %", 0), 0u) << row;
+  const std::string number = row.substr(18, row.find(' ', 18) - 18);
+  EXPECT_EQ(run.graphs[0].notes.at(0),
+            "265.00 DB PATH AT 125.000 MHZ, FREE SPACE PATH = " + number + " MILES");
+}
+
 // Each result screen hands on its graph: after "G" with other gains the level moves, the curve
 // stays; the same answers draw the same file, byte for byte, in both formats.
 TEST(RangePlot, EveryResultScreenDrawsTheSameFileForTheSameAnswers) {
