@@ -272,8 +272,7 @@ constexpr const char* kLicenceNotice =
     "may use, copy, change and distribute it. It comes with no warranty.\n";
 
 // Why a word of the command line that names no option of this program is refused.
-std::string not_an_option(const std::string& arg, bool given_a_value) {
-  if (given_a_value) return "option '" + arg + "' takes no value";
+std::string not_an_option(const std::string& arg) {
   // The dialog takes no arguments: a word that is no option is named as such.
   if (arg.rfind("-", 0) == 0) return "unknown option '" + arg + "'";
   return "unexpected argument '" + arg +
@@ -312,7 +311,7 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
       arg.resize(eq);
     }
     const HandledOption* handled = find_option(options, arg);
-    if (handled == nullptr) return fail(not_an_option(arg, value.has_value()));
+    if (handled == nullptr) return fail(not_an_option(arg));
     if (handled->option.value.empty()) {
       if (value) return fail("option '" + arg + "' takes no value");
     } else if (!value && i + 1 < argc) {

@@ -227,6 +227,7 @@ TEST(CommandLineAdditions, RefusalsGiveStatus2AndSayWhy) {
       {{"--graphics", "sixels"},
        "zdesign: option '--graphics' takes auto, kitty, sixel or braille, not 'sixels'\n"},
       {{"--gaphics"}, "zdesign: unknown option '--gaphics'\n"},
+      {{"--gaphics=kitty"}, "zdesign: unknown option '--gaphics'\n"},
       {{"50"}, "zdesign: unexpected argument '50' (the program takes its answers on the screen"},
   };
   for (const auto& c : cases) {
