@@ -170,6 +170,7 @@ void Console::type_ahead(const std::vector<std::string>& lines) {
 std::string Console::input_line(std::string_view prompt) {
   print(prompt);
   print("? ");
+  m_.cursor_shown = true;
   if (observer_) observer_->on_wait(m_, WaitKind::kLine);
 
   // Where each echoed character stands. Rows of the scrolling region count from the top of
@@ -211,6 +212,7 @@ std::string Console::input_line(std::string_view prompt) {
       line.push_back(static_cast<char>(key));
     }
   }
+  m_.cursor_shown = false;
   end_line();
   return line;
 }

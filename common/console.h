@@ -70,7 +70,8 @@ class Console {
 
   // --- keyboard and time ----------------------------------------------------------------------
   // Prints `prompt` and "? ", reads one line with echo, Backspace, Esc and the 255-character
-  // limit, and ends the line. Raises InputEnded when the keyboard ends first.
+  // limit, and ends the line; the cursor shows meanwhile, and only then. Raises InputEnded when
+  // the keyboard ends first.
   std::string input_line(std::string_view prompt);
   // input_line, then its first item as a number / as a text.
   float input_number(std::string_view prompt);

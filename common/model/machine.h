@@ -1,9 +1,9 @@
 // The emulated computer as plain data: the 80 x 25 text cells with their colours, the cursor with
-// its pending wrap, the key-line flag, the 640 x 200 one-bit bitmap and the display mode, the
-// keyboard queue and a clock. Nothing here does I/O or reads a time source; front-ends only show
-// this state (they get it const), the services change it: the Console alone puts the keys a
-// front-end reports on the queue, marks the end of input and moves the clock. The printer, a
-// stream of its own beside the screen, is the Printer's (common/printer.h).
+// its pending wrap and whether it shows, the key-line flag, the 640 x 200 one-bit bitmap and the
+// display mode, the keyboard queue and a clock. Nothing here does I/O or reads a time source;
+// front-ends only show this state (they get it const), the services change it: the Console alone
+// puts the keys a front-end reports on the queue, marks the end of input and moves the clock. The
+// printer, a stream of its own beside the screen, is the Printer's (common/printer.h).
 //
 // Text rows and columns count from 1 (rows 1..25, columns 1..80); pixels count from 0 at the
 // top-left corner, x to the right and y downwards. A text cell is 8 x 8 pixels.
@@ -77,6 +77,9 @@ struct Point {
 struct Machine {
   std::array<Cell, kRows * kCols> cells{};
   Cursor cursor;
+  // The cursor shows only while a line is typed, where the next character goes; during a key
+  // wait or a pause the machine shows none.
+  bool cursor_shown = false;
   bool key_line = true;  // row 25 shows the function-key line until switched off
   int fg = 7;
   int bg = 0;

@@ -815,4 +815,48 @@ TEST(Keys, TheConsoleClampsEachPauseOnceAndQueuesTheKeysTypedMeanwhile) {
   }
 }
 
+// A keyboard that types the next of its keys at each wait and notes whether the machine it is
+// shown at each wait, poll and pause shows its cursor: L where it does, else k (a wait), p (a
+// poll) or s (a pause).
+class CursorWatcher : public basrt::Frontend {
+ public:
+  explicit CursorWatcher(std::vector<int> keys) : keys_(std::move(keys)) {}
+  basrt::Input await_keys(const basrt::Machine& m) override {
+    seen.push_back(m.cursor_shown ? 'L' : 'k');
+    if (next_ == keys_.size()) return {{}, true};
+    return {{keys_[next_++]}};
+  }
+  basrt::Input poll_keys(const basrt::Machine& m) override {
+    seen.push_back(m.cursor_shown ? 'L' : 'p');
+    return {};
+  }
+  basrt::Input pause(const basrt::Machine& m, uint64_t) override {
+    seen.push_back(m.cursor_shown ? 'L' : 's');
+    return {};
+  }
+  void finish(const basrt::Machine&, int) override {}
+  std::string seen;
+
+ private:
+  std::vector<int> keys_;
+  size_t next_ = 0;
+};
+
+// The cursor shows while a line is typed, at every key of it, and at no other wait: a key wait,
+// a poll, a pause.
+TEST(Keys, TheCursorShowsOnlyWhileALineIsTyped) {
+  CursorWatcher keyboard({'4', '2', basrt::kKeyEnter, 'x', '7', basrt::kKeyEnter});
+  basrt::MemoryPrinterSink printer;
+  Console con(keyboard, printer);
+  EXPECT_FALSE(con.machine().cursor_shown);
+  EXPECT_EQ(con.input_line("N"), "42");
+  EXPECT_FALSE(con.machine().cursor_shown);
+  EXPECT_EQ(con.wait_key(), "x");
+  EXPECT_EQ(con.key_poll(), "");
+  con.pause(1);
+  EXPECT_EQ(con.input_line("M"), "7");
+  EXPECT_EQ(keyboard.seen, "LLLkpsLL");
+  EXPECT_THROW(con.input_line("END"), basrt::InputEnded);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Braille that uses the window: the same chart shown at 80 x 25 and at 160 x 50 on the strict
 // terminal model, every braille cell's dots checked against the bitmap (each dot lit when any
-// machine pixel of its block is), the labels kept as characters.
+// machine pixel of its block is), the labels kept as characters; where the cells' shape is
+// known, laid out 4:3 so that the chart's circles come out round, the cursor where typing goes.
 #include "common/frontend/terminal/braille_view.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "common/frontend/terminal/terminal_view.h"
 #include "common/graphics.h"
 #include "common/model/machine.h"
+#include "tests/support/braille_layout.h"
 #include "tests/support/screen_fixtures.h"
 #include "tests/support/vt_model.h"
 
@@ -94,7 +96,7 @@ TEST_P(ScaledBraille, EveryCellShowsTheDotsOfItsPixelsOrItsCharacter) {
   EXPECT_GE(labels, 7);  // PLOT, .5 and 1
   EXPECT_EQ(term.at((14 - 1) * k + 1, (31 - 1) * k + 1).glyph, U'.');
   EXPECT_EQ(term.at((14 - 1) * k + 1, (32 - 1) * k + 1).glyph, U'5');
-  EXPECT_EQ(term.cursor_row(), (m.cursor.row - 1) * k + 1);
+  EXPECT_FALSE(term.cursor_visible());  // a key wait: the machine shows no cursor
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScaledBraille, ::testing::Values(1, 2));
@@ -120,6 +122,137 @@ TEST(ScaledBraille, AKeyCostsItsBlockAndLeavingEndsBelowTheView) {
   EXPECT_EQ(basrt::braille_scale({49, 159}), 1);
   EXPECT_EQ(basrt::braille_scale({50, 160}), 2);
   EXPECT_EQ(basrt::braille_scale({80, 300}), 3);
+}
+
+// --- to the cells' shape ------------------------------------------------------------------------
+
+struct Shape {
+  int k;
+  int cell_width;
+  int cell_height;
+  int columns;  // 100k h / 3w, rounded: the 640 pixels 4:3
+};
+
+class BrailleToScale : public ::testing::TestWithParam<Shape> {};
+
+// Every cell of the window as the layout to scale has it (tests/support/braille_layout.h), and
+// the chart's outer circle, measured in the dots it lit, as wide as high within 3 %; the same
+// circle in the grid's own shape is 18 % (cells of 10 x 20) to 48 % (8 x 13) too wide.
+TEST_P(BrailleToScale, TheChartIsRoundAndEveryCellShowsItsDotsOrItsCharacter) {
+  const Shape shape = GetParam();
+  const int k = shape.k;
+  EXPECT_EQ(basrt::braille_columns(k, shape.cell_width, shape.cell_height), shape.columns);
+  const Machine m = chart();
+  basrt::TerminalView view;
+  const basrt::TermSize size{25 * k, 80 * k, 80 * k * shape.cell_width, 25 * k * shape.cell_height};
+  vt::Model term(25 * k, 80 * k);
+  term.feed(view.frame(m, size));
+  ASSERT_EQ(term.errors(), std::vector<std::string>{});
+  const auto rows =
+      braille_layout::expected_rows([&m](int x, int y) { return m.bitmap.at(x, y) != 0; },
+                                    [&m](int row, int col) { return basrt::char_at(m, row, col); },
+                                    k,
+                                    shape.columns);
+  int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+  for (int row = 1; row <= 25 * k; ++row) {
+    for (int col = 1; col <= 80 * k; ++col) {
+      const char32_t shown = term.at(row, col).glyph;
+      ASSERT_EQ(
+          static_cast<uint32_t>(shown),
+          static_cast<uint32_t>(rows[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)]))
+          << "row " << row << " col " << col;
+      if (shown < 0x2800 || shown > 0x28ff) continue;
+      static constexpr int kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 2; ++c) {
+          if (((shown - 0x2800) & kBit[r][c]) == 0) continue;
+          left = std::min(left, 2 * (col - 1) + c);
+          right = std::max(right, 2 * (col - 1) + c);
+          top = std::min(top, 4 * (row - 1) + r);
+          bottom = std::max(bottom, 4 * (row - 1) + r);
+        }
+      }
+    }
+  }
+  // A dot is half a cell wide and a quarter of one high. The circle, 435 x 181 pixels, is
+  // 1.0013 times as wide as high on the 4:3 screen.
+  const double aspect =
+      (right - left + 1) * shape.cell_width / 2.0 / ((bottom - top + 1) * shape.cell_height / 4.0);
+  EXPECT_NEAR(aspect, 1.0013, 0.03);
+  // The labels, each word whole, under the chart's scale.
+  EXPECT_NE(term.row_text(14 * k - k + 1).find(".5"), std::string::npos);
+  EXPECT_EQ(term.row_text(1).substr(0, 4), "PLOT");  // a row of characters alone keeps its columns
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, BrailleToScale,
+                         ::testing::Values(Shape{1, 10, 20, 67}, Shape{1, 8, 13, 54},
+                                           Shape{1, 6, 13, 72}, Shape{2, 10, 20, 133}));
+
+TEST(BrailleToScale, ColumnsNeedTheCellsShape) {
+  EXPECT_EQ(basrt::braille_columns(1, 0, 20), 0);
+  EXPECT_EQ(basrt::braille_columns(1, 10, 0), 0);
+  EXPECT_EQ(basrt::braille_columns(1, 2, 20), 80);  // cells taller than 1 x 2.4: the 80 columns
+  EXPECT_EQ(basrt::braille_columns(1, 20, 20), 33);
+}
+
+// The cursor while a line is typed stands where the next character goes: on a row of the chart
+// right after the typed word, wherever the layout put it; on a row of characters alone at its own
+// column. A key wait shows none.
+TEST(BrailleToScale, TheCursorShowsWhereTypingGoesOnlyWhileALineIsTyped) {
+  Machine m = chart();
+  write_text(m, 13, 1, "VSWR? 2");  // over the chart's real axis
+  m.cursor = basrt::Cursor{13, 8, false};
+  m.cursor_shown = true;
+  basrt::TerminalView view;
+  const basrt::TermSize size{25, 80, 800, 500};
+  vt::Model term(25, 80);
+  term.feed(view.frame(m, size));
+  const std::string row = term.row_text(13);
+  const size_t typed = row.find("VSWR? 2");
+  ASSERT_NE(typed, std::string::npos) << row;
+  EXPECT_GT(typed, 0u);  // to scale, not at column 1
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.cursor_row(), 13);
+  EXPECT_EQ(term.cursor_col(), static_cast<int>(typed) + 8);
+  // Typing goes on: the word stays, the cursor moves with it.
+  write_text(m, 13, 8, "5");
+  m.cursor = basrt::Cursor{13, 9, false};
+  const std::string key = view.frame(m, size);
+  EXPECT_LT(key.size(), 40u) << key;
+  term.feed(key);
+  EXPECT_EQ(term.row_text(13).find("VSWR? 25"), typed);
+  EXPECT_EQ(term.cursor_col(), static_cast<int>(typed) + 9);
+  // On a row of characters alone.
+  write_text(m, 25, 1, "R? ");
+  m.cursor = basrt::Cursor{25, 4, false};
+  term.feed(view.frame(m, size));
+  EXPECT_EQ(term.row_text(25), "R?");
+  EXPECT_EQ(term.cursor_row(), 25);
+  EXPECT_EQ(term.cursor_col(), 4);
+  EXPECT_TRUE(term.cursor_visible());
+  // A key wait.
+  m.cursor_shown = false;
+  const std::string wait = view.frame(m, size);
+  EXPECT_EQ(wait, "\x1b[?25l");
+  term.feed(wait);
+  EXPECT_FALSE(term.cursor_visible());
+  EXPECT_EQ(view.frame(m, size), "");
+  term.feed(view.leave(size));
+  EXPECT_TRUE(term.cursor_visible());  // for the shell
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+}
+
+// With the cells' shape known, a graphics screen of characters alone is drawn as a text screen,
+// at 160 x 50 too: the menu's words stay whole at the top left.
+TEST(BrailleToScale, AScreenOfCharactersAloneIsDrawnAsText) {
+  Machine m;
+  basrt::enter_graphics_mode(m);
+  write_text(m, 2, 1, " 1 SERIES C");
+  vt::Model term(50, 160);
+  basrt::TerminalView view;
+  term.feed(view.frame(m, basrt::TermSize{50, 160, 1600, 1000}));
+  EXPECT_EQ(term.row_text(2), " 1 SERIES C");
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
 }
 
 }  // namespace

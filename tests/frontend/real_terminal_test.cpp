@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/braille_layout.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -428,14 +429,31 @@ ScreenFigures image_figures(const Grey& shot, const Pbm& bitmap, int scale, cons
 }
 
 // A screen in characters: a cell shows ink (some of its pixels lit, not all) exactly where the
-// recorded screen has a character, or in graphics mode lit pixels; a cell lit whole is a blank
-// in a light background (or the cursor). The chart drawn in braille measured in cells.
+// recorded screen has a character, or in graphics mode where the braille view lays out a
+// character or lit pixels (tests/support/braille_layout.h: 4:3 to the cells' shape, the window
+// telling its size in pixels); a cell lit whole is a blank in a light background (or the
+// cursor). The chart drawn in braille measured in pixels of the window: its outer circle across
+// text row 12, just above the real axis and clear of the labels, and down the column that shows
+// the chart's centre.
 ScreenFigures text_figures(const Grey& shot, const std::vector<std::string>& rows,
                            const std::optional<Pbm>& bitmap, const Window& w) {
   ScreenFigures f;
   int both = 0, either = 0;
-  std::vector<std::vector<bool>> ink(25, std::vector<bool>(80, false));
   const int shown_rows = std::min(w.rows, 25);
+  const int across = braille_layout::columns(1, w.cw, w.ch);
+  std::vector<std::u32string> layout;
+  if (bitmap) {
+    layout = braille_layout::expected_rows(
+        [&bitmap](int x, int y) { return bitmap->at(x, y) == 1; },
+        [&rows](int row, int col) {
+          const std::string& line = rows[static_cast<size_t>(row - 1)];
+          return col <= static_cast<int>(line.size()) && line[static_cast<size_t>(col - 1)] != ' '
+                     ? 1
+                     : 0;
+        },
+        1,
+        across);
+  }
   for (int r = 0; r < shown_rows; ++r) {
     for (int c = 0; c < 80; ++c) {
       int count = 0;
@@ -445,30 +463,29 @@ ScreenFigures text_figures(const Grey& shot, const std::vector<std::string>& row
       const bool whole = count == w.cw * w.ch;
       f.stray += whole;
       const bool shows = count > 0 && !whole;
-      bool want = c < static_cast<int>(rows[r].size()) && rows[r][c] != ' ';
-      if (bitmap) {
-        for (int y = r * 8; y < r * 8 + 8 && !want; ++y) {
-          for (int x = c * 8; x < c * 8 + 8 && !want; ++x) want = bitmap->at(x, y) == 1;
-        }
-      }
+      const bool want = bitmap ? layout[static_cast<size_t>(r)][static_cast<size_t>(c)] != U' '
+                               : c < static_cast<int>(rows[r].size()) && rows[r][c] != ' ';
       both += shows && want;
       either += shows || want;
-      ink[static_cast<size_t>(r)][static_cast<size_t>(c)] = shows;
     }
   }
   f.iou = either == 0 ? 1 : static_cast<double>(both) / static_cast<double>(either);
   if (bitmap && bitmap->at(320, 100) == 1) {
-    // The centre row (text row 13) and column (41) of the chart, in pixels of the window.
+    // Pixel 320 lies in dot column C of the 2C across: terminal column (80 - C) / 2 + C / 2 + 1.
+    const int centre = (80 - across) / 2 + across / 2;  // from 0
     int left = -1, right = -1, top = -1, bottom = -1;
-    for (int c = 0; c < 80; ++c) {
-      if (ink[12][static_cast<size_t>(c)]) (left < 0 ? left : right) = c;
+    for (int x = 0; x < 80 * w.cw; ++x) {
+      for (int y = 11 * w.ch; y < 12 * w.ch; ++y) {
+        if (lit(shot, x, y)) (left < 0 ? left : right) = x;
+      }
     }
-    for (int r = 1; r < std::min(shown_rows, 24); ++r) {
-      if (ink[static_cast<size_t>(r)][40]) (top < 0 ? top : bottom) = r;
+    for (int y = w.ch; y < std::min(shown_rows, 24) * w.ch; ++y) {
+      for (int x = centre * w.cw; x < (centre + 1) * w.cw; ++x) {
+        if (lit(shot, x, y)) (top < 0 ? top : bottom) = y;
+      }
     }
     if (right > left && bottom > top) {
-      f.aspect = static_cast<double>((right - left + 1) * w.cw) /
-                 static_cast<double>((bottom - top + 1) * w.ch);
+      f.aspect = static_cast<double>(right - left + 1) / static_cast<double>(bottom - top + 1);
     }
   }
   return f;
@@ -543,14 +560,16 @@ void expect_every_screen_as_recorded(const SessionPeer& peer) {
       }
     }
     const int scale = drawing ? expected_scale(w, peer) : 0;
+    // A line input shows the cursor where typing goes (a cell lit whole); a key wait none.
+    const bool key_wait = name.find("-key") != std::string::npos;
+    const int stray = key_wait ? 0 : scale > 0 ? w.cw * w.ch : 1;
     ScreenFigures f;
     const auto until = std::chrono::steady_clock::now() + 8s;
     do {
       const Grey shot = screenshot(screen.display(), dir);
       if (shot.width == 0) continue;
       f = scale > 0 ? image_figures(shot, *bitmap, scale, w) : text_figures(shot, rows, bitmap, w);
-      const bool good = scale > 0 ? f.iou > 0.97 && f.stray <= w.cw * w.ch : f.iou > 0.97;
-      if (good && f.stray <= 1) break;
+      if (f.iou > 0.97 && f.stray <= std::min(stray, 1)) break;
       std::this_thread::sleep_for(100ms);
     } while (std::chrono::steady_clock::now() < until);
     std::printf("%s, %d x %d cells of %d x %d: %s %s%s, IoU %.3f",
@@ -570,13 +589,17 @@ void expect_every_screen_as_recorded(const SessionPeer& peer) {
     if (f.aspect > 0) std::printf(", aspect %.3f", f.aspect);
     std::printf("\n");
     EXPECT_GT(f.iou, 0.97) << name << "; screenshot in " << dir << "/shot.pgm";
-    EXPECT_LE(f.stray, scale > 0 ? w.cw * w.ch : 1) << name << ": the background is not black";
+    EXPECT_LE(f.stray, stray) << name << ": the background is not black, or a cursor shows";
+    // The outer circle is 1.0013 times as wide as high on the 4:3 screen. An image shows it
+    // pixel for pixel; braille in dots of half a cell across and a quarter down, each lit where
+    // any pixel under it is.
     if (scale > 0 && f.aspect > 0) {
       EXPECT_NEAR(f.aspect, 1.0, 0.02) << name;
+    } else if (f.aspect > 0) {
+      EXPECT_NEAR(f.aspect, 1.0, 0.03) << name;
     }
     if (fed == typed.size()) break;
     // The next input: one key to a key wait, a line to a line input.
-    const bool key_wait = name.find("-key") != std::string::npos;
     const size_t n = key_wait ? 1 : typed.find('\n', fed) + 1 - fed;
     ASSERT_EQ(::write(keys, typed.data() + fed, n), static_cast<ssize_t>(n));
     fed += n;
@@ -595,12 +618,17 @@ std::vector<std::string> xterm_argv(const std::string& font, const std::string& 
 
 const std::vector<std::string> kXtermTools = {"Xvfb", "xterm", "xwd", "convert"};
 
+// The fixed fonts of 8 x 13 and 10 x 20 pixels with their braille (the fonts "8x13" and "10x20"
+// name have only Latin-1: every braille character shows as a box).
+const std::string kFont8x13 = "-misc-fixed-medium-r-normal--13-120-75-75-c-80-iso10646-1";
+const std::string kFont10x20 = "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1";
+
 // 640 pixels wide: 80 columns of xterm's 8 x 13 font. The image would be smaller than 640 x 480:
-// every screen comes in characters, the chart in braille.
+// every screen comes in characters, the chart in braille, 4:3 in 54 of the columns.
 TEST(RealTerminalSessions, Xterm640PixelsWide) {
   expect_every_screen_as_recorded(SessionPeer{"xterm 640",
                                               kXtermTools,
-                                              xterm_argv("8x13", "80x25+0+0"),
+                                              xterm_argv(kFont8x13, "80x25+0+0"),
                                               {},
                                               "800x600x24",
                                               true,
@@ -649,13 +677,14 @@ TEST(RealTerminalSessions, Kitty) {
                                               ""});
 }
 
-// tmux inside a white xterm: braille, and every blank in the machine's black although tmux's
-// own terminal type erases in the terminal's default background (white here).
+// tmux inside a white xterm: braille (4:3 in 67 of the columns of 10 x 20 pixels, which tmux
+// passes on from xterm), and every blank in the machine's black although tmux's own terminal
+// type erases in the terminal's default background (white here).
 TEST(RealTerminalSessions, TmuxInsideAWhiteXterm) {
   expect_every_screen_as_recorded(
       SessionPeer{"tmux in a white xterm",
                   {"Xvfb", "xterm", "xwd", "convert", "tmux"},
-                  xterm_argv("10x20", "80x26+0+0", {"-bg", "white", "-fg", "black"}),
+                  xterm_argv(kFont10x20, "80x26+0+0", {"-bg", "white", "-fg", "black"}),
                   {},
                   "1024x768x24",
                   false,

@@ -418,4 +418,101 @@ TEST(DemoOnATerminal, TerminalKeysWithTheScreenWrittenOutAtTheEnd) {
   EXPECT_EQ(subprocess::read_file(dir + "/screen.txt"), scripted.out);
 }
 
+// --- the cursor ---------------------------------------------------------------------------------
+
+// The terminal as a program's output has drawn it so far.
+vt::Model drawn(const std::string& out, int rows = 25, int cols = 80) {
+  vt::Model term(rows, cols);
+  term.feed(out);
+  return term;
+}
+
+// The machine shows its cursor only while a line is typed, where the next character goes; a key
+// wait shows none, on a text screen and on the chart.
+TEST(DemoOnATerminal, TheCursorShowsOnlyWhileALineIsTyped) {
+  DemoRun run;
+  ASSERT_TRUE(run.at_prompt());
+  run.child->type("AL");
+  ASSERT_TRUE(run.shows("NAME? AL"));
+  vt::Model term = drawn(run.child->output());
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.cursor_row(), 1);
+  EXPECT_EQ(term.cursor_col(), 22);
+  run.child->type("ICE\r");
+  ASSERT_TRUE(run.shows("PRESS ANY KEY"));
+  ASSERT_TRUE(run.child->read_until([](const std::string& out) {
+    return !drawn(out).cursor_visible();
+  })) << "a cursor at the key wait";
+  run.child->type("x");
+  EXPECT_EQ(run.child->wait(), 0);
+  term = drawn(run.child->output());
+  EXPECT_TRUE(term.cursor_visible());  // for the shell, below the last screen
+  EXPECT_EQ(term.cursor_row(), 5);
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+}
+
+// zdesign's chart in braille on a window of 10 x 20-pixel cells: at the chart's key wait no
+// cursor shows (before, a block stood on the chart at row 2) and the chart takes the 67 columns
+// that make it 4:3, centred; at the section menu's question the cursor stands after it.
+TEST(ZdesignOnATerminal, NoCursorOnTheChartAndOneWhereTheNextAnswerGoes) {
+  const std::string dir = subprocess::make_temp_dir();
+  pty::Child child(
+      {"/usr/bin/env", "-u", "TMUX", "RADIOCALC_GRAPHICS=braille", ZDESIGN_PROGRAM}, dir, 25, 80);
+  ASSERT_TRUE(child.started());
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ws.ws_xpixel = 800;
+  ws.ws_ypixel = 500;
+  ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+  const auto shows = [&child](const std::string& text) {
+    return child.read_until([&text](const std::string& out) {
+      const vt::Model term = drawn(out);
+      for (int r = 1; r <= 25; ++r) {
+        if (term.row_text(r).find(text) != std::string::npos) return true;
+      }
+      return false;
+    });
+  };
+  ASSERT_TRUE(shows("?"));
+  child.type("2\rD\r50\r1\r14\r100,50\rY\rN\r");
+  ASSERT_TRUE(shows("PLOT LOAD IMPEDANCE (Y=YES)?"));
+  child.type("Y\r");
+  // The prompt under the chart goes after two seconds; then the key wait.
+  ASSERT_TRUE(child.read_until(
+      [](const std::string& out) {
+        const vt::Model term = drawn(out);
+        return term.row_text(13).find("\u2824") != std::string::npos && term.row_text(1).empty() &&
+               !term.cursor_visible();
+      },
+      10s))
+      << "no chart without a cursor";
+  const vt::Model chart = drawn(child.output());
+  for (int r = 1; r <= 25; ++r) {
+    for (const int c : {1, 2, 3, 4, 5, 6, 74, 75, 76, 77, 78, 79, 80}) {
+      EXPECT_EQ(chart.at(r, c).glyph, U' ') << "row " << r << " col " << c;
+    }
+  }
+  // The labels at the real axis's ends, machine columns 12 and 70, at the nearest of the 67
+  // columns from column 7 on: 6 + 11.5 x 67 / 80 + 1 and 6 + 69.5 x 67 / 80 + 1, rounded down.
+  const std::string axis = chart.row_text(13);
+  EXPECT_EQ(axis.find_first_not_of(' '), 15u) << axis;
+  EXPECT_EQ(axis.substr(15, 1), "0");
+  EXPECT_EQ(axis.substr(axis.size() - 1), "o");
+  EXPECT_EQ(chart.at(13, 65).glyph, U'o');
+  child.type("x");
+  ASSERT_TRUE(shows("WHAT IS YOUR CHOICE (1-15)?"));
+  ASSERT_TRUE(child.read_until([](const std::string& out) { return drawn(out).cursor_visible(); }));
+  vt::Model menu = drawn(child.output());
+  int row = 0;
+  for (int r = 1; r <= 25 && row == 0; ++r) {
+    if (menu.row_text(r).rfind("WHAT IS YOUR CHOICE", 0) == 0) row = r;
+  }
+  EXPECT_EQ(menu.cursor_row(), row);
+  EXPECT_EQ(menu.cursor_col(), 29);
+  EXPECT_EQ(menu.errors(), std::vector<std::string>{});
+  child.type("\x03");
+  EXPECT_EQ(child.wait(), 130);
+}
+
 }  // namespace

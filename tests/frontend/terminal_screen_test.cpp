@@ -54,8 +54,15 @@ void expect_shows(const vt::Model& t, const Machine& m, int rows) {
   EXPECT_FALSE(t.in_synchronized_update());
 }
 
-struct Fixture {
+// A machine at a line input: the cursor shows where typing goes.
+Machine typing() {
   Machine m;
+  m.cursor_shown = true;
+  return m;
+}
+
+struct Fixture {
+  Machine m = typing();
   TerminalScreen screen;
   vt::Model term{25, 80};
   std::string last;  // the last frame's bytes

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/braille_layout.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -270,23 +271,10 @@ std::u32string decode_utf8(const std::string& s) {
   return out;
 }
 
-// The braille dots of text cell (row, col) of a P4 bitmap, worked out here on their own: dot
-// (r, c) covers pixel rows 2r, 2r + 1 and pixel columns 4c .. 4c + 3 of the cell.
-int dots_from_pbm(const std::string& pbm, int row, int col) {
-  const size_t header = std::string("P4\n640 200\n").size();
-  static constexpr int kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-  int dots = 0;
-  for (int y = 0; y < 8; ++y) {
-    const auto byte = static_cast<unsigned char>(
-        pbm[header + static_cast<size_t>(((row - 1) * 8 + y) * 80 + (col - 1))]);
-    if (byte & 0xf0) dots |= kBit[y / 2][0];
-    if (byte & 0x0f) dots |= kBit[y / 2][1];
-  }
-  return dots;
-}
-
 // In graphics mode every cell shows the recorded character where one is recognised, else the
-// braille character of the recorded pixels, or a blank when the cell is empty.
+// braille character of the recorded pixels, or a blank where they are dark: laid out to the
+// shape of the cells the pane tells (tmux tells 16 x 32 pixels where no client said its own),
+// 4:3 as tests/support/braille_layout.h works it out.
 TEST(TmuxGraphics, CellsShowTheirCharacterOrTheBrailleOfTheirPixels) {
   const std::string sdir = subprocess::make_temp_dir();
   const auto scripted = subprocess::run({GRAPHICS_DEMO, "--record", sdir + "/rec"}, "x", sdir);
@@ -294,36 +282,50 @@ TEST(TmuxGraphics, CellsShowTheirCharacterOrTheBrailleOfTheirPixels) {
   const std::string pbm = subprocess::read_file(sdir + "/rec/000001-key.pbm");
   const std::vector<std::string> text =
       split_rows(subprocess::read_file(sdir + "/rec/000001-key.txt"));
-  ASSERT_EQ(pbm.size(), std::string("P4\n640 200\n").size() + 80u * 200u);
+  const size_t header = std::string("P4\n640 200\n").size();
+  ASSERT_EQ(pbm.size(), header + 80u * 200u);
   ASSERT_EQ(text.size(), 25u);
 
   const std::string dir = subprocess::make_temp_dir();
-  Tmux tmux(25, 80, dir, std::string("env LC_ALL=C.UTF-8 ") + GRAPHICS_DEMO + "; sleep 600");
+  Tmux tmux(25,
+            80,
+            dir,
+            std::string(WINDOW_SIZE_PROGRAM) + " > window; env LC_ALL=C.UTF-8 " + GRAPHICS_DEMO +
+                "; sleep 600");
   if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.wait_for("PRESS ANY KEY"));
+  int rows = 0, cols = 0, width = 0, height = 0;
+  std::stringstream(subprocess::read_file(dir + "/window")) >> rows >> cols >> width >> height;
+  ASSERT_GT(width, 0) << "the pane tells no size in pixels";
+  const auto lit = [&pbm, header](int x, int y) {
+    const auto byte = static_cast<unsigned char>(pbm[header + static_cast<size_t>(y * 80 + x / 8)]);
+    return ((byte >> (7 - x % 8)) & 1) != 0;
+  };
+  const auto code = [&text](int row, int col) {
+    const std::string& line = text[static_cast<size_t>(row - 1)];
+    return col <= static_cast<int>(line.size()) && line[static_cast<size_t>(col - 1)] != ' '
+               ? static_cast<int>(line[static_cast<size_t>(col - 1)])
+               : 0;
+  };
+  const std::vector<std::u32string> expected = braille_layout::expected_rows(
+      lit, code, 1, braille_layout::columns(1, width / cols, height / rows));
   const std::vector<std::string> shown = tmux.screen();
   int braille = 0;
   for (int r = 1; r <= 25; ++r) {
     std::u32string got =
         r <= static_cast<int>(shown.size()) ? decode_utf8(shown[static_cast<size_t>(r - 1)]) : U"";
     got.resize(80, U' ');
-    const std::string& want = text[static_cast<size_t>(r - 1)];
     for (int c = 1; c <= 80; ++c) {
-      const char recorded =
-          c <= static_cast<int>(want.size()) ? want[static_cast<size_t>(c - 1)] : ' ';
-      const int dots = dots_from_pbm(pbm, r, c);
-      const char32_t expected = recorded != ' ' ? static_cast<char32_t>(recorded)
-                                : dots == 0     ? U' '
-                                                : static_cast<char32_t>(0x2800 + dots);
-      ASSERT_EQ(static_cast<uint32_t>(got[static_cast<size_t>(c - 1)]),
-                static_cast<uint32_t>(expected))
+      const char32_t want = expected[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)];
+      ASSERT_EQ(static_cast<uint32_t>(got[static_cast<size_t>(c - 1)]), static_cast<uint32_t>(want))
           << "row " << r << " col " << c;
-      braille += expected >= 0x2800;
+      braille += want >= 0x2800;
     }
   }
   EXPECT_GT(braille, 100);  // the drawing really is there
   EXPECT_EQ(text[0], "SMITH CHART");
+  EXPECT_EQ(tmux.screen()[0], "SMITH CHART");  // a row of characters alone keeps its columns
 }
 
 }  // namespace

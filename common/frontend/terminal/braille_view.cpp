@@ -1,7 +1,9 @@
-// Scaled braille: the dots of a terminal cell from the machine pixels beneath them.
+// Braille in a layout of its own: the dots of a terminal cell from the machine pixels beneath
+// them, the characters of a text row placed in its terminal row.
 #include "common/frontend/terminal/braille_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/model/font.h"
@@ -27,12 +29,9 @@ bool rows_differ(const Bitmap& a, const Bitmap& b, int row) {
   return std::memcmp(a.px.data() + first, b.px.data() + first, 8 * kWidth) != 0;
 }
 
-bool cell_differs(const Bitmap& a, const Bitmap& b, int row, int col) {
-  for (int y = (row - 1) * 8; y < row * 8; ++y) {
-    const size_t at = static_cast<size_t>(y * kWidth + (col - 1) * 8);
-    if (std::memcmp(a.px.data() + at, b.px.data() + at, 8) != 0) return true;
-  }
-  return false;
+bool cell_is_blank(const Bitmap& bitmap, int row, int col) {
+  const CellPixels p = cell_pixels(bitmap, row, col);
+  return std::all_of(p.begin(), p.end(), [](uint8_t bits) { return bits == 0; });
 }
 
 void move_to(std::string& out, int row, int col) {
@@ -45,96 +44,202 @@ int braille_scale(TermSize size) {
   return std::max(1, std::min(size.cols / kCols, size.rows / kRows));
 }
 
-uint8_t scaled_dots(const Bitmap& bitmap, int k, int row, int col) {
-  uint8_t dots = 0;
-  const int across = 2 * kCols * k;  // dots across the whole view
-  const int down = 4 * kRows * k;
+int braille_columns(int k, double cell_width, double cell_height) {
+  if (!(cell_width > 0) || !(cell_height > 0)) return 0;
+  // C columns of width w over 25k rows of height h are 4:3 when C = 100k h / (3 w).
+  const double columns = std::round(100.0 * k * cell_height / (3.0 * cell_width));
+  return static_cast<int>(std::clamp(columns, 1.0, static_cast<double>(kCols * k)));
+}
+
+int BrailleView::view_columns() const {
+  return layout_.columns > 0 ? layout_.columns : kCols * layout_.k;
+}
+
+int BrailleView::nearest_column(int col) const {
+  const int across = view_columns();
+  return (kCols * layout_.k - across) / 2 + (2 * col - 1) * across / (2 * kCols) + 1;
+}
+
+void BrailleView::lay_out_row(const Bitmap& bitmap, int row) {
+  RowLayout& r = rows_[static_cast<size_t>(row - 1)];
+  r.drawing = false;
+  for (int col = 1; col <= kCols; ++col) {
+    const int code = shown_character(bitmap, row, col);
+    r.code[static_cast<size_t>(col - 1)] = static_cast<uint8_t>(code);
+    if (code == 0 && !cell_is_blank(bitmap, row, col)) r.drawing = true;
+  }
+  // To the cells' shape the characters of a word stand next to each other; a word starts at the
+  // cell nearest its first character in a row with a drawing (right of the word before it and a
+  // blank apart, so that squeezed words never run into each other), else at its first
+  // character's block. In the grid's own shape each character has its block.
+  int end = 0;  // the terminal column of the last character placed
+  for (int col = 1; col <= kCols; ++col) {
+    const auto at = static_cast<size_t>(col - 1);
+    if (r.code[at] == 0) continue;
+    const int block = (col - 1) * layout_.k + 1;
+    if (layout_.columns == 0) {
+      r.place[at] = block;
+    } else if (col > 1 && r.code[at - 1] != 0) {
+      r.place[at] = end + 1;
+    } else if (r.drawing) {
+      r.place[at] = std::max(nearest_column(col), end == 0 ? 1 : end + 2);
+    } else {
+      r.place[at] = block;
+    }
+    end = r.place[at];
+  }
+}
+
+// A dot stands for the machine pixels under it (any of them lit lights it) or, where dots are
+// smaller than pixels, for the pixel under its centre. `pixels` are the text row's eight.
+uint8_t BrailleView::dots(const std::vector<uint8_t>& pixels, int term_row, int term_col) const {
+  const int across = view_columns();
+  const int view_col = term_col - (kCols * layout_.k - across) / 2;
+  if (view_col < 1 || view_col > across) return 0;
+  const int row_top = (term_row - 1) / layout_.k * 8;  // the text row's first pixel row
+  uint8_t lit_dots = 0;
   for (int r = 0; r < 4; ++r) {
-    const auto [top, bottom] = dot_pixels((row - 1) * 4 + r, down, kHeight);
+    const auto [top, bottom] = dot_pixels((term_row - 1) * 4 + r, 4 * kRows * layout_.k, kHeight);
     for (int c = 0; c < 2; ++c) {
-      const auto [left, right] = dot_pixels((col - 1) * 2 + c, across, kWidth);
+      const auto [left, right] = dot_pixels((view_col - 1) * 2 + c, 2 * across, kWidth);
       bool lit = false;
       for (int y = top; y <= bottom && !lit; ++y) {
-        for (int x = left; x <= right && !lit; ++x) lit = bitmap.at(x, y) != 0;
+        const uint8_t* line = pixels.data() + static_cast<size_t>((y - row_top) * kWidth);
+        for (int x = left; x <= right && !lit; ++x) lit = line[x] != 0;
       }
-      if (lit) dots = static_cast<uint8_t>(dots | kDotBit[r][c]);
+      if (lit) lit_dots = static_cast<uint8_t>(lit_dots | kDotBit[r][c]);
     }
   }
-  return dots;
+  return lit_dots;
 }
 
-char32_t BrailleView::glyph(const Machine& m, int row, int col) const {
-  const int mrow = (row - 1) / k_ + 1;
-  const int mcol = (col - 1) / k_ + 1;
-  if (const int code = shown_character(m.bitmap, mrow, mcol); code != 0) {
-    const bool corner = (row - 1) % k_ == 0 && (col - 1) % k_ == 0;
-    return corner ? safe_glyph(code, options_.unicode) : U' ';
+void BrailleView::draw_row(std::string& out, const Bitmap& bitmap, int row, Spot& at) {
+  lay_out_row(bitmap, row);
+  const RowLayout& r = rows_[static_cast<size_t>(row - 1)];
+  // The row's pixels without its characters, which show as characters.
+  const auto first = bitmap.px.begin() + (row - 1) * 8 * kWidth;
+  std::vector<uint8_t> pixels(first, first + 8 * kWidth);
+  for (int col = 1; col <= kCols; ++col) {
+    if (r.code[static_cast<size_t>(col - 1)] == 0) continue;
+    for (int y = 0; y < 8; ++y) {
+      std::fill_n(pixels.begin() + y * kWidth + (col - 1) * 8, 8, uint8_t{0});
+    }
   }
-  const uint8_t dots = scaled_dots(m.bitmap, k_, row, col);
-  if (dots == 0) return U' ';
-  return options_.unicode ? braille_char(dots) : U':';
+  const int cols = kCols * layout_.k;
+  std::vector<char32_t> line(static_cast<size_t>(cols));
+  for (int t = 0; t < layout_.k; ++t) {
+    const int term_row = (row - 1) * layout_.k + 1 + t;
+    for (int col = 1; col <= cols; ++col) {
+      const uint8_t d = dots(pixels, term_row, col);
+      line[static_cast<size_t>(col - 1)] = d == 0             ? U' '
+                                           : options_.unicode ? braille_char(d)
+                                                              : U':';
+    }
+    for (int col = 1; t == 0 && col <= kCols; ++col) {
+      const auto i = static_cast<size_t>(col - 1);
+      if (r.code[i] != 0 && r.place[i] <= cols) {
+        line[static_cast<size_t>(r.place[i] - 1)] = safe_glyph(r.code[i], options_.unicode);
+      }
+    }
+    for (int col = 1; col <= cols; ++col) {
+      draw_cell(out, term_row, col, line[static_cast<size_t>(col - 1)], at);
+    }
+  }
 }
 
-void BrailleView::draw_cell(std::string& out, const Machine& m, int row, int col, Spot& at) {
-  const char32_t g = glyph(m, row, col);
-  char32_t& shown = shadow_[static_cast<size_t>((row - 1) * kCols * k_ + col - 1)];
-  if (g == shown) return;
-  if (at.row != row || at.col != col) move_to(out, row, col);
-  append_utf8(out, g);
-  shown = g;
+void BrailleView::draw_cell(std::string& out, int row, int col, char32_t glyph, Spot& at) {
+  char32_t& shown = shadow_[static_cast<size_t>((row - 1) * kCols * layout_.k + col - 1)];
+  if (glyph == shown) return;
+  if (at.row != row || at.col != col) {
+    // A few unchanged cells before it are often cheaper written again than moved over: the
+    // blank between two words costs one byte.
+    std::string move;
+    move_to(move, row, col);
+    std::string again;
+    int c = at.col;
+    for (; at.row == row && c < col && again.size() < move.size(); ++c) {
+      const char32_t before = shadow_[static_cast<size_t>((row - 1) * kCols * layout_.k + c - 1)];
+      if (before == U'\0') break;  // never drawn: what the terminal shows is not known
+      append_utf8(again, before);
+    }
+    out += at.row == row && c == col && again.size() < move.size() ? again : move;
+  }
+  append_utf8(out, glyph);
+  shown = glyph;
   at = Spot{row, col + 1};
 }
 
-std::string BrailleView::frame(const Machine& m, int k) {
+int BrailleView::cursor_column(const Cursor& cursor) const {
+  const int col = cursor.col;
+  const RowLayout& r = rows_[static_cast<size_t>(cursor.row - 1)];
+  const int block = (col - 1) * layout_.k + 1;
+  if (layout_.columns == 0) return block;
+  // Where the next character of the row would stand.
+  const auto at = static_cast<size_t>(col - 1);
+  int place = block;
+  if (r.code[at] != 0) {
+    place = r.place[at];
+  } else if (col > 1 && r.code[at - 1] != 0) {
+    place = r.place[at - 1] + 1;
+  } else if (r.drawing) {
+    int end = 0;
+    for (size_t i = 0; i < at; ++i) end = r.code[i] != 0 ? r.place[i] : end;
+    place = std::max(nearest_column(col), end == 0 ? 1 : end + 2);
+  }
+  return std::min(place, kCols * layout_.k);
+}
+
+std::string BrailleView::frame(const Machine& m, BrailleLayout layout) {
   std::string body;
-  const int rows = kRows * k;
-  const int cols = kCols * k;
-  if (!valid_ || k != k_) {
-    k_ = k;
+  const int rows = kRows * layout.k;
+  const int cols = kCols * layout.k;
+  if (!valid_ || !(layout == layout_)) {
+    layout_ = layout;
     shadow_.assign(static_cast<size_t>(rows * cols), U'\0');
     body += options_.colour ? "\x1b[0;97;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
+    at_ = Spot{1, 1};
     // Without bce the erased cells show the terminal's background: each blank is written.
     if (options_.erase_in_pen || !options_.colour) std::fill(shadow_.begin(), shadow_.end(), U' ');
     valid_ = false;
   }
-  if (!valid_) {
-    // Everything, row by row, so that the glyphs follow each other without cursor moves.
-    Spot at;
-    for (int row = 1; row <= rows; ++row) {
-      for (int col = 1; col <= cols; ++col) draw_cell(body, m, row, col, at);
-    }
-    pixels_ = m.bitmap;
-    valid_ = true;
-  } else if (!(m.bitmap == pixels_)) {
-    Spot at;
-    for (int mrow = 1; mrow <= kRows; ++mrow) {
-      if (!rows_differ(m.bitmap, pixels_, mrow)) continue;
-      for (int mcol = 1; mcol <= kCols; ++mcol) {
-        if (!cell_differs(m.bitmap, pixels_, mrow, mcol)) continue;
-        for (int row = (mrow - 1) * k + 1; row <= mrow * k; ++row) {
-          for (int col = (mcol - 1) * k + 1; col <= mcol * k; ++col)
-            draw_cell(body, m, row, col, at);
-        }
-      }
-      const size_t first = static_cast<size_t>((mrow - 1) * 8 * kWidth);
-      std::memcpy(pixels_.px.data() + first, m.bitmap.px.data() + first, 8 * kWidth);
-    }
+  // Row by row, so that the glyphs follow each other without cursor moves.
+  for (int row = 1; row <= kRows; ++row) {
+    if (valid_ && !rows_differ(m.bitmap, pixels_, row)) continue;
+    draw_row(body, m.bitmap, row, at_);
+    const size_t first = static_cast<size_t>((row - 1) * 8 * kWidth);
+    std::memcpy(pixels_.px.data() + first, m.bitmap.px.data() + first, 8 * kWidth);
+  }
+  valid_ = true;
+  // The cursor shows where typing goes while the machine shows it; a hidden one is not moved.
+  const bool show = m.cursor_shown;
+  std::string cursor;
+  if (show) {
+    const Spot target{(m.cursor.row - 1) * layout_.k + 1, cursor_column(m.cursor)};
+    if (at_.row != target.row || at_.col != target.col) move_to(cursor, target.row, target.col);
+    at_ = target;
   }
   std::string out;
-  if (!body.empty()) out = "\x1b[?2026h\x1b[?25l" + body;
-  const std::string cursor = "\x1b[" + std::to_string((m.cursor.row - 1) * k + 1) + ";" +
-                             std::to_string((m.cursor.col - 1) * k + 1) + "H";
-  if (out.empty() && cursor == last_cursor_) return out;
-  last_cursor_ = cursor;
-  out += cursor;
-  if (!body.empty()) out += "\x1b[?25h\x1b[?2026l";
+  if (body.size() <= 64) {
+    // A typed key: a few bytes, which the terminal takes in one read.
+    if (!show && !cursor_hidden_) out += "\x1b[?25l";
+    out += body + cursor;
+    if (show && !cursor_shown_) out += "\x1b[?25h";
+  } else {
+    out = "\x1b[?2026h";
+    if (!cursor_hidden_) out += "\x1b[?25l";
+    out += body + cursor;
+    if (show) out += "\x1b[?25h";
+    out += "\x1b[?2026l";
+  }
+  cursor_shown_ = show;
+  cursor_hidden_ = !show;
   return out;
 }
 
 std::string BrailleView::leave_bytes() const {
   int last = 0;
-  const int cols = kCols * k_;
-  for (int row = kRows * k_; row >= 1 && last == 0; --row) {
+  const int cols = kCols * layout_.k;
+  for (int row = kRows * layout_.k; row >= 1 && last == 0; --row) {
     for (int col = 1; col <= cols; ++col) {
       if (shadow_[static_cast<size_t>((row - 1) * cols + col - 1)] != U' ') {
         last = row;

@@ -187,6 +187,7 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
     if (showing_notice_) return out;
     showing_notice_ = true;
     cursor_shown_ = false;
+    cursor_hidden_ = true;
     invalidate();
     return out + notice(size, need);
   }
@@ -262,23 +263,28 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
 
   if (repaint) erase_beyond_screen(body, size);
 
+  // The cursor shows where typing goes while a line is typed; a hidden one is not moved.
+  const bool show = m.cursor_shown;
   const int cursor_row = std::min(m.cursor.row, rows);
-  const bool there = cursor_.known && cursor_.row == cursor_row && cursor_.col == m.cursor.col;
+  const bool there =
+      !show || (cursor_.known && cursor_.row == cursor_row && cursor_.col == m.cursor.col);
   if (body.size() <= 64) {
     // A few bytes, as when typing or erasing: the terminal takes them in one read, and hiding
     // the cursor meanwhile would cost more than it shows.
+    if (!show && !cursor_hidden_) out += "\x1b[?25l";
     out += body;
     if (!there) skip_to(out, cursor_row, m.cursor.col);
-    if (!cursor_shown_) out += "\x1b[?25h";
+    if (show && !cursor_shown_) out += "\x1b[?25h";
   } else {
     if (options_.synchronized) out += "\x1b[?2026h";
-    out += "\x1b[?25l";
+    if (!cursor_hidden_) out += "\x1b[?25l";
     out += body;
     if (!there) skip_to(out, cursor_row, m.cursor.col);
-    out += "\x1b[?25h";
+    if (show) out += "\x1b[?25h";
     if (options_.synchronized) out += "\x1b[?2026l";
   }
-  cursor_shown_ = true;
+  cursor_shown_ = show;
+  cursor_hidden_ = !show;
   return out;
 }
 
@@ -563,10 +569,10 @@ std::string TerminalScreen::leave(TermSize size) {
   // cursor is shown, and the prompt's row is reached by the cheapest route. Otherwise the bytes
   // that take nothing for granted.
   std::string out;
-  if (!shadow_valid_ || showing_notice_ || !cursor_.known || !cursor_shown_) {
+  if (!shadow_valid_ || showing_notice_ || !cursor_.known) {
     out = leave_bytes(size);
   } else {
-    out = "\x1b[m";
+    out = cursor_shown_ ? "\x1b[m" : "\x1b[m\x1b[?25h";
     const int rows = std::min(size.rows, kRows);
     const int row = last_used_row(rows);
     if (row == 0) {
@@ -579,6 +585,8 @@ std::string TerminalScreen::leave(TermSize size) {
   }
   pen_.known = false;
   cursor_.known = false;
+  cursor_shown_ = true;  // for the shell
+  cursor_hidden_ = false;
   return out;
 }
 

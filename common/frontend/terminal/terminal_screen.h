@@ -149,8 +149,9 @@ class TerminalScreen {
   bool shadow_valid_ = false;
   bool started_ = false;         // something has been written (the shell's lines saved first)
   bool showing_notice_ = false;  // the terminal shows the notice to enlarge it
-  bool cursor_shown_ = false;
-  TermSize size_{0, 0};  // the size the shadow belongs to
+  bool cursor_shown_ = false;    // the terminal is known to show the cursor
+  bool cursor_hidden_ = false;   // the terminal is known to hide it (neither: not known)
+  TermSize size_{0, 0};          // the size the shadow belongs to
   Pen pen_;
   Spot cursor_;
   // What each graphics cell shows, worked out anew only for cells whose pixels changed since the

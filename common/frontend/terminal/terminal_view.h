@@ -1,13 +1,15 @@
 // What the terminal front-end draws, as a pure function of the machine: the text screen and the
-// braille view of the graphics screen through TerminalScreen, the braille view enlarged on a
-// window of at least 160 x 50 (BrailleView), or, once the terminal is known to show images, the
-// graphics screen as an image (ImageScreen). A graphics screen that holds only characters (a
-// menu, a table) is drawn in characters even then: legible at any size and a fraction of the
-// bytes. Switching between them removes what the other left on the terminal.
+// braille view of the graphics screen through TerminalScreen, the braille view 4:3 where the
+// cells' shape is known or enlarged on a window of at least 160 x 50 (BrailleView), or, once the
+// terminal is known to show images, the graphics screen as an image (ImageScreen). A graphics
+// screen that holds only characters (a menu, a table) is drawn in characters with images or
+// braille to the cells' shape: legible at any size and a fraction of the bytes. Switching
+// between them removes what the other left on the terminal.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/frontend/terminal/braille_view.h"
 #include "common/frontend/terminal/image_screen.h"
@@ -28,8 +30,9 @@ class TerminalView {
   GraphicsProtocol protocol() const;
 
   // The bytes that bring a terminal of `size` up to date with the machine; empty when nothing
-  // changed. In image mode the terminal's cursor stands on the cell over the machine's cursor,
-  // where typing goes.
+  // changed. While the machine shows its cursor (a line is typed) the terminal's stands where
+  // typing goes: on the cell over the machine's cursor in image mode, after the typed word in
+  // braille to the cells' shape; else the terminal shows none.
   std::string frame(const Machine& m, TermSize size);
 
   // Forgets what the terminal shows: the next frame draws everything.
@@ -45,6 +48,8 @@ class TerminalView {
   enum class Shown { kText, kBraille, kImage };  // which renderer drew the terminal last
 
   std::optional<ImageGeometry> geometry(TermSize size) const;
+  // The cells' width and height in pixels: the window's, else those told; none when not known.
+  std::optional<std::pair<double, double>> cell_shape(TermSize size) const;
   std::string switch_to(Shown next);
   std::string image_frame(const Machine& m, const ImageGeometry& g);
 
@@ -56,9 +61,10 @@ class TerminalView {
   int cell_height_ = 0;
   int limit_width_ = 0;
   int limit_height_ = 0;
-  std::string image_cursor_;  // the cursor move last sent after an image frame
-  Cursor cursor_;             // the machine's cursor at the last frame
-  TermSize size_;             // the window at the last frame
+  std::string image_cursor_;   // the cursor move last sent after an image frame
+  Cursor cursor_;              // the machine's cursor at the last frame
+  bool cursor_shown_ = false;  // and whether it showed
+  TermSize size_;              // the window at the last frame
 };
 
 }  // namespace basrt
