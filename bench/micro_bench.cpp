@@ -311,6 +311,8 @@ void show_chart(Bench& b) {
   for (size_t i = 0; i < prompt.size(); ++i) {
     basrt::write_cell(m, 21, static_cast<int>(i) + 1, static_cast<uint8_t>(prompt[i]));
   }
+  m.cursor = basrt::Cursor{21, static_cast<int>(prompt.size()) + 1, false};
+  m.cursor_shown = true;  // the question waits for its line
 }
 
 void BM_ImageChart(benchmark::State& state) {

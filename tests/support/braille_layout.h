@@ -54,7 +54,8 @@ std::vector<std::u32string> expected_rows(const Lit& lit, const Code& code, int 
             }
           }
         }
-        if (dots != 0) row[static_cast<size_t>(offset + col)] = static_cast<char32_t>(0x2800 + dots);
+        if (dots != 0)
+          row[static_cast<size_t>(offset + col)] = static_cast<char32_t>(0x2800 + dots);
       }
       int end = 0;  // the column, from 1, of the last character placed
       for (int mcol = 1; t == 0 && mcol <= 80; ++mcol) {

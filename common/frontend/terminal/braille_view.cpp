@@ -147,23 +147,32 @@ void BrailleView::draw_row(std::string& out, const Bitmap& bitmap, int row, Spot
   }
 }
 
+std::string BrailleView::route(int row, int col, Spot at) const {
+  std::string best;
+  move_to(best, row, col);
+  // From a pending wrap after the last column terminals disagree: only CUP.
+  if (at.row != row || at.col > kCols * layout_.k) return best;
+  const auto consider = [&best](std::string way) {
+    if (way.size() < best.size()) best = std::move(way);
+  };
+  consider("\x1b[" + std::to_string(col) + "G");  // CHA
+  if (col < at.col && at.col - col <= 4)
+    consider(std::string(static_cast<size_t>(at.col - col), '\b'));
+  // A few unchanged cells before it, written again: the blank between two words costs a byte.
+  std::string again;
+  for (int c = at.col; c < col && again.size() < best.size(); ++c) {
+    const char32_t before = shadow_[static_cast<size_t>((row - 1) * kCols * layout_.k + c - 1)];
+    if (before == U'\0') return best;  // never drawn: what the terminal shows is not known
+    append_utf8(again, before);
+  }
+  if (col > at.col) consider(again);
+  return best;
+}
+
 void BrailleView::draw_cell(std::string& out, int row, int col, char32_t glyph, Spot& at) {
   char32_t& shown = shadow_[static_cast<size_t>((row - 1) * kCols * layout_.k + col - 1)];
   if (glyph == shown) return;
-  if (at.row != row || at.col != col) {
-    // A few unchanged cells before it are often cheaper written again than moved over: the
-    // blank between two words costs one byte.
-    std::string move;
-    move_to(move, row, col);
-    std::string again;
-    int c = at.col;
-    for (; at.row == row && c < col && again.size() < move.size(); ++c) {
-      const char32_t before = shadow_[static_cast<size_t>((row - 1) * kCols * layout_.k + c - 1)];
-      if (before == U'\0') break;  // never drawn: what the terminal shows is not known
-      append_utf8(again, before);
-    }
-    out += at.row == row && c == col && again.size() < move.size() ? again : move;
-  }
+  if (at.row != row || at.col != col) out += route(row, col, at);
   append_utf8(out, glyph);
   shown = glyph;
   at = Spot{row, col + 1};
@@ -215,7 +224,7 @@ std::string BrailleView::frame(const Machine& m, BrailleLayout layout) {
   std::string cursor;
   if (show) {
     const Spot target{(m.cursor.row - 1) * layout_.k + 1, cursor_column(m.cursor)};
-    if (at_.row != target.row || at_.col != target.col) move_to(cursor, target.row, target.col);
+    if (at_.row != target.row || at_.col != target.col) cursor = route(target.row, target.col, at_);
     at_ = target;
   }
   std::string out;

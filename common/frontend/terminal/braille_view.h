@@ -76,6 +76,9 @@ class BrailleView {
   // Draws the terminal rows of text row `row` where they show something else now.
   void draw_row(std::string& out, const Bitmap& bitmap, int row, Spot& at);
   void draw_cell(std::string& out, int row, int col, char32_t glyph, Spot& at);
+  // The cheapest way from `at` to terminal cell (row, col): CUP, CHA, BS, or the cells between
+  // written again.
+  std::string route(int row, int col, Spot at) const;
   int cursor_column(const Cursor& cursor) const;
 
   RenderOptions options_;
