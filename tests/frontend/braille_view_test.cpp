@@ -242,6 +242,33 @@ TEST(BrailleToScale, TheCursorShowsWhereTypingGoesOnlyWhileALineIsTyped) {
   EXPECT_EQ(term.errors(), std::vector<std::string>{});
 }
 
+// On a window of 24 rows (the 25th is blank) without bce, where every blank is written: the
+// chart's rows as on 25 rows, and nothing written over its last one.
+TEST(BrailleToScale, AWindowOfTwentyFourRowsKeepsTheChartsLastRow) {
+  const Machine m = chart();
+  basrt::RenderOptions no_bce;
+  no_bce.erase_in_pen = false;
+  basrt::TerminalView view(no_bce);
+  vt::Model term(24, 80);
+  term.set_bce(false);
+  term.feed(view.frame(m, basrt::TermSize{24, 80, 800, 480}));
+  const auto rows =
+      braille_layout::expected_rows([&m](int x, int y) { return m.bitmap.at(x, y) != 0; },
+                                    [&m](int row, int col) { return basrt::char_at(m, row, col); },
+                                    1,
+                                    67);
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      ASSERT_EQ(
+          static_cast<uint32_t>(term.at(row, col).glyph),
+          static_cast<uint32_t>(rows[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)]))
+          << "row " << row << " col " << col;
+      ASSERT_EQ(term.at(row, col).bg, 0) << "row " << row << " col " << col;  // the machine's black
+    }
+  }
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+}
+
 // With the cells' shape known, a graphics screen of characters alone is drawn as a text screen,
 // at 160 x 50 too: the menu's words stay whole at the top left.
 TEST(BrailleToScale, AScreenOfCharactersAloneIsDrawnAsText) {

@@ -129,6 +129,7 @@ void BrailleView::draw_row(std::string& out, const Bitmap& bitmap, int row, Spot
   std::vector<char32_t> line(static_cast<size_t>(cols));
   for (int t = 0; t < layout_.k; ++t) {
     const int term_row = (row - 1) * layout_.k + 1 + t;
+    if (term_row > layout_.rows) break;  // a blank last row the window has no room for
     for (int col = 1; col <= cols; ++col) {
       const uint8_t d = dots(pixels, term_row, col);
       line[static_cast<size_t>(col - 1)] = d == 0             ? U' '
@@ -223,7 +224,8 @@ std::string BrailleView::frame(const Machine& m, BrailleLayout layout) {
   const bool show = m.cursor_shown;
   std::string cursor;
   if (show) {
-    const Spot target{(m.cursor.row - 1) * layout_.k + 1, cursor_column(m.cursor)};
+    const Spot target{std::min((m.cursor.row - 1) * layout_.k + 1, layout_.rows),
+                      cursor_column(m.cursor)};
     if (at_.row != target.row || at_.col != target.col) cursor = route(target.row, target.col, at_);
     at_ = target;
   }
@@ -250,7 +252,8 @@ std::string BrailleView::leave_bytes() const {
   const int cols = kCols * layout_.k;
   for (int row = kRows * layout_.k; row >= 1 && last == 0; --row) {
     for (int col = 1; col <= cols; ++col) {
-      if (shadow_[static_cast<size_t>((row - 1) * cols + col - 1)] != U' ') {
+      if (const char32_t g = shadow_[static_cast<size_t>((row - 1) * cols + col - 1)];
+          g != U' ' && g != U'\0') {
         last = row;
         break;
       }

@@ -29,11 +29,13 @@
 
 namespace basrt {
 
-// How the view lays the screen out: k terminal rows for each text row, and the terminal columns
-// the 640 pixels take (0: k for each text column, the cells' shape not known).
+// How the view lays the screen out: k terminal rows for each text row, the terminal columns the
+// 640 pixels take (0: k for each text column, the cells' shape not known), and the terminal rows
+// it may draw (25k, or 24 on a window of 24 rows while the 25th row is blank).
 struct BrailleLayout {
   int k = 1;
   int columns = 0;
+  int rows = kRows;
   bool operator==(const BrailleLayout&) const = default;
 };
 

@@ -1,6 +1,8 @@
 // The choice between characters and an image, frame by frame.
 #include "common/frontend/terminal/terminal_view.h"
 
+#include <algorithm>
+
 namespace basrt {
 
 void TerminalView::set_protocol(GraphicsProtocol protocol, int cell_width, int cell_height,
@@ -86,7 +88,9 @@ std::string TerminalView::frame(const Machine& m, TermSize size) {
   const bool fits = size.cols >= kCols && size.rows >= rows_needed(m);
   const int k = braille_scale(size);
   const auto shape = cell_shape(size);
-  const BrailleLayout layout{k, shape ? braille_columns(k, shape->first, shape->second) : 0};
+  const BrailleLayout layout{k,
+                             shape ? braille_columns(k, shape->first, shape->second) : 0,
+                             std::min(size.rows, kRows * k)};
   // With images, or with braille to the cells' shape, a graphics screen that holds only
   // characters is drawn like a text screen, at the same place and size.
   const bool drawing =
