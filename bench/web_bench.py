@@ -14,7 +14,8 @@
 - memory: the JavaScript heap (after a collection) and the WebAssembly memory after every 50
   of 200 zdesign sections (each printed 5 times, 1,000 printed copies in all).
 
-With --screenshots DIR, a screenshot of each program's page goes to DIR."""
+With --screenshots DIR, a screenshot of each program's page goes to DIR; with --first-screen N,
+only the first screen is measured, N times over (each the median of 7 loads), to show its spread."""
 import gzip
 import os
 import shutil
@@ -171,13 +172,17 @@ def main():
     b = browser.Browser()
     b.site_url = server.url
     try:
-        programs, empties = [], []
-        for _ in range(7):
-            empties.append(first_screen_ms(b, server.url + "empty.html"))
-            programs.append(first_screen_ms(b, server.url + "?zdesign"))
+        repeats = int(sys.argv[sys.argv.index("--first-screen") + 1]) if "--first-screen" in sys.argv else 1
+        for _ in range(repeats):
+            programs, empties = [], []
+            for _ in range(7):
+                empties.append(first_screen_ms(b, server.url + "empty.html"))
+                programs.append(first_screen_ms(b, server.url + "?zdesign"))
+            p, e = statistics.median(programs), statistics.median(empties)
+            print("first screen: zdesign %.0f ms, empty canvas %.0f ms (median of 7): %.1f x" % (p, e, p / e))
         b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
-        p, e = statistics.median(programs), statistics.median(empties)
-        print("first screen: zdesign %.0f ms, empty canvas %.0f ms (median of 7): %.1f x" % (p, e, p / e))
+        if "--first-screen" in sys.argv:
+            return
         p50, p99, n = key_to_paint(b)
         print("key to paint: %d keys, p50 %d frames after the keydown's frame, p99 %d" % (n, p50, p99))
         script, task = idle_script_ms(b)

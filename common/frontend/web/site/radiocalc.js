@@ -30,6 +30,24 @@
     return;
   }
   const hasLoad = program === "zdesign";
+
+  function loadFactory() {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = program + ".js";
+      script.onload = () => resolve(window["radiocalc_" + program]);
+      script.onerror = () => reject(new Error("cannot load " + program + ".js"));
+      document.head.append(script);
+    });
+  }
+  const factory = loadFactory();
+  // The WebAssembly is fetched and compiled while the script loads, once for every session;
+  // both are asked for before anything else is set up.
+  const compiled = WebAssembly.compileStreaming(fetch(program + ".wasm")).catch(() =>
+    fetch(program + ".wasm")
+      .then((r) => r.arrayBuffer())
+      .then((b) => WebAssembly.compile(b))
+  );
   const storageKey = "radiocalc." + program;
 
   // ---- the screen ------------------------------------------------------------------------
@@ -57,35 +75,54 @@
   screen.sourceContext = screen.source.getContext("2d");
   screen.context = screen.canvas.getContext("2d", { alpha: false });
 
-  function setPixel(x, y, rgb) {
-    const i = (y * kWidth + x) * 4;
-    const d = screen.image.data;
-    d[i] = rgb[0];
-    d[i + 1] = rgb[1];
-    d[i + 2] = rgb[2];
-    d[i + 3] = 255;
+  // The image's pixels as 32-bit words (RGBA in memory order) and the colours in that form, so
+  // that a pixel is one store and a run of paper one fill.
+  screen.pixels = new Uint32Array(screen.image.data.buffer);
+  const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+  const word = ([r, g, b]) =>
+    (littleEndian ? (255 << 24) | (b << 16) | (g << 8) | r : (r << 24) | (g << 16) | (b << 8) | 255) >>> 0;
+  const kColours = Uint32Array.from(kPalette, word);
+  const kWhite = word([255, 255, 255]);
+  const kBlack = word([0, 0, 0]);
+  // Codes whose glyph has no pixel set: on black paper such a cell is all black.
+  const emptyGlyph = new Uint8Array(128);
+
+  function takeGlyphs(bytes) {
+    screen.glyphs.set(bytes);
+    for (let code = 0; code < 128; ++code) {
+      const g = code >= 32 && code <= 126 ? (code - 32) * 8 : -1;
+      let bits = 0;
+      for (let row = 0; g >= 0 && row < 8; ++row) bits |= screen.glyphs[g + row];
+      emptyGlyph[code] = bits === 0 ? 1 : 0;
+    }
   }
 
   function paintCell(r, c, code, fg, bg) {
     const g = code >= 32 && code <= 126 ? (code - 32) * 8 : -1;
-    const ink = kPalette[fg & 15]; // blinking colours (16 and above) are shown steady
-    const paper = kPalette[bg & 15];
+    const ink = kColours[fg & 15]; // blinking colours (16 and above) are shown steady
+    const paper = kColours[bg & 15];
+    const px = screen.pixels;
     for (let gy = 0; gy < 8; ++gy) {
       const bits = g < 0 ? 0 : screen.glyphs[g + gy];
       const s = r * 8 + gy;
       for (let y = rowStart[s]; y < rowStart[s + 1]; ++y) {
-        for (let gx = 0; gx < 8; ++gx) setPixel(c * 8 + gx, y, bits & (0x80 >> gx) ? ink : paper);
+        const i = y * kWidth + c * 8;
+        if (bits === 0) {
+          px.fill(paper, i, i + 8);
+        } else {
+          for (let gx = 0; gx < 8; ++gx) px[i + gx] = bits & (0x80 >> gx) ? ink : paper;
+        }
       }
     }
   }
 
-  const kWhite = [255, 255, 255];
-  const kBlack = [0, 0, 0];
-
   function paintBitmap(s0, s1, x0, x1) {
+    const px = screen.pixels;
     for (let s = s0; s < s1; ++s) {
+      const row = s * kWidth;
       for (let y = rowStart[s]; y < rowStart[s + 1]; ++y) {
-        for (let x = x0; x < x1; ++x) setPixel(x, y, screen.bitmap[s * kWidth + x] ? kWhite : kBlack);
+        const i = y * kWidth;
+        for (let x = x0; x < x1; ++x) px[i + x] = screen.bitmap[row + x] ? kWhite : kBlack;
       }
     }
   }
@@ -135,22 +172,29 @@
   }
 
   // Draws what changed since the last screen: text cells row by row, or the bitmap in bands of
-  // eight rows, from the machine's own memory.
+  // eight rows, from the machine's own memory; a new screen (the first, or a change of mode)
+  // whole.
   function drawScreen(heap, cellsAt, bitmapAt, graphics) {
     const cells = heap.subarray(cellsAt, cellsAt + screen.cells.length);
     const full = graphics !== screen.graphics;
     screen.graphics = graphics;
-    if (!graphics) {
+    if (!graphics && full) {
+      // The whole screen: black paper, then the cells that show anything on it, in one copy.
+      screen.pixels.fill(kColours[0]);
+      for (let i = 0, cell = 0; cell < kRows * kCols; ++cell, i += 3) {
+        if ((cells[i + 2] & 15) === 0 && (cells[i] >= 128 || emptyGlyph[cells[i]])) continue;
+        paintCell((cell / kCols) | 0, cell % kCols, cells[i], cells[i + 1], cells[i + 2]);
+      }
+      blit(0, kBitmapRows, 0, kWidth);
+    } else if (!graphics) {
       for (let r = 0; r < kRows; ++r) {
-        let first = full ? 0 : -1;
-        let last = full ? kCols - 1 : -1;
-        if (!full) {
-          for (let c = 0, i = r * kCols * 3; c < kCols; ++c, i += 3) {
-            if (cells[i] !== screen.cells[i] || cells[i + 1] !== screen.cells[i + 1] ||
-                cells[i + 2] !== screen.cells[i + 2]) {
-              if (first < 0) first = c;
-              last = c;
-            }
+        let first = -1;
+        let last = -1;
+        for (let c = 0, i = r * kCols * 3; c < kCols; ++c, i += 3) {
+          if (cells[i] !== screen.cells[i] || cells[i + 1] !== screen.cells[i + 1] ||
+              cells[i + 2] !== screen.cells[i + 2]) {
+            if (first < 0) first = c;
+            last = c;
           }
         }
         if (first < 0) continue;
@@ -265,24 +309,6 @@
 
   // ---- a session: one run of the program -------------------------------------------------
 
-
-  function loadFactory() {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement("script");
-      script.src = program + ".js";
-      script.onload = () => resolve(window["radiocalc_" + program]);
-      script.onerror = () => reject(new Error("cannot load " + program + ".js"));
-      document.head.append(script);
-    });
-  }
-  const factory = loadFactory();
-  // The WebAssembly is fetched and compiled while the script loads, once for every session.
-  const compiled = WebAssembly.compileStreaming(fetch(program + ".wasm")).catch(() =>
-    fetch(program + ".wasm")
-      .then((r) => r.arrayBuffer())
-      .then((b) => WebAssembly.compile(b))
-  );
-
   // `from`: the keys to replay (bytes) or null; `load`: {name, bytes} or null; `loadAt`: text.
   function Session(from) {
     const names = {
@@ -363,7 +389,7 @@
 
     const handlers = {
       start(glyphsAt, count, printKey) {
-        screen.glyphs.set(session.module.HEAPU8.subarray(glyphsAt, glyphsAt + count * 8));
+        takeGlyphs(session.module.HEAPU8.subarray(glyphsAt, glyphsAt + count * 8));
         session.printKey = printKey;
       },
       show(cellsAt, bitmapAt, graphics, row, col, text) {
@@ -374,7 +400,11 @@
         }
         ++shows;
         drawScreen(session.module.HEAPU8, cellsAt, bitmapAt, graphics);
-        if (shows === 1) performance.mark("radiocalc-first-screen");
+        if (shows === 1) {
+          performance.mark("radiocalc-first-screen");
+          // Focusing lays the page out: not before the program has drawn its first screen.
+          keyboard.focus();
+        }
         screen.cursorAt = [row, col];
         placeCursor();
         showText(text, row);
@@ -653,7 +683,6 @@
   $("app").hidden = false;
   new ResizeObserver(fitCanvas).observe(screen.stage);
   $("stage").addEventListener("pointerdown", () => keyboard.focus());
-  keyboard.focus();
 
   // A session left running (a reload, a closed tab) is offered again where it stood.
   const left = loadStored();
@@ -664,6 +693,7 @@
       loadAt: left.loadAt || "",
       trace: !!left.trace,
     };
+    keyboard.focus();
     notice("The last " + program + " session was left unfinished.", [
       ["Resume it", () => start(from)],
       ["Start afresh", () => {
