@@ -1,12 +1,12 @@
 // Complex numbers in the precision of the formulas (basrt::Ext), for the Touchstone files'
-// impedances and reflection coefficients. The operations are those of the x86 build's
-// std::complex<long double>, step for step: sums, differences and products with a real number
-// part by part; the product of two complex numbers as ac - bd, ad + bc, with the C rules for an
-// infinite factor when both parts come out NaN; the quotient by the scaled Smith algorithm of the
-// compiler's run-time library (__divxc3), with its guards against overflow and underflow and its
-// recovery of infinities and zeros. Over the software extended type the web build so gets the
-// native build's bits, which the C++ library of WebAssembly's complex<long double> does not give
-// (its quotient is computed another way, and in binary128).
+// impedances and reflection coefficients and the matching network's chain matrices. The operations
+// are those of the x86 build's std::complex<long double>, step for step: sums, differences and
+// products with a real number part by part; the product of two complex numbers as ac - bd, ad + bc,
+// with the C rules for an infinite factor when both parts come out NaN; the quotient by the scaled
+// Smith algorithm of the compiler's run-time library (__divxc3), with its guards against overflow
+// and underflow and its recovery of infinities and zeros. Over the software extended type the web
+// build so gets the native build's bits, which the C++ library of WebAssembly's complex<long
+// double> does not give (its quotient is computed another way, and in binary128).
 #pragma once
 
 #include <cmath>
@@ -25,6 +25,7 @@ class BasicComplex {
   T real() const { return re_; }
   T imag() const { return im_; }
 
+  friend BasicComplex operator-(BasicComplex a) { return {-a.re_, -a.im_}; }
   friend BasicComplex operator+(BasicComplex a, BasicComplex b) {
     return {a.re_ + b.re_, a.im_ + b.im_};
   }

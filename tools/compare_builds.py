@@ -4,10 +4,11 @@
     tools/compare_builds.py OLD_BIN_DIR NEW_BIN_DIR [--sessions N] [--seed S]
 
 Each BIN_DIR holds `rangecalc` and `zdesign`. Every session runs in a fresh directory with
---record, --printer and --keys-log (zdesign also with --touchstone, sometimes --load and
---dump-key), and the two runs must agree on the exit status, standard output, standard error and
-every file left behind (the records, the printer bytes, the keys log, the network file, the PNG
-dumps). The network file's WRITTEN line carries the time and is left out of the comparison.
+--record, --printer and --keys-log (zdesign also with --touchstone, --network and --dump-key,
+and with a load file --sweep and now and then --trace), and the two runs must agree on the exit
+status, standard output, standard error and every file left behind (the records, the printer
+bytes, the keys log, the network, sweep and two-port files, the PNG dumps). A Touchstone file's
+WRITTEN line carries the time and is left out of the comparison.
 
 The sessions: the worked examples, the keys of tests/*/cases, command lines of every option with
 good and bad values, and N random sessions per program whose answers mostly follow the dialog
@@ -35,7 +36,7 @@ def read_tree(top):
             path = os.path.join(base, name)
             with open(path, "rb") as f:
                 data = f.read()
-            if name.endswith(".s1p"):
+            if name.endswith((".s1p", ".s2p")):
                 data = b"\n".join(
                     line for line in data.split(b"\n") if not line.startswith(b"! WRITTEN ")
                 )
@@ -225,6 +226,42 @@ def zdesign_keys(r):
     return text.encode()
 
 
+def section_values(r, kind):
+    """The answers to one section's questions, mostly usual values, now and then an edge."""
+    if kind in (1, 6):
+        return [number(r, "%.1f" % r.uniform(1, 1000))]
+    if kind in (2, 7):
+        return [number(r, "%.4f" % r.uniform(0.01, 10))]
+    if kind in (3, 4, 8, 9):
+        return [number(r, "%.1f" % r.uniform(1, 1000)), number(r, "%.4f" % r.uniform(0.01, 10))]
+    if kind in (5, 10):
+        line = [number(r, "%.2f" % r.uniform(10, 600)), number(r, r.choice(["1", "0.66", "0.8"])),
+                number(r, "%.2f" % r.uniform(1, 500))]
+        return line + ([r.choice(["O", "S"])] if kind == 10 else [])
+    if kind == 11:
+        return [r.choice(["U", "D"]), number(r, "%.3f" % r.uniform(0.1, 20))]
+    return [number(r, "%.1f" % r.uniform(0.1, 1000))]
+
+
+def network_keys(r, load_file=False, kinds=range(1, 14)):
+    """A text-mode design that keeps every section it computes: a network of 3 to 12 sections of
+    the `kinds` given (every kind unless told), for the network, sweep and two-port files."""
+    keys = ["1", r.choice(["50", "75", "300", "12.5", "0"])]
+    if not load_file:
+        count = r.choice([1, 2, 3, 5, 10])
+        keys.append(str(count))
+        for _ in range(count):
+            keys += ["%.3f" % r.uniform(1, 500),
+                     "%.2f,%.2f" % (r.uniform(1, 300), r.uniform(-300, 300))]
+    keys += [r.choice(["Y", "N"]), "N"]
+    for _ in range(r.randint(3, 12)):
+        kind = r.choice(kinds)
+        # A failed section waits for a key, then its menu again: the "1" keeps the next one.
+        keys += [str(kind)] + section_values(r, kind) + ["1"]
+    keys += ["14", "N"]
+    return ("".join(k + "\n" for k in keys) + "3\n14\nN\n" * 12).encode()
+
+
 # --- random rangecalc sessions ------------------------------------------------------------------
 
 
@@ -340,7 +377,7 @@ def main():
         tasks.append((kind, program, args, keys, setup))
 
     record = ["--record", "rec", "--printer", "paper.prn", "--keys-log", "typed.keys"]
-    z_record = record + ["--touchstone", "net.s1p", "--dump-key", "16"]
+    z_record = record + ["--touchstone", "net.s1p", "--network", "two.s2p", "--dump-key", "16"]
     antenna = read(os.path.join(ROOT, "examples/measured-antenna.s1p"))
     # The worked examples.
     for name in sorted(os.listdir(os.path.join(ROOT, "examples"))):
@@ -351,7 +388,7 @@ def main():
         args = record if program == "rangecalc" else z_record
         setup = {}
         if name == "measured-antenna.txt":
-            args = z_record + ["--load", "a.s1p", "--load-at", "144,146,148"]
+            args = z_record + ["--load", "a.s1p", "--load-at", "144,146,148", "--sweep", "sweep.s1p"]
             setup = {"a.s1p": antenna}
         check("examples", program, args, keys, setup)
     # The cases of the test suite.
@@ -370,8 +407,14 @@ def main():
         plot = ["--plot", "graph.svg" if i % 2 else "graph.png"] if a.plot else []
         check("random rangecalc", "rangecalc", record + plot, rangecalc_keys(r))
     for i in range(max(1, a.sessions // 10)):
-        args = z_record + ["--load", "a.s1p"]
+        args = z_record + ["--load", "a.s1p", "--sweep", "sweep.s1p"] + (["--trace"] if i % 2 else [])
         check("random zdesign --load", "zdesign", args, zdesign_keys(r), {"a.s1p": antenna})
+    # Networks of many kept sections: their two-port files, and with the load file the sweep.
+    for i in range(a.sessions):
+        check("random networks", "zdesign", z_record, network_keys(r))
+    for i in range(max(1, a.sessions // 5)):
+        args = z_record + ["--load", "a.s1p", "--sweep", "sweep.s1p"]
+        check("random networks --load", "zdesign", args, network_keys(r, True), {"a.s1p": antenna})
     # A printer that fails: no room at once, or after a few blocks of a size-limited file.
     for i in range(max(1, a.sessions // 5)):
         for program, keys in (("rangecalc", rangecalc_keys(r)), ("zdesign", zdesign_keys(r))):

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ext_complex.h"
+
 namespace zdesign::touchstone {
 
 // What is wrong with a file, and on which line (counting from 1).
@@ -121,7 +123,7 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
 // them.
 struct WrittenTwoPort {
   double freq_mhz = 0;
-  std::complex<long double> s[4];
+  basrt::ExtComplex s[4];
   bool freq_is_single = true;
 };
 

@@ -5,18 +5,16 @@
 // X_C = 1 / (w C 10^-6) with w = 2 pi f.
 #include "zdesign/two_port.h"
 
-#include <cmath>
-
 #include "zdesign/sections.h"
 
 namespace zdesign {
 
 namespace {
 
-using Real = long double;
+using Real = basrt::Ext;
 
 const Real kPiSingle = kPi;  // the single pi of the dialog, widened
-const Complex kJ{0, 1};
+const Complex kJ{Real(0), Real(1)};
 
 // The double constants of the dialog's formulas, widened exactly.
 const Real kMicro = static_cast<Real>(0.000001);
@@ -24,7 +22,8 @@ const Real kDegreesPerInchMhz = static_cast<Real>(1.2);
 const Real kInchesPerMetre = static_cast<Real>(39.37);
 
 bool finite(const Complex& z) {
-  return std::isfinite(z.real()) && std::isfinite(z.imag());
+  using std::isfinite;
+  return isfinite(z.real()) && isfinite(z.imag());
 }
 
 bool finite(const ChainMatrix& m) {
@@ -32,17 +31,17 @@ bool finite(const ChainMatrix& m) {
 }
 
 Real omega(float freq_mhz) {
-  return 2 * kPiSingle * freq_mhz;
+  return 2 * kPiSingle * basrt::wide(freq_mhz);
 }
 
 std::optional<ChainMatrix> series(Complex z) {
   if (!finite(z)) return std::nullopt;
-  return ChainMatrix{1, z, 0, 1};
+  return ChainMatrix{Real(1), z, Real(0), Real(1)};
 }
 
 std::optional<ChainMatrix> shunt(Complex y) {
   if (!finite(y)) return std::nullopt;
-  return ChainMatrix{1, 0, y, 1};
+  return ChainMatrix{Real(1), Real(0), y, Real(1)};
 }
 
 // A shunt branch of reactance x: admittance 1 / (j x); a reactance of 0 shorts the line.
@@ -55,25 +54,37 @@ std::optional<ChainMatrix> shunt_reactance(Real x) {
 // the resonance, where the dialog's reactance does not.
 Complex parallel_lc_admittance(const SectionValues& v, float f) {
   const Real w = omega(f);
-  const Real l = v.ind_uh;
-  return (1 - w * w * l * v.cap_pf * kMicro) / (kJ * w * l);
+  const Real l = basrt::wide(v.ind_uh);
+  return (1 - w * w * l * basrt::wide(v.cap_pf) * kMicro) / (kJ * w * l);
 }
 
 Real electrical_degrees(const SectionValues& v, float f) {
-  return v.length_in * kDegreesPerInchMhz * f / kInchesPerMetre / v.vel_factor;
+  return basrt::wide(v.length_in) * kDegreesPerInchMhz * basrt::wide(f) / kInchesPerMetre /
+         basrt::wide(v.vel_factor);
 }
 
 std::optional<ChainMatrix> line(const SectionValues& v, float f) {
-  const Real zc = v.line_z0;
+  const Real zc = basrt::wide(v.line_z0);
   if (zc == 0) return std::nullopt;
   const Real t = electrical_degrees(v, f) * kPiSingle / 180;
-  return ChainMatrix{std::cos(t), kJ * zc * std::sin(t), kJ * std::sin(t) / zc, std::cos(t)};
+  const Real cos_t = basrt::cos(t);
+  const Real sin_t = basrt::sin(t);
+  return ChainMatrix{cos_t, kJ * zc * sin_t, kJ * sin_t / zc, cos_t};
 }
 
 // A shorted stub has the reactance Zc tan(t), an open one Zc tan(t + 90 degrees).
 std::optional<ChainMatrix> stub(const SectionValues& v, float f) {
   const Real degrees = electrical_degrees(v, f) + (v.stub_type == "O" ? 90 : 0);
-  return shunt_reactance(std::tan(kPiSingle * degrees / 180) * v.line_z0);
+  return shunt_reactance(basrt::tan(kPiSingle * degrees / 180) * basrt::wide(v.line_z0));
+}
+
+// The square root of a real number as a complex one: a positive number's root on the real axis,
+// a negative one's on the imaginary axis (the principal root, as the C library's complex root
+// gives it for a number with an imaginary part of +0).
+Complex root_of(Real n) {
+  using std::fabs;
+  if (n < 0) return {Real(0), basrt::sqrt(-n)};
+  return {fabs(basrt::sqrt(n)), Real(0)};
 }
 
 // The ratio the dialog multiplies by: as typed for a step up, its reciprocal stored as a single
@@ -81,10 +92,10 @@ std::optional<ChainMatrix> stub(const SectionValues& v, float f) {
 std::optional<ChainMatrix> transformer(const SectionValues& v) {
   const bool down = v.step_dir == "D" || v.step_dir == "d";
   if (v.ratio == 0) return std::nullopt;
-  const Real n = down ? static_cast<Real>(static_cast<float>(1 / static_cast<Real>(v.ratio)))
-                      : static_cast<Real>(v.ratio);
-  const Complex root = std::sqrt(Complex(n));
-  return ChainMatrix{root, 0, 0, Real(1) / root};
+  const Real n =
+      down ? basrt::wide(static_cast<float>(1 / basrt::wide(v.ratio))) : basrt::wide(v.ratio);
+  const Complex root = root_of(n);
+  return ChainMatrix{root, Real(0), Real(0), Real(1) / root};
 }
 
 }  // namespace
@@ -99,13 +110,13 @@ std::optional<ChainMatrix> section_chain(int choice, const SectionValues& v, flo
   std::optional<ChainMatrix> m;
   switch (choice) {
     case 1:
-      m = series(Real(1) / (kJ * w * static_cast<Real>(v.cap_pf) * kMicro));
+      m = series(Real(1) / (kJ * w * basrt::wide(v.cap_pf) * kMicro));
       break;
     case 2:
-      m = series(kJ * w * static_cast<Real>(v.ind_uh));
+      m = series(kJ * w * basrt::wide(v.ind_uh));
       break;
     case 3:
-      m = series(kJ * (w * v.ind_uh - Real(1) / (w * v.cap_pf * kMicro)));
+      m = series(kJ * (w * basrt::wide(v.ind_uh) - Real(1) / (w * basrt::wide(v.cap_pf) * kMicro)));
       break;
     case 4: {
       const Complex y = parallel_lc_admittance(v, f);
@@ -117,13 +128,13 @@ std::optional<ChainMatrix> section_chain(int choice, const SectionValues& v, flo
       m = line(v, f);
       break;
     case 6:
-      m = shunt(kJ * w * static_cast<Real>(v.cap_pf) * kMicro);
+      m = shunt(kJ * w * basrt::wide(v.cap_pf) * kMicro);
       break;
     case 7:
-      m = shunt_reactance(w * v.ind_uh);
+      m = shunt_reactance(w * basrt::wide(v.ind_uh));
       break;
     case 8:
-      m = shunt_reactance(w * v.ind_uh - Real(1000000) / (w * v.cap_pf));
+      m = shunt_reactance(w * basrt::wide(v.ind_uh) - Real(1000000) / (w * basrt::wide(v.cap_pf)));
       break;
     case 9:
       m = shunt(parallel_lc_admittance(v, f));
@@ -135,11 +146,11 @@ std::optional<ChainMatrix> section_chain(int choice, const SectionValues& v, flo
       m = transformer(v);
       break;
     case 12:
-      m = series(static_cast<Real>(v.res_ohms));
+      m = series(basrt::wide(v.res_ohms));
       break;
     case 13:
       if (v.res_ohms == 0) return std::nullopt;
-      m = shunt(Real(1) / static_cast<Real>(v.res_ohms));
+      m = shunt(Real(1) / basrt::wide(v.res_ohms));
       break;
     default:
       return std::nullopt;
@@ -165,7 +176,7 @@ Complex input_impedance(const ChainMatrix& m, Complex load) {
   return (m.a * load + m.b) / (m.c * load + m.d);
 }
 
-std::optional<SParameters> s_parameters(const ChainMatrix& m, long double z0) {
+std::optional<SParameters> s_parameters(const ChainMatrix& m, Real z0) {
   const Complex b = m.b / z0;
   const Complex c = m.c * z0;
   const Complex delta = m.a + b + c + m.d;

@@ -6,19 +6,20 @@
 // 3.141593 for pi in the reactances and in the electrical lengths, an open stub as the tangent of
 // its length plus 90 degrees, the transformer as an impedance ratio (resistance and reactance
 // scale by it; a step down by its reciprocal stored as a single). What the dialog computes in
-// stored singles step by step, the matrices hold in long double, so the two agree to the digits
-// the dialog prints, not to the last bit.
+// stored singles step by step, the matrices hold in the formulas' extended precision (complex
+// numbers over basrt::Ext, whose operations are those of the x86 build's complex long double on
+// every platform), so the two agree to the digits the dialog prints, not to the last bit.
 #pragma once
 
-#include <complex>
 #include <optional>
 #include <span>
 
+#include "common/ext_complex.h"
 #include "zdesign/design.h"
 
 namespace zdesign {
 
-using Complex = std::complex<long double>;
+using Complex = basrt::ExtComplex;
 
 // V1 = A V2 + B I2, I1 = C V2 + D I2, with I2 flowing out of port 2 into the load.
 struct ChainMatrix {
@@ -51,6 +52,6 @@ struct SParameters {
 };
 
 // The S-parameters of `m` against `z0_ohms` (above 0); nullopt when they are not finite.
-std::optional<SParameters> s_parameters(const ChainMatrix& m, long double z0_ohms);
+std::optional<SParameters> s_parameters(const ChainMatrix& m, basrt::Ext z0_ohms);
 
 }  // namespace zdesign

@@ -2,14 +2,17 @@
 """Runs sessions through the native programs and through their WebAssembly builds under node
 (the scripted keyboard on standard input, as natively) and compares everything they leave: every
 recorded screen and bitmap (--record), the printer's bytes (a .prn and a PDF), the keys log, the
-Touchstone network file, standard output, standard error and the exit status.
+Touchstone files (--touchstone, --network, and with a load file --sweep), standard output,
+standard error and the exit status.
 
     compare_native.py NATIVE_DIR WEB_NODE_DIR SOURCE_DIR [--random N]
 
 NATIVE_DIR holds rangecalc/rangecalc and zdesign/zdesign; WEB_NODE_DIR rangecalc.js and
 zdesign.js. The sessions: every .keys of tests/<program>/cases/, every example of examples/ (the
 measured antenna with its load file), and with --random N, N random sessions of each program:
-link budgets, sections of every kind with values of every size, calculate mode and plots."""
+link budgets, sections of every kind with values of every size, calculate mode and plots; N
+networks of many kept sections (tools/compare_builds.py draws them) for the two-port files; and
+N / 5 sessions with a load file, its sweep and the traced band on the chart."""
 import concurrent.futures
 import filecmp
 import os
@@ -40,7 +43,7 @@ def same_file(a, b):
     """Byte for byte, but for the time a network file names in its WRITTEN comment."""
     if filecmp.cmp(a, b, shallow=False):
         return True
-    if not a.endswith(".s1p"):
+    if not a.endswith((".s1p", ".s2p")):
         return False
     with open(a, "rb") as x, open(b, "rb") as y:
         strip = lambda data: [l for l in data.split(b"\n") if not l.startswith(b"! WRITTEN ")]
@@ -147,26 +150,45 @@ def fixed_sessions(source_dir):
         if name == "measured-antenna.txt":
             extra = {"files": {"antenna.s1p": "examples/measured-antenna.s1p"},
                      "options": ["--load", "antenna.s1p", "--load-at", "144,146,148",
-                                 "--touchstone", "matched.s1p"]}
+                                 "--touchstone", "matched.s1p", "--network", "two.s2p",
+                                 "--sweep", "sweep.s1p", "--trace"]}
         elif program == "zdesign":
-            extra = {"options": ["--touchstone", "matched.s1p"]}
+            extra = NETWORK
         sessions.append(("example " + name, program, keys, extra))
     return sessions
 
 
-# Every random design also writes its network file: the digits of its S parameters come from
-# the complex quotients of common/ext_complex.h, the same on both builds.
-NETWORK = {"options": ["--touchstone", "matched.s1p"]}
+# Every random design also writes its network files: the digits of the S parameters, the
+# two-port's chain matrices and its sines, cosines and tangents come from common/ext_complex.h
+# and the extended type's functions, the same on both builds.
+NETWORK = {"options": ["--touchstone", "matched.s1p", "--network", "two.s2p"]}
+# The networks of many sections leave out lines and stubs: their chain matrices take the C
+# library's long double sine, cosine and tangent natively, which are not always correctly rounded
+# (the extended type's are), and the two-port's S12 and S21 cancel a determinant of 1 from
+# products of the matrices' size, which can show that last bit in the 12th digit.
+WITHOUT_LINES = (1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13)
+# With the measured antenna: its band through the network, and on the chart as a dotted trace.
+BAND = {"files": {"antenna.s1p": "examples/measured-antenna.s1p"},
+        "options": NETWORK["options"] + ["--load", "antenna.s1p", "--sweep", "sweep.s1p", "--trace"]}
 
 
 def main():
     native_dir, node_dir, source_dir = sys.argv[1:4]
     count = int(sys.argv[sys.argv.index("--random") + 1]) if "--random" in sys.argv else 0
     sessions = fixed_sessions(source_dir)
+    sys.path.insert(0, os.path.join(source_dir, "tools"))
+    import compare_builds  # the native builds' random networks and sessions with a load file
+
     rng = random.Random(26)
     for i in range(count):
         sessions.append(("random zdesign %d" % i, "zdesign", zdesign_session(rng), NETWORK))
         sessions.append(("random rangecalc %d" % i, "rangecalc", rangecalc_session(rng), {}))
+        keys = compare_builds.network_keys(rng, kinds=WITHOUT_LINES)
+        sessions.append(("random network %d" % i, "zdesign", keys, NETWORK))
+    for i in range(count // 5):
+        keys = (compare_builds.zdesign_keys(rng) if i % 2
+                else compare_builds.network_keys(rng, True, WITHOUT_LINES))
+        sessions.append(("random band %d" % i, "zdesign", keys, BAND))
     passed = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         futures = {pool.submit(compare, program, keys, extra, native_dir, node_dir, source_dir,

@@ -80,7 +80,8 @@ TEST(Trace, WithoutItTheChartIsUnchanged) {
 }
 
 // Where impedance z goes on the chart, computed here in double: (320 + 217 Re G, 100 - 90 Im G).
-std::complex<double> chart_point(std::complex<long double> z) {
+std::complex<double> chart_point(zdesign::Complex impedance) {
+  const std::complex<long double> z(impedance.real(), impedance.imag());
   const std::complex<long double> g = (z - 50.0L) / (z + 50.0L);
   return {320 + 217 * static_cast<double>(g.real()), 100 - 90 * static_cast<double>(g.imag())};
 }
@@ -127,8 +128,8 @@ TEST(Trace, EveryPlotDrawsTheBandThroughTheTrialNetwork) {
     for (const auto& s : band) {
       const auto chain = zdesign::network_chain(networks[p], static_cast<float>(s.freq_mhz));
       ASSERT_TRUE(chain.has_value());
-      points.push_back(chart_point(
-          zdesign::input_impedance(*chain, std::complex<long double>(s.load.r, s.load.x))));
+      points.push_back(
+          chart_point(zdesign::input_impedance(*chain, zdesign::Complex(s.load.r, s.load.x))));
     }
     traces.push_back(points);
     const basrt::Bitmap& without = plain.waits[plots[p]].machine.bitmap;
