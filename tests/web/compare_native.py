@@ -12,9 +12,11 @@ zdesign.js. The sessions: every .keys of tests/<program>/cases/, every example o
 measured antenna with its load file), and with --random N, N random sessions of each program:
 link budgets, sections of every kind with values of every size, calculate mode and plots; N
 networks of many kept sections (tools/compare_builds.py draws them) for the two-port files; and
-N / 5 sessions with a load file, its sweep and the traced band on the chart."""
+N / 5 sessions with a load file (the measured antenna in MA, and converted to DB), its sweep and
+the traced band on the chart."""
 import concurrent.futures
 import filecmp
+import math
 import os
 import random
 import shutil
@@ -58,7 +60,11 @@ def compare(program, keys, extra, native_dir, node_dir, source_dir, paper):
             cwd = os.path.join(top, side)
             os.mkdir(cwd)
             for name, source in extra.get("files", {}).items():
-                shutil.copy(os.path.join(source_dir, source), os.path.join(cwd, name))
+                if isinstance(source, bytes):
+                    with open(os.path.join(cwd, name), "wb") as f:
+                        f.write(source)
+                else:
+                    shutil.copy(os.path.join(source_dir, source), os.path.join(cwd, name))
             options = ["--record", "rec", "--keys-log", "session.keys", "--paper", paper]
             options += extra.get("options", [])
             if side == "native":
@@ -131,6 +137,21 @@ def rangecalc_session(rng):
     return ("\n".join(lines) + "\n").encode()
 
 
+def in_decibels(ma_text):
+    """The measured antenna's file (S in magnitude and angle) in decibels and angle, the
+    magnitudes given to 6 decimals of a dB: the load as the DB format reads it."""
+    out = []
+    for line in ma_text.decode().splitlines():
+        if line.startswith("#"):
+            out.append(line.replace(" MA ", " DB "))
+        elif line and not line.startswith("!"):
+            freq, magnitude, angle = line.split()
+            out.append("%s %.6f %s" % (freq, 20 * math.log10(float(magnitude)), angle))
+        else:
+            out.append(line)
+    return ("\n".join(out) + "\n").encode()
+
+
 def fixed_sessions(source_dir):
     sessions = []
     for program in ("rangecalc", "zdesign"):
@@ -185,10 +206,13 @@ def main():
         sessions.append(("random rangecalc %d" % i, "rangecalc", rangecalc_session(rng), {}))
         keys = compare_builds.network_keys(rng, kinds=WITHOUT_LINES)
         sessions.append(("random network %d" % i, "zdesign", keys, NETWORK))
+    with open(os.path.join(source_dir, "examples", "measured-antenna.s1p"), "rb") as f:
+        decibels = dict(BAND, files={"antenna.s1p": in_decibels(f.read())})
     for i in range(count // 5):
         keys = (compare_builds.zdesign_keys(rng) if i % 2
                 else compare_builds.network_keys(rng, True, WITHOUT_LINES))
-        sessions.append(("random band %d" % i, "zdesign", keys, BAND))
+        # The load in magnitude and angle (as measured) and in decibels and angle, by turns.
+        sessions.append(("random band %d" % i, "zdesign", keys, decibels if i % 4 >= 2 else BAND))
     passed = failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         futures = {pool.submit(compare, program, keys, extra, native_dir, node_dir, source_dir,
