@@ -82,6 +82,9 @@ class PageTest(unittest.TestCase):
                             "after it:\n%s" % (i + 1, page_text))
             record = recorded[j]
             self.assert_screen(record, "wait %d (%s)" % (j + 1, record[0]))
+            # The cursor block shows where an answer is typed, and only then.
+            self.assertEqual(self.browser.js("return !document.getElementById('cursor').hidden"),
+                             record[0] == "line", "wait %d (%s): the cursor" % (j + 1, record[0]))
             if on_wait:
                 on_wait(j, record, at)
             if at >= len(keys):

@@ -17,11 +17,12 @@ EM_JS(int, radiocalc_in_page, (), {
 });
 
 // Hands the screen to the page: the cells (code, fg, bg per cell), the bitmap (a byte a pixel),
-// the mode, the cursor and the screen as text (the rows --record writes). The page copies what
-// it draws.
+// the mode, the cursor (where, and whether a line is being typed there) and the screen as text
+// (the rows --record writes). The page copies what it draws.
 EM_JS(void, radiocalc_show, (const void* cells, const void* bitmap, int graphics, int row, int col,
-                             const char* text, int text_length), {
-  Module.radiocalc.show(cells, bitmap, graphics, row, col, UTF8ToString(text, text_length));
+                             int cursor_shown, const char* text, int text_length), {
+  Module.radiocalc.show(cells, bitmap, graphics, row, col, cursor_shown !== 0,
+                        UTF8ToString(text, text_length));
 });
 
 // Sleeps until the page has keys (ms == -1) or for a pause of -ms - 1 milliseconds, in which keys
@@ -105,6 +106,7 @@ class PageFrontend : public Frontend {
                    m.graphics ? 1 : 0,
                    m.cursor.row,
                    m.cursor.col,
+                   m.cursor_shown ? 1 : 0,
                    text_.data(),
                    static_cast<int>(text_.size()));
   }

@@ -392,7 +392,7 @@
         takeGlyphs(session.module.HEAPU8.subarray(glyphsAt, glyphsAt + count * 8));
         session.printKey = printKey;
       },
-      show(cellsAt, bitmapAt, graphics, row, col, text) {
+      show(cellsAt, bitmapAt, graphics, row, col, cursorShown, text) {
         if (session.dead) return;
         if (!session.shown) {
           session.shown = true;
@@ -406,6 +406,9 @@
           keyboard.focus();
         }
         screen.cursorAt = [row, col];
+        // The block stands where an answer is typed; at a key wait or a pause nothing is typed,
+        // and a block there would cover the chart or the menu.
+        screen.cursor.hidden = !cursorShown;
         placeCursor();
         showText(text, row);
         saveKeys();
