@@ -10,7 +10,7 @@ status, standard output, standard error and every file left behind (the records,
 bytes, the keys log, the network, sweep and two-port files, the PNG dumps). A Touchstone file's
 WRITTEN line carries the time and is left out of the comparison.
 
-The sessions: the worked examples, the keys of tests/*/cases, command lines of every option with
+The sessions: the worked examples, the cases of tests/*/cases (keys and options), command lines of every option with
 good and bad values, and N random sessions per program whose answers mostly follow the dialog
 (with wrong answers, zero and huge values mixed in so that re-asks and arithmetic failures are
 met too). Prints the counts and the first differences; exits 1 on any difference.
@@ -27,6 +27,8 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from case_options import case_options, merged  # noqa: E402
 
 
 def read_tree(top):
@@ -397,7 +399,9 @@ def main():
         for name in sorted(os.listdir(folder)):
             if name.endswith(".keys"):
                 keys = read(os.path.join(folder, name))
-                check("cases", program, record if program == "rangecalc" else z_record, keys)
+                options, files = case_options(folder, name)
+                base = record if program == "rangecalc" else z_record
+                check("cases", program, merged(base, options), keys, files)
     for program in ("rangecalc", "zdesign"):
         for line in COMMAND_LINES:
             check("command lines", program, line, b"1\n50\n", {"a.s1p": antenna})

@@ -8,7 +8,7 @@ standard error and the exit status.
     compare_native.py NATIVE_DIR WEB_NODE_DIR SOURCE_DIR [--random N]
 
 NATIVE_DIR holds rangecalc/rangecalc and zdesign/zdesign; WEB_NODE_DIR rangecalc.js and
-zdesign.js. The sessions: every .keys of tests/<program>/cases/, every example of examples/ (the
+zdesign.js. The sessions: every case of tests/<program>/cases/ (its keys, and the options of its .args), every example of examples/ (the
 measured antenna with its load file), and with --random N, N random sessions of each program:
 link budgets, sections of every kind with values of every size, calculate mode and plots; N
 networks of many kept sections (tools/compare_builds.py draws them) for the two-port files; and
@@ -153,13 +153,19 @@ def in_decibels(ma_text):
 
 
 def fixed_sessions(source_dir):
+    sys.path.insert(0, os.path.join(source_dir, "tools"))
+    from case_options import case_options  # the options of a case's .args and the files it reads
+
     sessions = []
     for program in ("rangecalc", "zdesign"):
         cases = os.path.join(source_dir, "tests", program, "cases")
         for name in sorted(os.listdir(cases)):
             if name.endswith(".keys"):
                 with open(os.path.join(cases, name), "rb") as f:
-                    sessions.append(("%s case %s" % (program, name), program, f.read(), {}))
+                    keys = f.read()
+                options, files = case_options(cases, name)
+                sessions.append(("%s case %s" % (program, name), program, keys,
+                                 {"files": files, "options": options}))
     examples = os.path.join(source_dir, "examples")
     for name in sorted(os.listdir(examples)):
         if not name.endswith(".txt"):
@@ -197,7 +203,6 @@ def main():
     native_dir, node_dir, source_dir = sys.argv[1:4]
     count = int(sys.argv[sys.argv.index("--random") + 1]) if "--random" in sys.argv else 0
     sessions = fixed_sessions(source_dir)
-    sys.path.insert(0, os.path.join(source_dir, "tools"))
     import compare_builds  # the native builds' random networks and sessions with a load file
 
     rng = random.Random(26)
