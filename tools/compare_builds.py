@@ -11,9 +11,10 @@ bytes, the keys log, the network, sweep and two-port files, the PNG dumps). A To
 WRITTEN line carries the time and is left out of the comparison.
 
 The sessions: the worked examples, the cases of tests/*/cases (keys and options), command lines
-of every option with good and bad values, and N random sessions per program whose answers mostly follow the dialog
-(with wrong answers, zero and huge values mixed in so that re-asks and arithmetic failures are
-met too). Prints the counts and the first differences; exits 1 on any difference.
+of every option with good and bad values, and N random sessions per program whose answers mostly
+follow the dialog (with wrong answers, zero and huge values mixed in so that re-asks and
+arithmetic failures are met too). Prints the counts and the first differences; exits 1 on any
+difference.
 """
 
 import argparse

@@ -9,11 +9,11 @@ standard error and the exit status.
 
 NATIVE_DIR holds rangecalc/rangecalc and zdesign/zdesign; WEB_NODE_DIR rangecalc.js and
 zdesign.js. The sessions: every case of tests/<program>/cases/ (its keys, and the options of its
-.args), every example of examples/ (the measured antenna with its load file), and with --random N, N random sessions of each program:
-link budgets, sections of every kind with values of every size, calculate mode and plots; N
-networks of many kept sections (tools/compare_builds.py draws them) for the two-port files; and
-N / 5 sessions with a load file (the measured antenna in MA, and converted to DB), its sweep and
-the traced band on the chart."""
+.args), every example of examples/ (the measured antenna with its load file), and with --random
+N, N random sessions of each program: link budgets, sections of every kind with values of every
+size, calculate mode and plots; N networks of many kept sections (tools/compare_builds.py draws
+them) for the two-port files; and N / 5 sessions with a load file (the measured antenna in MA,
+and converted to DB), its sweep and the traced band on the chart."""
 import concurrent.futures
 import filecmp
 import math
