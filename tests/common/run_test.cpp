@@ -1,9 +1,7 @@
 // The command line and the scripted front-end from outside: options, --record files, the
 // printer file, the last screen on standard output and the exit statuses.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,18 +17,7 @@ subprocess::Outcome demo(std::vector<std::string> args, const std::string& input
   return subprocess::run(args, input, cwd);
 }
 
-std::vector<std::string> list_dir(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using subprocess::list_dir;
 
 // The first `n` lines of a screen text.
 std::string first_lines(const std::string& text, int n) {

@@ -220,17 +220,20 @@ const Fault kFaults[] = {
      "1 frequencies, but [Number of Frequencies] says 2"},
 };
 
-TEST(TouchstoneReader, RefusesEachFaultWithItsLine) {
-  for (const auto& f : kFaults) {
-    SCOPED_TRACE(f.what);
-    try {
-      read_all(f.text, f.name);
-      ADD_FAILURE() << "no fault found";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.line(), f.line);
-      EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
-    }
+// The file is refused on the fault's line, with its words.
+void expect_refused(const Fault& f) {
+  SCOPED_TRACE(f.what);
+  try {
+    read_all(f.text, f.name);
+    ADD_FAILURE() << "no fault found";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.line(), f.line);
+    EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
   }
+}
+
+TEST(TouchstoneReader, RefusesEachFaultWithItsLine) {
+  for (const auto& f : kFaults) expect_refused(f);
 }
 
 // Lines end at LF, CR LF or a lone CR alike; a byte-order mark counts only before the first line,
@@ -254,16 +257,7 @@ TEST(TouchstoneReader, CountsLinesOverEveryKindOfLineEnd) {
        2,
        "is not a number"},
   };
-  for (const auto& f : later) {
-    SCOPED_TRACE(f.what);
-    try {
-      read_all(f.text, f.name);
-      ADD_FAILURE() << "no fault found";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.line(), f.line);
-      EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
-    }
-  }
+  for (const auto& f : later) expect_refused(f);
 }
 
 // Lines are counted in 64 bits: a file read on past 2^31 lines names its lines as they are (a
