@@ -370,8 +370,12 @@ TEST_P(AnswersCutAnywhere, AreNeverTypedAndGiveWhatTheTerminalCanShow) {
   ASSERT_TRUE(child.started());
   ASSERT_NO_FATAL_FAILURE(detection::answer_in_two_reads(
       child, kAnswers.substr(0, split.cut), kAnswers.substr(split.cut), 60));
-  ASSERT_TRUE(child.read_until_contains("SMITH CHART") ||
-              child.output().find("\x1bPq") != std::string::npos);
+  // The chart is there once its words are drawn as text (braille) or a whole sixel image has come.
+  ASSERT_TRUE(child.read_until([](const std::string& out) {
+    const size_t image = out.find("\x1bPq");
+    return out.find("SMITH CHART") != std::string::npos ||
+           (image != std::string::npos && out.find("\x1b\\", image) != std::string::npos);
+  }));
   child.type("x");
   EXPECT_EQ(child.wait(), 0);
   EXPECT_EQ(subprocess::read_file(log), "x");
