@@ -103,12 +103,12 @@ def element(freq, z0, kind, values):
     raise SystemExit("unknown element " + kind)
 
 
-def difference(path, specs):
+def difference(path, elements):
     ours = skrf.Network(path)
     z0 = float(ours.z0[0, 0].real)
     network = None
-    for spec in specs:
-        kind, _, text = spec.partition(":")
+    for described in elements:
+        kind, _, text = described.partition(":")
         values = [float(v) for v in text.split(",")] if text else []
         part = element(ours.frequency, z0, kind, values)
         network = part if network is None else network ** part
