@@ -127,4 +127,13 @@ std::string describe(const termios& t) {
   return s;
 }
 
+bool Child::tell_window(int rows, int cols, int xpixel, int ypixel) const {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_xpixel = static_cast<unsigned short>(xpixel);
+  ws.ws_ypixel = static_cast<unsigned short>(ypixel);
+  return ::ioctl(master_, TIOCSWINSZ, &ws) == 0;
+}
+
 }  // namespace pty

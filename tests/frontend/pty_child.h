@@ -47,6 +47,9 @@ class Child {
   // The terminal's modes now, and as they were before the program started.
   termios modes() const;
   const termios& initial_modes() const { return initial_; }
+  // Tells the program's terminal a new window size (rows x cols, and the window's pixels when
+  // known), as a terminal emulator does when its window is resized; true when it took.
+  bool tell_window(int rows, int cols, int xpixel = 0, int ypixel = 0) const;
   int master() const { return master_; }
   int slave() const { return slave_; }
 

@@ -2,7 +2,6 @@
 // model of the terminal's pixels, must be the machine bitmap pixel for pixel, scaled; a change
 // re-sends only a strip of it; the terminal's answers choose the protocol.
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -411,12 +410,7 @@ std::string sixel_demo(const std::string& before) {
 }
 
 void tell_huge_window(const pty::Child& child) {
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  ws.ws_xpixel = 65535;
-  ws.ws_ypixel = 65535;
-  ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(child.tell_window(25, 80, 65535, 65535));
 }
 
 // The window told, then the query answered by a terminal with sixel that tells no cell size.
@@ -512,10 +506,7 @@ TEST(ImageLifecycle, ResizeStopAndEndLeaveNothingOfTheImage) {
   ASSERT_TRUE(read_image_frame(0));
 
   size_t mark = child.output().size();
-  winsize ws{};
-  ws.ws_row = 30;
-  ws.ws_col = 100;
-  ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(child.tell_window(30, 100));
   ASSERT_TRUE(read_image_frame(mark));
   EXPECT_NE(child.output().find("\x1b[2J", mark), std::string::npos);
 

@@ -459,12 +459,7 @@ TEST(ZdesignOnATerminal, NoCursorOnTheChartAndOneWhereTheNextAnswerGoes) {
   pty::Child child(
       {"/usr/bin/env", "-u", "TMUX", "RADIOCALC_GRAPHICS=braille", ZDESIGN_PROGRAM}, dir, 25, 80);
   ASSERT_TRUE(child.started());
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  ws.ws_xpixel = 800;
-  ws.ws_ypixel = 500;
-  ASSERT_EQ(::ioctl(child.master(), TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(child.tell_window(25, 80, 800, 500));
   const auto shows = [&child](const std::string& text) {
     return child.read_until([&text](const std::string& out) {
       const vt::Model term = drawn(out);
