@@ -7,7 +7,8 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux
           libsixel-dev xvfb xterm x11-apps imagemagick libncurses-dev xfonts-base
           python3-scikit-rf kitty
           libcairo2-dev fonts-dejavu-core libxml2-utils librsvg2-bin
-          emscripten qpdf python3-pypdf mupdf-tools)
+          emscripten qpdf python3-pypdf mupdf-tools
+          chromium chromium-driver python3-selenium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
