@@ -9,9 +9,9 @@
 #include <ostream>
 
 #include "common/devices/output_file.h"
+#include "rf/load_file.h"
 #include "zdesign/chart/chart.h"
 #include "zdesign/flow.h"
-#include "zdesign/load_file.h"
 #include "zdesign/network_file.h"
 
 namespace zdesign {
@@ -76,7 +76,7 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
     write_files(design);
   };
   ops.section_kept = [&](Design& design) {
-    kept.push_back({design.trial_section, design.trial});
+    kept.push_back({design.trial_section->kind, design.trial});
     write_files(design);
   };
   ops.run_section = [&trial_in_table](Design& design, int choice) {
@@ -86,10 +86,12 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
   if (settings.trace && !settings.band.empty()) {
     // The band through what the markers show: the kept sections and the trial, or the load alone.
     ops.plot_impedances = [&](Design& design) {
-      const KeptSection trial{design.trial_section, design.trial};
+      // Before any section the load alone is plotted and there is no trial.
+      const KeptSection trial{design.trial_section ? design.trial_section->kind : nullptr,
+                              design.trial};
       std::vector<std::optional<Impedance>> trace;
-      for (const BandPoint& p :
-           band_through(settings.band, kept, trial_in_table ? &trial : nullptr)) {
+      for (const rf::BandPoint& p :
+           rf::band_through(settings.band, kept, trial_in_table ? &trial : nullptr)) {
         trace.push_back(p.z);
       }
       plot_impedances_with_trace(design, trace);
@@ -186,7 +188,7 @@ std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& value
   std::vector<double> at_mhz;
   if (const auto load_at = values.find("--load-at"); load_at != values.end()) {
     std::string why;
-    const auto list = parse_frequency_list(load_at->second, why);
+    const auto list = rf::parse_frequency_list(load_at->second, why);
     if (!list) {
       err << "zdesign: " << why << "\n";
       return std::nullopt;
@@ -203,13 +205,13 @@ std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& value
   if (load != values.end()) {
     const bool keep_band = settings.trace || values.count("--sweep") || values.count("--network");
     try {
-      LoadChoice choice = read_load_file(load->second, at_mhz, keep_band);
+      rf::LoadChoice choice = rf::read_load_file(load->second, at_mhz, keep_band);
       if (!choice.note.empty()) err << "zdesign: " << choice.note << "\n";
-      settings.load_lines = load_entry_lines(choice.points);
+      settings.load_lines = rf::load_entry_lines(choice.points);
       settings.band = std::move(choice.band);
       // The file by its own name, wherever it was found.
       settings.load_name = std::filesystem::path(load->second).filename().string();
-    } catch (const LoadError& e) {
+    } catch (const rf::LoadError& e) {
       err << "zdesign: " << e.what() << "\n";
       return std::nullopt;
     }

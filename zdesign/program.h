@@ -9,7 +9,7 @@
 
 #include "common/app/app.h"
 #include "common/console.h"
-#include "zdesign/band.h"
+#include "rf/band.h"
 
 namespace zdesign {
 
@@ -25,7 +25,7 @@ struct ProgramSettings {
   // Typed for the user at the first load entry: the count, each frequency and each "R,X".
   std::vector<std::string> load_lines;
   // Every frequency of the load file and its name, for the band's file and the trace.
-  std::vector<BandSample> band;
+  std::vector<rf::BandSample> band;
   std::string load_name;
   KeptFile touchstone;  // --touchstone: the accepted impedances at the design frequencies
   KeptFile sweep;       // --sweep: the band through the kept sections
