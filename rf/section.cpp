@@ -214,21 +214,54 @@ std::string resistance(const SectionValues& v) {
   return typed_number(v.res_ohms) + " OHMS";
 }
 
+// --- the answers that give the values, in the order the questions ask them ---------------------
+
+std::vector<std::string> capacitance_answer(const SectionValues& v) {
+  return {typed_number(v.cap_pf)};
+}
+
+std::vector<std::string> inductance_answer(const SectionValues& v) {
+  return {typed_number(v.ind_uh)};
+}
+
+// The tuned circuits ask C first, then L.
+std::vector<std::string> c_then_l_answers(const SectionValues& v) {
+  return {typed_number(v.cap_pf), typed_number(v.ind_uh)};
+}
+
+std::vector<std::string> line_answers(const SectionValues& v) {
+  return {typed_number(v.line_z0), typed_number(v.vel_factor), typed_number(v.length_in)};
+}
+
+std::vector<std::string> stub_answers(const SectionValues& v) {
+  std::vector<std::string> answers = line_answers(v);
+  answers.push_back(v.stub_type);
+  return answers;
+}
+
+std::vector<std::string> transformer_answers(const SectionValues& v) {
+  return {v.step_dir, typed_number(v.ratio)};
+}
+
+std::vector<std::string> resistance_answer(const SectionValues& v) {
+  return {typed_number(v.res_ohms)};
+}
+
 // clang-format off
 const std::array<SectionKind, 13> kKinds = {{
-    {1, " 1 SERIES C", series_capacitor, capacitance},
-    {2, " 2 SERIES L", series_inductor, inductance},
-    {3, " 3 SERIES TUNED (SERIES L-C)", series_tuned_series_lc, c_and_l},
-    {4, " 4 SERIES TUNED (PARALLEL L-C)", series_tuned_parallel_lc, c_and_l},
-    {5, " 5 SERIES TRANSMISSION LINE", series_line, line},
-    {6, " 6 SHUNT  C", shunt_capacitor, capacitance},
-    {7, " 7 SHUNT  L", shunt_inductor, inductance},
-    {8, " 8 SHUNT  TUNED (SERIES L-C)", shunt_tuned_series_lc, c_and_l},
-    {9, " 9 SHUNT  TUNED (PARALLEL L-C)", shunt_tuned_parallel_lc, c_and_l},
-    {10, "10 SHUNT  TRANSMISSION LINE", stub, stub_line},
-    {11, "11 TRANSFORMER", transformer, step_and_ratio},
-    {12, "12 SERIES R", series_resistor, resistance},
-    {13, "13 SHUNT  R", shunt_resistor, resistance},
+    {1, " 1 SERIES C", series_capacitor, capacitance, capacitance_answer},
+    {2, " 2 SERIES L", series_inductor, inductance, inductance_answer},
+    {3, " 3 SERIES TUNED (SERIES L-C)", series_tuned_series_lc, c_and_l, c_then_l_answers},
+    {4, " 4 SERIES TUNED (PARALLEL L-C)", series_tuned_parallel_lc, c_and_l, c_then_l_answers},
+    {5, " 5 SERIES TRANSMISSION LINE", series_line, line, line_answers},
+    {6, " 6 SHUNT  C", shunt_capacitor, capacitance, capacitance_answer},
+    {7, " 7 SHUNT  L", shunt_inductor, inductance, inductance_answer},
+    {8, " 8 SHUNT  TUNED (SERIES L-C)", shunt_tuned_series_lc, c_and_l, c_then_l_answers},
+    {9, " 9 SHUNT  TUNED (PARALLEL L-C)", shunt_tuned_parallel_lc, c_and_l, c_then_l_answers},
+    {10, "10 SHUNT  TRANSMISSION LINE", stub, stub_line, stub_answers},
+    {11, "11 TRANSFORMER", transformer, step_and_ratio, transformer_answers},
+    {12, "12 SERIES R", series_resistor, resistance, resistance_answer},
+    {13, "13 SHUNT  R", shunt_resistor, resistance, resistance_answer},
 }};
 // clang-format on
 

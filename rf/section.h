@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rf {
 
@@ -48,6 +49,9 @@ struct SectionKind {
   Impedance (*at)(const SectionValues& v, Impedance z, float freq_mhz);
   // Its values as the network's files name them: "100 PF".
   std::string (*values_text)(const SectionValues& v);
+  // Its values as a user types them at its questions, in the order they are asked: "100";
+  // "50", "1", "12.5", "S" for a stub.
+  std::vector<std::string> (*answers)(const SectionValues& v);
 };
 
 // The thirteen, in the order of the menu.

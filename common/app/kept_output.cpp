@@ -23,8 +23,9 @@ std::string KeptOutput::write(const std::string& bytes) const {
 void KeptOutput::write_or_end(const std::string& bytes) const {
   const std::string failure = write(bytes);
   if (!failure.empty()) {
-    throw ProgramFault(kExitDeviceFault, "cannot write " + what_ + " '" + path_ + "': " + failure +
-                                             "; its previous version is kept");
+    throw ProgramFault(kExitDeviceFault,
+                       "cannot write " + what_ + " '" + path_ + "': " + failure +
+                           "; its previous version is kept");
   }
 }
 
