@@ -49,11 +49,11 @@ struct LoadAt {
 };
 
 struct Problem {
-  double z0 = 50;                   // ohms, above 0
-  std::vector<LoadAt> design;       // the design frequencies, one to ten
-  std::vector<LoadAt> band;         // the load file's points inside --band; empty without one
+  double z0 = 50;                    // ohms, above 0
+  std::vector<LoadAt> design;        // the design frequencies, one to ten
+  std::vector<LoadAt> band;          // the load file's points inside --band; empty without one
   std::vector<Topology> topologies;  // which to solve, in this order
-  std::optional<double> q;          // the loaded Q of pi and t; default the least plus one
+  std::optional<double> q;           // the loaded Q of pi and t; default the least plus one
   ValueSeries values = ValueSeries::kExact;
 };
 
