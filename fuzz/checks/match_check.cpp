@@ -47,8 +47,10 @@ std::string check_solution(const rf::match::Problem& p, const rf::match::Solutio
     const bool exact_here = !s.tuned && p.values == rf::match::ValueSeries::kExact &&
                             p.design[i].freq_mhz == s.exact_at_mhz;
     // Values rounded to singles move a match by a few parts in 10^7 of each reactance; a very
-    // high Q multiplies that, so only a moderate one is held to it.
-    if (exact_here && s.loaded_q < 30 && s.vswr[i] > 1.01) {
+    // high Q, of the network or of the load itself, multiplies that, so only a moderate one is
+    // held to it.
+    const double load_q = std::fabs(p.design[i].z.imag()) / p.design[i].z.real();
+    if (exact_here && s.loaded_q < 30 && load_q < 30 && s.vswr[i] > 1.01) {
       return "a solution exact at " + std::to_string(s.exact_at_mhz) + " MHz has VSWR " +
              std::to_string(s.vswr[i]) + " there";
     }
@@ -77,9 +79,11 @@ std::string check_match(const uint8_t* data, size_t size) {
   if (p.topologies.empty()) p.topologies = all;
   if (b.next() % 2) p.q = b.decades(-1, 2);
   p.values = static_cast<rf::match::ValueSeries>(b.next() % 5);
-  std::sort(p.design.begin(), p.design.end(),
-            [](const auto& a, const auto& c) { return a.freq_mhz < c.freq_mhz; });
-  p.design.erase(std::unique(p.design.begin(), p.design.end(),
+  std::sort(p.design.begin(), p.design.end(), [](const auto& a, const auto& c) {
+    return a.freq_mhz < c.freq_mhz;
+  });
+  p.design.erase(std::unique(p.design.begin(),
+                             p.design.end(),
                              [](const auto& a, const auto& c) { return a.freq_mhz == c.freq_mhz; }),
                  p.design.end());
   rf::match::Answer a;
@@ -92,10 +96,11 @@ std::string check_match(const uint8_t* data, size_t size) {
     if (const std::string broken = check_solution(p, s); !broken.empty()) return broken;
   }
   for (const auto t : p.topologies) {
-    const bool solved = std::any_of(a.ranked.begin(), a.ranked.end(),
-                                    [t](const auto& s) { return s.topology == t; });
-    const bool named = std::any_of(a.none.begin(), a.none.end(),
-                                   [t](const auto& n) { return n.topology == t && !n.why.empty(); });
+    const bool solved = std::any_of(
+        a.ranked.begin(), a.ranked.end(), [t](const auto& s) { return s.topology == t; });
+    const bool named = std::any_of(a.none.begin(), a.none.end(), [t](const auto& n) {
+      return n.topology == t && !n.why.empty();
+    });
     if (!solved && !named) return "a topology neither solved nor named";
   }
   return "";
