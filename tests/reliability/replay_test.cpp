@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fuzz/checks/binding_check.h"
-#include "fuzz/checks/session_check.h"
 #include "fuzz/checks/match_check.h"
+#include "fuzz/checks/session_check.h"
 #include "fuzz/checks/touchstone_check.h"
 #include "fuzz/checks/unit_checks.h"
 

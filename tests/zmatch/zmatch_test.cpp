@@ -55,7 +55,8 @@ TEST(ZmatchCommandLine, BadInputIsRefusedWithStatus2) {
       {{"--z", "50,0", "--at", "146", "--q", "0"}, "--q takes a loaded Q above 0"},
       {{"--z", "50,0", "--at", "146", "--z0", "-50"}, "--z0 takes a characteristic impedance"},
       {{"--z", "50,0", "--at", "146", "--pick", "2"}, "--pick goes with --keys"},
-      {{"--z", "50,0", "--at", "146", "--keys", "/nonexistent/dir/k.keys"}, "cannot write keys file"},
+      {{"--z", "50,0", "--at", "146", "--keys", "/nonexistent/dir/k.keys"},
+       "cannot write keys file"},
       {{"--load", "/nonexistent.s1p", "--at", "146"}, "/nonexistent.s1p"},
       {{"--load", kAntenna, "--at", "146", "--keys", kAntenna}, "is the same file as --load"},
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
@@ -73,8 +74,18 @@ TEST(ZmatchCommandLine, BadInputIsRefusedWithStatus2) {
 TEST(ZmatchCommandLine, HelpListsEveryOptionAndOnlyItsStatuses) {
   const Outcome r = zmatch_with({"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* option : {"--load", "--z ", "--at", "--band", "--z0", "--topology", "--q ",
-                             "--values", "--json", "--keys", "--pick", "--version"}) {
+  for (const char* option : {"--load",
+                             "--z ",
+                             "--at",
+                             "--band",
+                             "--z0",
+                             "--topology",
+                             "--q ",
+                             "--values",
+                             "--json",
+                             "--keys",
+                             "--pick",
+                             "--version"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(r.out.find("    4  an output file"), std::string::npos);
@@ -97,8 +108,8 @@ TEST(ZmatchOutput, JsonHasTheListedFields) {
       continue;
     }
     EXPECT_EQ(s["rank"].get<int>(), ++rank);
-    for (const char* field : {"topology", "exact_at_mhz", "tuned", "sections", "vswr",
-                              "band_vswr", "loaded_q"}) {
+    for (const char* field :
+         {"topology", "exact_at_mhz", "tuned", "sections", "vswr", "band_vswr", "loaded_q"}) {
       EXPECT_TRUE(s.contains(field)) << field;
     }
     ASSERT_EQ(s["vswr"].size(), 1u);
