@@ -157,7 +157,7 @@ std::vector<size_t> finite_points(const std::vector<LoadAt>& band) {
 // The frequencies the simplex starts on: the band's ends and a spread of about 24 between.
 std::vector<size_t> spread_of(const std::vector<size_t>& all) {
   constexpr size_t kSpread = 24;
-  if (all.size() <= 2 * kSpread) return all;
+  if (all.size() <= kSpread + 1) return all;
   std::vector<size_t> which;
   for (size_t k = 0; k <= kSpread; ++k) which.push_back(all[k * (all.size() - 1) / kSpread]);
   return which;

@@ -2,6 +2,7 @@
 
     match_band_peer.py MATCH_DRIVER FILE AT_MHZ F1:F2 [FILE AT_MHZ F1:F2 ...]
 
+A FILE of the form skrf:NAME is the file NAME of scikit-rf's own data (its measured examples).
 For each load file (read here by scikit-rf: port 1, port 2 ended in its reference), the driver
 solves at AT_MHZ over the file's frequencies from F1 to F2 MHz. For each exact solution, scipy's
 differential evolution minimises the worst VSWR over the same frequencies, moving the same values
@@ -14,6 +15,7 @@ Prints a line per kind of network (the driver's worst VSWR, scipy's, scipy's tim
 driver's time for the whole solve, and exits 1 on any failure.
 """
 import math
+import os
 import sys
 import time
 
@@ -101,6 +103,8 @@ def scipy_best(solution, f, loads, z0):
 
 
 def check(driver, path, at, band):
+    if path.startswith("skrf:"):
+        path = os.path.join(os.path.dirname(skrf.__file__), "data", path[len("skrf:"):])
     low, high = (float(v) for v in band.split(":"))
     f, loads = band_of(path, low, high)
     z0 = 50.0
