@@ -179,14 +179,16 @@ double halton(int i, size_t dim) {
 // logarithms): the end points of the best three.
 std::vector<Point> spread_starts(const std::function<double(const Point&)>& cost,
                                  const std::vector<double>& low, const std::vector<double>& high) {
-  constexpr int kStarts = 64;
+  // More starts and longer runs for more values: the box grows as a power of its side.
+  const int dim = static_cast<int>(low.size());
+  const int starts = 12 * dim, budget = 60 * dim;
   std::vector<Minimum> runs;
-  for (int i = 1; i <= kStarts; ++i) {
+  for (int i = 1; i <= starts; ++i) {
     Point start(low.size());
     for (size_t k = 0; k < start.size(); ++k) {
       start[k] = low[k] + (high[k] - low[k]) * halton(i, k);
     }
-    runs.push_back(nelder_mead(cost, start, 0.3, 200));
+    runs.push_back(nelder_mead(cost, start, 0.3, budget));
   }
   std::sort(runs.begin(), runs.end(), [](const Minimum& a, const Minimum& b) {
     return a.value < b.value;

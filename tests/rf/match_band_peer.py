@@ -102,13 +102,15 @@ def scipy_best(solution, f, loads, z0):
     return result.fun, time.perf_counter() - start
 
 
-def check(driver, path, at, band):
+def check(driver, path, at, band, *options):
+    """Compares the driver with scipy on one file; returns the driver's time, scipy's and the
+    rows (kind of network, the driver's worst VSWR, scipy's)."""
     if path.startswith("skrf:"):
         path = os.path.join(os.path.dirname(skrf.__file__), "data", path[len("skrf:"):])
     low, high = (float(v) for v in band.split(":"))
     f, loads = band_of(path, low, high)
     z0 = 50.0
-    answer = run_driver(driver, "--load", path, "--at", at, "--band", band)
+    answer = run_driver(driver, "--load", path, "--at", at, "--band", band, *options)
     name = "%s at %s MHz over %s" % (path.split("/")[-1], at, band)
     if answer["band_points"] != len(f):
         fail("%s: the driver took %d points, scikit-rf reads %d" % (name, answer["band_points"],
@@ -128,9 +130,11 @@ def check(driver, path, at, band):
             best, seconds = scipy_best(s, f, loads, z0)
             scipy_seconds += seconds
             theirs[key] = min(theirs.get(key, math.inf), best)
+    rows = []
     for key, best in sorted(theirs.items(), key=lambda kv: kv[1]):
         words = " ".join("%d%s" % (c, t) for c, t in key)
         verdict = "ok" if ours[key] <= best * 1.01 else "WORSE"
+        rows.append((words, ours[key], best))
         print("%-28s %-10s ours %.5f  scipy %.5f  %s" % (name[:28], words, ours[key], best,
                                                          verdict))
         if verdict != "ok":
@@ -138,6 +142,7 @@ def check(driver, path, at, band):
                                                                       best))
     print("%s: %d points; the driver's whole solve %.3f s, scipy's evolutions %.3f s" %
           (name, len(f), answer["seconds"], scipy_seconds))
+    return answer["seconds"], scipy_seconds, rows
 
 
 def main():
@@ -150,4 +155,5 @@ def main():
         sys.exit(1)
 
 
-main()
+if __name__ == "__main__":
+    main()
