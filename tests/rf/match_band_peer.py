@@ -12,7 +12,8 @@ each kind of network (its sections' kinds in order), the best the driver lists m
 network built from its printed values out of scikit-rf's elements.
 
 Prints a line per kind of network (the driver's worst VSWR, scipy's, scipy's time) and the
-driver's time for the whole solve, and exits 1 on any failure.
+driver's time for the whole solve, and exits 1 on any failure. The first file is solved once more
+with E24 values: each capacitor and inductor must be one, and the band VSWR that of the values.
 """
 import math
 import os
@@ -145,11 +146,43 @@ def check(driver, path, at, band, *options):
     return answer["seconds"], scipy_seconds, rows
 
 
+E24 = [10, 11, 12, 13, 15, 16, 18, 20, 22, 24, 27, 30, 33, 36, 39, 43, 47, 51, 56, 62, 68, 75,
+       82, 91]
+
+
+def is_e24(value):
+    """Whether the single `value` is an E24 value times a power of ten."""
+    digits = value / 10 ** (math.floor(math.log10(value)) - 1)
+    return any(abs(digits - d) <= 1e-5 * d for d in E24 + [100])
+
+
+def check_series(driver, path, at, band):
+    """With --values E24: every capacitor and inductor an E24 value, and the band VSWR that of
+    the printed values."""
+    low, high = (float(v) for v in band.split(":"))
+    f, loads = band_of(path, low, high)
+    answer = run_driver(driver, "--load", path, "--at", at, "--band", band, "--values", "E24")
+    if not answer["ranked"]:
+        fail("E24: no solutions")
+    for s in answer["ranked"]:
+        texts = [t["text"] for t in s["sections"]]
+        for t in s["sections"]:
+            value = t["cap_pf"] if t["choice"] in (1, 6) else t["ind_uh"]
+            if t["choice"] in (1, 2, 6, 7) and not is_e24(value):
+                fail("E24: %s is not an E24 value" % t["text"])
+        built = numpy.max(vswr(reflection(input_impedance(s["sections"], loads, f, 50.0), 50.0)))
+        if not abs(built - s["band_vswr"]) <= 1e-5 * built:
+            fail("E24: %s band VSWR %g, scikit-rf %g" % (texts, s["band_vswr"], built))
+    print("E24 over %s: %d solutions, the best %.5f" % (band, len(answer["ranked"]),
+                                                     answer["ranked"][0]["band_vswr"]))
+
+
 def main():
     driver = sys.argv[1]
     rest = sys.argv[2:]
     for i in range(0, len(rest), 3):
         check(driver, rest[i], rest[i + 1], rest[i + 2])
+    check_series(driver, rest[0], rest[1], rest[2])
     if failures:
         print("%d failures" % len(failures))
         sys.exit(1)
