@@ -86,7 +86,8 @@ std::vector<std::pair<Network, bool>> variants_of(const Network& exact, const Lo
   const Network first = snap_to_series(exact, p.values, cost);
   out.push_back({first, false});
   if (!band) return out;
-  const Network tuned = snap_to_series(tune_over_band(exact, p.band, p.z0), p.values, cost);
+  const Network tuned =
+      snap_to_series(tune_over_band(exact, p.band, p.z0, at.freq_mhz), p.values, cost);
   // Kept only where the band's worst VSWR, as printed, is better.
   if (vswr_of(cost(tuned)) < vswr_of(cost(first)) - 5e-4) out.push_back({tuned, true});
   return out;

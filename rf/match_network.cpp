@@ -28,6 +28,14 @@ double length_of_degrees(double degrees, double freq_mhz) {
   return degrees * kInchesPerMetre / (kDegreesPerInchMhz * freq_mhz);
 }
 
+// a / b written out: the library's complex division guards against overflow and NaN at a
+// cost the band optimiser pays millions of times; impedances here are far from both limits.
+Complex quotient(Complex a, Complex b) {
+  const double norm = b.real() * b.real() + b.imag() * b.imag();
+  return {(a.real() * b.real() + a.imag() * b.imag()) / norm,
+          (a.imag() * b.real() - a.real() * b.imag()) / norm};
+}
+
 Complex series_x(Complex z, double x) {
   return z + Complex(0, x);
 }
@@ -35,12 +43,12 @@ Complex series_x(Complex z, double x) {
 // Z j X / (Z + j X): the reactance X across Z.
 Complex across_x(Complex z, double x) {
   const Complex jx(0, x);
-  return z * jx / (z + jx);
+  return quotient(z * jx, z + jx);
 }
 
 Complex across_capacitor(Complex z, double cap_pf, double freq_mhz) {
   const double b = 2 * kDialogPi * cap_pf * 1e-6 * freq_mhz;
-  return z / (1.0 + Complex(0, b) * z);
+  return quotient(z, 1.0 + Complex(0, b) * z);
 }
 
 double cap_reactance(double cap_pf, double freq_mhz) {
@@ -55,9 +63,9 @@ double parallel_lc_reactance(double cap_pf, double ind_uh, double freq_mhz) {
 // The line turns the reflection coefficient against its own impedance by twice its electrical
 // length toward the source.
 Complex along_line(Complex z, double line_z0, double degrees) {
-  const Complex gamma = (z - line_z0) / (z + line_z0);
+  const Complex gamma = quotient(z - line_z0, z + line_z0);
   const Complex turned = gamma * std::polar(1.0, -2 * degrees * kDialogPi / 180);
-  return line_z0 * (1.0 + turned) / (1.0 - turned);
+  return line_z0 * quotient(1.0 + turned, 1.0 - turned);
 }
 
 // A shorted stub is line_z0 tan(length); an open one line_z0 tan(length + 90 degrees).
@@ -137,7 +145,10 @@ Complex through_kept(const KeptSection& kept, Complex z, double f) {
 }
 
 double reflection(Complex z, double z0) {
-  const double mag = std::abs((z - z0) / (z + z0));
+  const double x2 = z.imag() * z.imag();
+  const double below = (z.real() - z0) * (z.real() - z0) + x2;
+  const double above = (z.real() + z0) * (z.real() + z0) + x2;
+  const double mag = std::sqrt(below / above);
   return std::isfinite(mag) ? mag : std::numeric_limits<double>::quiet_NaN();
 }
 

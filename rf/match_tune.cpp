@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <random>
 
 namespace rf::match {
 
@@ -18,39 +19,30 @@ namespace {
 
 using Point = std::vector<double>;
 
-// A network's free values as logarithms, in order: each element's value, and a series line's
-// impedance where it is not z0 (the quarter-wave line).
+// A network's free values as logarithms, each held inside its range.
 struct Parameters {
   Network shape;
-  std::vector<bool> free_impedance;
+  std::vector<FreeValue> free;
 
   Point pack(const Network& n) const {
     Point x;
-    for (size_t i = 0; i < n.size(); ++i) {
-      x.push_back(std::log(n[i].value));
-      if (free_impedance[i]) x.push_back(std::log(n[i].line_z0));
+    for (const FreeValue& v : free) {
+      const Element& e = n[v.element];
+      x.push_back(std::log(v.impedance ? e.line_z0 : e.value));
     }
     return x;
   }
 
   Network unpack(const Point& x) const {
     Network n = shape;
-    size_t k = 0;
-    for (size_t i = 0; i < n.size(); ++i) {
-      n[i].value = std::exp(x[k++]);
-      if (free_impedance[i]) n[i].line_z0 = std::exp(x[k++]);
+    for (size_t k = 0; k < free.size(); ++k) {
+      const FreeValue& v = free[k];
+      const double value = std::clamp(std::exp(x[k]), v.low, v.high);
+      (v.impedance ? n[v.element].line_z0 : n[v.element].value) = value;
     }
     return n;
   }
 };
-
-Parameters parameters_of(const Network& n, double z0) {
-  Parameters p{n, {}};
-  for (const Element& e : n) {
-    p.free_impedance.push_back(e.choice == kSeriesLine && std::abs(e.line_z0 - z0) > 1e-9 * z0);
-  }
-  return p;
-}
 
 struct Simplex {
   std::vector<Point> points;
@@ -165,10 +157,108 @@ std::vector<size_t> finite_points(const std::vector<LoadAt>& band) {
 // The frequencies the simplex starts on: the band's ends and a spread of about 24 between.
 std::vector<size_t> spread_of(const std::vector<size_t>& all) {
   constexpr size_t kSpread = 24;
-  if (all.size() <= 2 * kSpread) return all;
+  if (all.size() <= kSpread + 1) return all;
   std::vector<size_t> which;
   for (size_t k = 0; k <= kSpread; ++k) which.push_back(all[k * (all.size() - 1) / kSpread]);
   return which;
+}
+
+// The i-th point of the Halton sequence in dimension `dim` (bases the first primes), in [0, 1).
+double halton(int i, size_t dim) {
+  static constexpr std::array<int, 8> kPrimes = {2, 3, 5, 7, 11, 13, 17, 19};
+  const int base = kPrimes[dim % kPrimes.size()];
+  double f = 1, r = 0;
+  for (int n = i; n > 0; n /= base) {
+    f /= base;
+    r += f * (n % base);
+  }
+  return r;
+}
+
+// Short simplex runs from points spread evenly over the box (a Halton sequence in the
+// logarithms): the end points of the best three.
+std::vector<Point> spread_starts(const std::function<double(const Point&)>& cost,
+                                 const std::vector<double>& low, const std::vector<double>& high) {
+  // More starts and longer runs for more values: the box grows as a power of its side.
+  const int dim = static_cast<int>(low.size());
+  const int starts = 12 * dim, budget = 60 * dim;
+  std::vector<Minimum> runs;
+  for (int i = 1; i <= starts; ++i) {
+    Point start(low.size());
+    for (size_t k = 0; k < start.size(); ++k) {
+      start[k] = low[k] + (high[k] - low[k]) * halton(i, k);
+    }
+    runs.push_back(nelder_mead(cost, start, 0.3, budget));
+  }
+  std::sort(runs.begin(), runs.end(), [](const Minimum& a, const Minimum& b) {
+    return a.value < b.value;
+  });
+  std::vector<Point> best;
+  for (size_t i = 0; i < std::min<size_t>(3, runs.size()); ++i) best.push_back(runs[i].x);
+  return best;
+}
+
+// A first look over the whole box of the values' ranges, by differential evolution (the
+// "best/1/bin" scheme: each trial the best member plus a dithered difference of two others,
+// crossed with its parent): a band optimum can lie far from the exact solution when the network
+// has more values than the match needs (a pi's Q, the second L of two). The population starts
+// with the exact solution and points spread over the box; the generator is seeded, so a problem
+// always gets the same answer. Returns the best member.
+Point evolve(const std::function<double(const Point&)>& cost, const Point& exact,
+             const std::vector<double>& low, const std::vector<double>& high) {
+  const size_t n = exact.size();
+  const size_t size = std::max<size_t>(20, 15 * n);
+  constexpr int kGenerations = 150;
+  std::mt19937 gen(20270103);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<Point> members = {exact};
+  while (members.size() < size) {
+    Point p(n);
+    for (size_t k = 0; k < n; ++k) p[k] = low[k] + (high[k] - low[k]) * unit(gen);
+    members.push_back(p);
+  }
+  std::vector<double> values;
+  for (const Point& p : members) values.push_back(cost(p));
+  std::uniform_int_distribution<size_t> pick(0, size - 1), pick_k(0, n - 1);
+  for (int g = 0; g < kGenerations; ++g) {
+    const size_t best =
+        static_cast<size_t>(std::min_element(values.begin(), values.end()) - values.begin());
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    if (*hi - *lo <= 1e-10 * *lo) break;
+    const double f = 0.5 + 0.5 * unit(gen);  // dithered once a generation
+    for (size_t i = 0; i < size; ++i) {
+      size_t a = pick(gen), b = pick(gen);
+      while (a == i) a = pick(gen);
+      while (b == i || b == a) b = pick(gen);
+      Point trial = members[i];
+      const size_t always = pick_k(gen);
+      for (size_t k = 0; k < n; ++k) {
+        if (k == always || unit(gen) < 0.7) {
+          trial[k] =
+              std::clamp(members[best][k] + f * (members[a][k] - members[b][k]), low[k], high[k]);
+        }
+      }
+      const double v = cost(trial);
+      if (v <= values[i]) members[i] = trial, values[i] = v;
+    }
+  }
+  return members[static_cast<size_t>(std::min_element(values.begin(), values.end()) -
+                                     values.begin())];
+}
+
+// Where to polish from: the exact solution (its own basin), the best of an evolution over the
+// box of the values' ranges, and the best of simplex runs spread over it. Minimax landscapes of
+// three or four values have narrow valleys that either way alone can miss.
+std::vector<Point> explore(const std::function<double(const Point&)>& cost,
+                           const Parameters& params, const Point& exact) {
+  std::vector<double> low, high;
+  for (const FreeValue& v : params.free) {
+    low.push_back(std::log(v.low));
+    high.push_back(std::log(v.high));
+  }
+  std::vector<Point> starts = {exact, evolve(cost, exact, low, high)};
+  for (const Point& p : spread_starts(cost, low, high)) starts.push_back(p);
+  return starts;
 }
 
 }  // namespace
@@ -199,15 +289,41 @@ Minimum minimise(const std::function<double(const Point&)>& f, Point start, doub
   return best;
 }
 
-Network tune_over_band(const Network& start, const std::vector<LoadAt>& band, double z0) {
+std::vector<FreeValue> free_values(const Network& start, double z0, double design_mhz) {
+  // A line longer than a wavelength only repeats what a shorter one does.
+  const double wavelength_in = 300 / design_mhz * 39.37;
+  std::vector<FreeValue> free;
+  for (size_t i = 0; i < start.size(); ++i) {
+    const Element& e = start[i];
+    const bool line = e.choice == kSeriesLine || e.choice == kStub;
+    free.push_back(
+        {i, false, e.value / 100, line ? std::min(100 * e.value, wavelength_in) : 100 * e.value});
+    if (e.choice == kSeriesLine && std::abs(e.line_z0 - z0) > 1e-9 * z0) {
+      free.push_back({i, true, e.line_z0 / 10, e.line_z0 * 10});
+    }
+  }
+  return free;
+}
+
+Network tune_over_band(const Network& start, const std::vector<LoadAt>& band, double z0,
+                       double design_mhz) {
   const std::vector<size_t> all = finite_points(band);
   if (all.empty() || start.empty()) return start;
-  const Parameters params = parameters_of(start, z0);
+  const Parameters params{start, free_values(start, z0, design_mhz)};
   std::vector<size_t> working = spread_of(all);
   Point x = params.pack(start);
   for (int round = 0; round < 20; ++round) {
     auto cost = [&](const Point& p) { return worst_on(params.unpack(p), band, working, z0); };
-    x = minimise(cost, x, 0.3, 4000).x;
+    if (round == 0) {
+      Minimum best{x, cost(x), 1};
+      for (const Point& from : explore(cost, params, x)) {
+        const Minimum m = minimise(cost, from, 0.3, 4000);
+        if (m.value < best.value) best = m;
+      }
+      x = best.x;
+    } else {
+      x = minimise(cost, x, 0.3, 4000).x;
+    }
     // The whole band's worst frequencies beyond those worked on join them.
     const Network n = params.unpack(x);
     const double worked_worst = worst_on(n, band, working, z0);

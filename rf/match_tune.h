@@ -28,9 +28,21 @@ struct Minimum {
 Minimum minimise(const std::function<double(const std::vector<double>&)>& f,
                  std::vector<double> start, double step, int max_evaluations);
 
-// `start` with its values tuned to the least worst VSWR over `band` (not empty): each value
-// moves as its logarithm (so it stays positive); stubs keep the impedance z0.
-Network tune_over_band(const Network& start, const std::vector<LoadAt>& band, double z0);
+// A value the band optimiser may move, and its range: each element's value (pF, uH, inches)
+// within a factor of 100 of the exact solution's, a line no longer than a wavelength at the
+// design frequency; the quarter-wave line's impedance within a factor of 10. Stubs and the line
+// before them keep z0.
+struct FreeValue {
+  size_t element = 0;      // its index in the network
+  bool impedance = false;  // the line's impedance, else the element's value
+  double low = 0, high = 0;
+};
+std::vector<FreeValue> free_values(const Network& start, double z0, double design_mhz);
+
+// `start` with its values tuned to the least worst VSWR over `band` (not empty): each free value
+// moves as its logarithm, inside its range.
+Network tune_over_band(const Network& start, const std::vector<LoadAt>& band, double z0,
+                       double design_mhz);
 
 // The mantissas of `series` (E12 ...), from 1 up to below 10; empty for kExact.
 std::vector<double> series_mantissas(ValueSeries series);

@@ -14,6 +14,8 @@
 
 #include "rf/load_file.h"
 #include "rf/match.h"
+#include "rf/match_network.h"
+#include "rf/match_tune.h"
 
 namespace {
 
@@ -34,7 +36,21 @@ std::string number(double v) {
   return text;
 }
 
-void print_solution(const rf::match::Solution& s) {
+// The values the band optimiser may move from this solution, and their ranges.
+void print_free_values(const rf::match::Solution& s, double z0) {
+  rf::match::Network n;
+  for (const rf::KeptSection& k : s.sections) n.push_back(rf::match::element_of(k));
+  const std::vector<rf::match::FreeValue> free = rf::match::free_values(n, z0, s.exact_at_mhz);
+  std::cout << ", \"free\": [";
+  for (size_t i = 0; i < free.size(); ++i) {
+    std::cout << (i ? ", " : "") << "{\"section\": " << free[i].element << ", \"what\": \""
+              << (free[i].impedance ? "line_z0" : "value") << "\", \"low\": " << number(free[i].low)
+              << ", \"high\": " << number(free[i].high) << "}";
+  }
+  std::cout << "]";
+}
+
+void print_solution(const rf::match::Solution& s, double z0) {
   std::cout << "{\"topology\": \"" << rf::match::topology_name(s.topology)
             << "\", \"exact_at_mhz\": " << number(s.exact_at_mhz)
             << ", \"tuned\": " << (s.tuned ? "true" : "false") << ", \"sections\": [";
@@ -51,7 +67,9 @@ void print_solution(const rf::match::Solution& s) {
   std::cout << "], \"vswr\": [";
   for (size_t i = 0; i < s.vswr.size(); ++i) std::cout << (i ? ", " : "") << number(s.vswr[i]);
   std::cout << "], \"band_vswr\": " << (s.band_vswr ? number(*s.band_vswr) : "null")
-            << ", \"loaded_q\": " << number(s.loaded_q) << "}";
+            << ", \"loaded_q\": " << number(s.loaded_q);
+  print_free_values(s, z0);
+  std::cout << "}";
 }
 
 int run(int argc, char** argv) {
@@ -101,7 +119,7 @@ int run(int argc, char** argv) {
             << ",\n \"ranked\": [";
   for (size_t i = 0; i < a.ranked.size(); ++i) {
     std::cout << (i ? ",\n  " : "\n  ");
-    print_solution(a.ranked[i]);
+    print_solution(a.ranked[i], p.z0);
   }
   std::cout << "],\n \"none\": [";
   for (size_t i = 0; i < a.none.size(); ++i) {
