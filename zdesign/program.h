@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/app/app.h"
 #include "common/console.h"
 #include "rf/band.h"
+#include "rf/design_report.h"
 
 namespace zdesign {
 
@@ -33,6 +35,8 @@ struct ProgramSettings {
   bool trace = false;   // --trace: the band through the trial network on every plot
   std::string program;  // "zdesign 1.0.0", named in the files
   std::function<std::string()> now;  // the time written into the files
+  // Told the design after the load entry, each trial and each keep (--plot, --chart, a pane).
+  std::vector<std::shared_ptr<rf::DesignObserver>> observers;
 };
 
 // Runs the whole dialog from start-up to its end.

@@ -65,30 +65,82 @@ const std::vector<Design>& designs() {
   static const std::vector<Design> all = {
       {"series C", "1\n22\n1\n", {kept(1, [](rf::SectionValues& v) { v.cap_pf = 22; })}},
       {"series L", "2\n0.1\n1\n", {kept(2, [](rf::SectionValues& v) { v.ind_uh = 0.1f; })}},
-      {"series tuned, series L-C", "3\n15\n0.12\n1\n", {kept(3, [](rf::SectionValues& v) { v.cap_pf = 15; v.ind_uh = 0.12f; })}},
+      {"series tuned, series L-C",
+       "3\n15\n0.12\n1\n",
+       {kept(3,
+             [](rf::SectionValues& v) {
+               v.cap_pf = 15;
+               v.ind_uh = 0.12f;
+             })}},
       {"series tuned, parallel L-C",
        "4\n10\n0.05\n1\n",
-       {kept(4, [](rf::SectionValues& v) { v.cap_pf = 10; v.ind_uh = 0.05f; })}},
+       {kept(4,
+             [](rf::SectionValues& v) {
+               v.cap_pf = 10;
+               v.ind_uh = 0.05f;
+             })}},
       {"series line",
        "5\n75\n0.66\n20\n1\n",
-       {kept(5, [](rf::SectionValues& v) { v.line_z0 = 75; v.vel_factor = 0.66f; v.length_in = 20; })}},
+       {kept(5,
+             [](rf::SectionValues& v) {
+               v.line_z0 = 75;
+               v.vel_factor = 0.66f;
+               v.length_in = 20;
+             })}},
       {"shunt C", "6\n18\n1\n", {kept(6, [](rf::SectionValues& v) { v.cap_pf = 18; })}},
       {"shunt L", "7\n0.15\n1\n", {kept(7, [](rf::SectionValues& v) { v.ind_uh = 0.15f; })}},
-      {"shunt tuned, series L-C", "8\n12\n0.3\n1\n", {kept(8, [](rf::SectionValues& v) { v.cap_pf = 12; v.ind_uh = 0.3f; })}},
-      {"shunt tuned, parallel L-C", "9\n5\n0.05\n1\n", {kept(9, [](rf::SectionValues& v) { v.cap_pf = 5; v.ind_uh = 0.05f; })}},
+      {"shunt tuned, series L-C",
+       "8\n12\n0.3\n1\n",
+       {kept(8,
+             [](rf::SectionValues& v) {
+               v.cap_pf = 12;
+               v.ind_uh = 0.3f;
+             })}},
+      {"shunt tuned, parallel L-C",
+       "9\n5\n0.05\n1\n",
+       {kept(9,
+             [](rf::SectionValues& v) {
+               v.cap_pf = 5;
+               v.ind_uh = 0.05f;
+             })}},
       {"open stub",
        "10\n50\n0.8\n12\nO\n1\n",
-       {kept(10, [](rf::SectionValues& v) { v.line_z0 = 50; v.vel_factor = 0.8f; v.length_in = 12; v.stub_type = "O"; })}},
+       {kept(10,
+             [](rf::SectionValues& v) {
+               v.line_z0 = 50;
+               v.vel_factor = 0.8f;
+               v.length_in = 12;
+               v.stub_type = "O";
+             })}},
       {"shorted stub",
        "10\n50\n0.66\n8\nS\n1\n",
-       {kept(10, [](rf::SectionValues& v) { v.line_z0 = 50; v.vel_factor = 0.66f; v.length_in = 8; v.stub_type = "S"; })}},
-      {"transformer up", "11\nU\n2\n1\n", {kept(11, [](rf::SectionValues& v) { v.step_dir = "U"; v.ratio = 2; })}},
-      {"transformer down", "11\nd\n3\n1\n", {kept(11, [](rf::SectionValues& v) { v.step_dir = "d"; v.ratio = 3; })}},
+       {kept(10,
+             [](rf::SectionValues& v) {
+               v.line_z0 = 50;
+               v.vel_factor = 0.66f;
+               v.length_in = 8;
+               v.stub_type = "S";
+             })}},
+      {"transformer up",
+       "11\nU\n2\n1\n",
+       {kept(11,
+             [](rf::SectionValues& v) {
+               v.step_dir = "U";
+               v.ratio = 2;
+             })}},
+      {"transformer down",
+       "11\nd\n3\n1\n",
+       {kept(11,
+             [](rf::SectionValues& v) {
+               v.step_dir = "d";
+               v.ratio = 3;
+             })}},
       {"series R", "12\n5\n1\n", {kept(12, [](rf::SectionValues& v) { v.res_ohms = 5; })}},
       {"shunt R", "13\n200\n1\n", {kept(13, [](rf::SectionValues& v) { v.res_ohms = 200; })}},
       {"several",
        "6\n16.76\n1\n2\n0.04695\n1\n",
-       {kept(6, [](rf::SectionValues& v) { v.cap_pf = 16.76f; }), kept(2, [](rf::SectionValues& v) { v.ind_uh = 0.04695f; })}},
+       {kept(6, [](rf::SectionValues& v) { v.cap_pf = 16.76f; }),
+        kept(2, [](rf::SectionValues& v) { v.ind_uh = 0.04695f; })}},
   };
   return all;
 }
@@ -117,9 +169,17 @@ TEST(QualityPeer, VswrAndReturnLossAreScikitRfsForEveryKindOfSection) {
   std::vector<std::string> dirs, read;
   for (const Design& d : designs()) {
     const std::string dir = subprocess::make_temp_dir();
-    const auto r = subprocess::run({eco::kZdesign, "--load", kLoad, "--load-at", "144,146,148",
-                                    "--sweep", "band.s1p", "--network", "net.s2p"},
-                                   "1\n50\nY\nN\n" + d.answers + "14\nN\n", dir);
+    const auto r = subprocess::run({eco::kZdesign,
+                                    "--load",
+                                    kLoad,
+                                    "--load-at",
+                                    "144,146,148",
+                                    "--sweep",
+                                    "band.s1p",
+                                    "--network",
+                                    "net.s2p"},
+                                   "1\n50\nY\nN\n" + d.answers + "14\nN\n",
+                                   dir);
     ASSERT_EQ(r.status, 0) << d.name << ": " << r.err;
     dirs.push_back(dir);
     read.push_back(dir + "/band.s1p");

@@ -30,8 +30,9 @@ TEST(Quality, AtOneFrequencyTheClosedForms) {
     const rf::Quality q = rf::quality_of(c.z, 50);
     EXPECT_NEAR(q.gamma, c.gamma, 1e-7);
     EXPECT_TRUE(std::isinf(c.vswr) ? std::isinf(q.vswr) : std::fabs(q.vswr - c.vswr) < 1e-6);
-    EXPECT_TRUE(std::isinf(c.return_loss_db) ? std::isinf(q.return_loss_db)
-                                             : std::fabs(q.return_loss_db - c.return_loss_db) < 1e-6);
+    EXPECT_TRUE(std::isinf(c.return_loss_db)
+                    ? std::isinf(q.return_loss_db)
+                    : std::fabs(q.return_loss_db - c.return_loss_db) < 1e-6);
     EXPECT_TRUE(std::isinf(c.mismatch_loss_db)
                     ? std::isinf(q.mismatch_loss_db)
                     : std::fabs(q.mismatch_loss_db - c.mismatch_loss_db) < 1e-6);
