@@ -18,8 +18,9 @@ void complete_report(DesignReport& r) {
   double low = 0, high = 0;
   if (!r.points.empty()) {
     const auto [lo, hi] = std::minmax_element(
-        r.points.begin(), r.points.end(),
-        [](const DesignPoint& a, const DesignPoint& b) { return a.freq_mhz < b.freq_mhz; });
+        r.points.begin(), r.points.end(), [](const DesignPoint& a, const DesignPoint& b) {
+          return a.freq_mhz < b.freq_mhz;
+        });
     low = lo->freq_mhz;
     high = hi->freq_mhz;
   }

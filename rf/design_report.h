@@ -36,11 +36,11 @@ struct DesignReport {
   DesignEvent event = DesignEvent::kLoadEntered;
   float z0 = 0;  // the characteristic impedance the design matches to
   std::vector<DesignPoint> points;
-  std::span<const KeptSection> kept;     // from the load outward
-  std::optional<KeptSection> trial;      // on kTrial only
-  std::span<const BandSample> band;      // the load file's every frequency; empty without one
-  std::vector<BandPoint> band_load;      // the band, the load alone
-  std::vector<BandPoint> band_network;   // the band through the kept sections (and the trial)
+  std::span<const KeptSection> kept;        // from the load outward
+  std::optional<KeptSection> trial;         // on kTrial only
+  std::span<const BandSample> band;         // the load file's every frequency; empty without one
+  std::vector<BandPoint> band_load;         // the band, the load alone
+  std::vector<BandPoint> band_network;      // the band through the kept sections (and the trial)
   std::optional<BandQuality> band_quality;  // of band_network; with a band only
 };
 

@@ -16,10 +16,11 @@ rf::DesignReport design_report(const Design& d, rf::DesignEvent event,
   if (trial && d.trial_section != nullptr) r.trial = KeptSection{d.trial_section->kind, d.trial};
   for (int i = 1; in_design(d, i); ++i) {
     const size_t k = static_cast<size_t>(i);
-    r.points.push_back({d.freq_mhz[k],
-                        {d.r_load[k], d.x_load[k]},
-                        trial ? Impedance{d.r_new[k], d.x_new[k]} : Impedance{d.r_cur[k], d.x_cur[k]},
-                        {}});
+    r.points.push_back(
+        {d.freq_mhz[k],
+         {d.r_load[k], d.x_load[k]},
+         trial ? Impedance{d.r_new[k], d.x_new[k]} : Impedance{d.r_cur[k], d.x_cur[k]},
+         {}});
   }
   rf::complete_report(r);
   return r;

@@ -42,8 +42,8 @@ PlotArea page_area(double width, double height);
 
 struct Stroke {
   Rgb colour;
-  double width = 1;           // pixels
-  std::vector<double> dash;   // pixels on, off, ...; empty for a solid line
+  double width = 1;          // pixels
+  std::vector<double> dash;  // pixels on, off, ...; empty for a solid line
 };
 
 // A line through the points in order, broken where a point is not finite; clipped to its area

@@ -14,9 +14,9 @@ void PlotFile::design_reported(const rf::DesignReport& report) {
   const std::string bytes = basrt::render_drawing(draw_(report), format_, why);
   if (why.empty()) why = basrt::replace_output_file(target_, bytes);
   if (!why.empty()) {
-    throw basrt::ProgramFault(basrt::kExitDeviceFault, "cannot write plot file '" + path_ +
-                                                           "': " + why +
-                                                           "; its previous version is kept");
+    throw basrt::ProgramFault(
+        basrt::kExitDeviceFault,
+        "cannot write plot file '" + path_ + "': " + why + "; its previous version is kept");
   }
 }
 

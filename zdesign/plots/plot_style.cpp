@@ -69,8 +69,7 @@ std::string network_line(const rf::DesignReport& r) {
   const std::string kept = n == 0   ? "THE LOAD ALONE"
                            : n == 1 ? "1 SECTION KEPT"
                                     : std::to_string(n) + " SECTIONS KEPT";
-  return kept + ", Z0 " + rf::shortest_single(static_cast<float>(rf::quality_z0(r.z0))) +
-         " OHMS";
+  return kept + ", Z0 " + rf::shortest_single(static_cast<float>(rf::quality_z0(r.z0))) + " OHMS";
 }
 
 }  // namespace zdesign::plots

@@ -11,10 +11,10 @@ namespace zdesign::plots {
 
 namespace {
 
+using basrt::Drawing;
 using basrt::DrawMarker;
 using basrt::DrawPath;
 using basrt::DrawPoint;
-using basrt::Drawing;
 using basrt::DrawText;
 using basrt::TextAlign;
 
@@ -144,8 +144,7 @@ void add_markers(Drawing& d, const rf::DesignReport& r, double z0) {
     m.colour = kNetwork;
     m.size = 8;
     d.add(m);
-    add_label(d, m.at, mhz_text(p.freq_mhz) + " MHZ", 11, kNetwork, 7, -6, TextAlign::kStart,
-              true);
+    add_label(d, m.at, mhz_text(p.freq_mhz) + " MHZ", 11, kNetwork, 7, -6, TextAlign::kStart, true);
   }
 }
 
@@ -153,9 +152,15 @@ void add_worst_circle(Drawing& d, const rf::DesignReport& r) {
   const rf::DesignPoint* w = worst_point(r);
   if (w == nullptr || !(w->quality.gamma < 1) || w->quality.gamma <= 0) return;
   add_path(d, circle(0, 0, w->quality.gamma), kWorst, 1.6, {6, 4});
-  add_label(d, {0, -w->quality.gamma},
-            "VSWR " + vswr_text(w->quality.vswr) + " AT " + mhz_text(w->freq_mhz) + " MHZ", 12,
-            kWorst, 0, 16, TextAlign::kCentre, true);
+  add_label(d,
+            {0, -w->quality.gamma},
+            "VSWR " + vswr_text(w->quality.vswr) + " AT " + mhz_text(w->freq_mhz) + " MHZ",
+            12,
+            kWorst,
+            0,
+            16,
+            TextAlign::kCentre,
+            true);
 }
 
 void add_legend(Drawing& d, double y, bool banded) {
@@ -183,8 +188,9 @@ void add_legend(Drawing& d, double y, bool banded) {
   y += 20;
   DrawText grid;
   grid.at = {60, y};
-  grid.text = "IMPEDANCE GRID NORMALISED TO Z0, ADMITTANCE GRID LIGHTER; DOTS THROUGH THE "
-              "NETWORK, RINGS THE LOAD";
+  grid.text =
+      "IMPEDANCE GRID NORMALISED TO Z0, ADMITTANCE GRID LIGHTER; DOTS THROUGH THE "
+      "NETWORK, RINGS THE LOAD";
   grid.size = 12;
   d.add(std::move(grid));
 }

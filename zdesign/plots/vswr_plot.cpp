@@ -11,10 +11,10 @@ namespace zdesign::plots {
 
 namespace {
 
+using basrt::Drawing;
 using basrt::DrawMarker;
 using basrt::DrawPath;
 using basrt::DrawPoint;
-using basrt::Drawing;
 using basrt::DrawText;
 using basrt::PlotArea;
 using basrt::TextAlign;
@@ -49,7 +49,8 @@ Curve design_curve(const rf::DesignReport& r, bool load) {
   Curve c;
   for (const rf::DesignPoint& p : r.points)
     c.push_back({p.freq_mhz, load ? rf::quality_of(p.load, z0) : p.quality});
-  std::stable_sort(c.begin(), c.end(), [](const Sample& a, const Sample& b) { return a.mhz < b.mhz; });
+  std::stable_sort(
+      c.begin(), c.end(), [](const Sample& a, const Sample& b) { return a.mhz < b.mhz; });
   return c;
 }
 
@@ -112,10 +113,15 @@ void add_axes(Drawing& d, std::size_t area, const std::string& y_title, bool x_n
   const Ticks ys = ticks_between(a.y_min, a.y_max);
   for (const double x : xs.at) add_line(d, area, {{x, a.y_min}, {x, a.y_max}}, kGrid, 1);
   for (const double y : ys.at) add_line(d, area, {{a.x_min, y}, {a.x_max, y}}, kGrid, 1);
-  add_line(d, area,
-           {{a.x_min, a.y_min}, {a.x_max, a.y_min}, {a.x_max, a.y_max}, {a.x_min, a.y_max},
+  add_line(d,
+           area,
+           {{a.x_min, a.y_min},
+            {a.x_max, a.y_min},
+            {a.x_max, a.y_max},
+            {a.x_min, a.y_max},
             {a.x_min, a.y_min}},
-           kInk, 1.2);
+           kInk,
+           1.2);
   for (const double y : ys.at) {
     DrawText t;
     t.area = area;
@@ -245,9 +251,15 @@ basrt::Drawing vswr_plot(const rf::DesignReport& r) {
   add_line(d, kReturnLossArea, points_of(network, return_loss_of), kNetwork, 2.2);
   add_design_marks(d, r);
   if (r.band_quality) {
-    add_text(d, 0, {kLeft, 630}, "VSWR UP TO 2: " + ranges_text(r.band_quality->within_2),
+    add_text(d,
+             0,
+             {kLeft, 630},
+             "VSWR UP TO 2: " + ranges_text(r.band_quality->within_2),
              TextAlign::kStart);
-    add_text(d, 0, {kLeft, 650}, "VSWR UP TO 1.5: " + ranges_text(r.band_quality->within_1_5),
+    add_text(d,
+             0,
+             {kLeft, 650},
+             "VSWR UP TO 1.5: " + ranges_text(r.band_quality->within_1_5),
              TextAlign::kStart);
   }
   return d;
