@@ -2,8 +2,8 @@
 // load file's band, the network so far (the sections kept from the load outward and the section
 // on trial), the impedance the table shows at each design frequency with its quality, and the
 // band through the network. A program publishes it after the load entry, each trial and each
-// keep; whatever shows the design (files, panes beside the dialog) reads it through
-// DesignObserver and knows nothing else of the program.
+// keep (and when a trial is discarded); whatever shows the design (files, panes beside the dialog)
+// reads it through DesignObserver and knows nothing else of the program.
 #pragma once
 
 #include <optional>
@@ -21,6 +21,7 @@ enum class DesignEvent {
   kLoadEntered,  // the loads are typed in: no section yet
   kTrial,        // a section is on trial: the table shows it on the kept network
   kKept,         // the trial is kept: the table shows the kept network
+  kDiscarded,    // the trial is discarded: the kept network as it was
 };
 
 // One design frequency: the load there, the impedance the table shows and its quality.

@@ -10,6 +10,7 @@
 
 #include "common/devices/output_file.h"
 #include "rf/load_file.h"
+#include "zdesign/bench_text.h"
 #include "zdesign/chart/chart.h"
 #include "zdesign/flow.h"
 #include "zdesign/network_file.h"
@@ -74,10 +75,11 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
       return two_port_file_text(design, settings.program, kept, settings.band, time);
     });
   };
-  auto publish = [&settings](const Design& design, rf::DesignEvent event) {
-    if (settings.observers.empty()) return;
+  auto publish = [&settings](Design& design, rf::DesignEvent event) {
+    if (settings.observers.empty() && !settings.bench) return;
     const rf::DesignReport report = design_report(design, event, settings.band);
     for (const auto& observer : settings.observers) observer->design_reported(report);
+    if (settings.bench) design.con.show_pane(bench_lines(report));
   };
   ops.loads_entered = [&](Design& design) {
     design.kept.clear();
@@ -91,6 +93,9 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
     design.kept.push_back({design.trial_section->kind, design.trial});
     write_files(design);
     publish(design, rf::DesignEvent::kKept);
+  };
+  ops.trial_discarded = [&publish](Design& design) {
+    publish(design, rf::DesignEvent::kDiscarded);
   };
   ops.run_section = [&publish](Design& design, int choice) {
     design.trial_in_table = true;
@@ -157,6 +162,12 @@ basrt::ProgramInfo program_info() {
                "",
                {"with --load, draw the file's whole band through the trial",
                 "network as a dotted trace on every plot of the Smith chart"}},
+              {"--bench",
+               "",
+               {"in a terminal with room beside the screen (36 columns or",
+                "more), a pane of the network so far, VSWR, return loss and",
+                "mismatch loss at each design frequency and over the --load",
+                "file's band a VSWR plot; with --record, DIR/NNNNNN-bench.txt"}},
               {.name = "--plot",
                .value = "FILE.svg|.png",
                .help = {"after the load entry and every keep, draw VSWR and return",
@@ -226,6 +237,7 @@ std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& value
     at_mhz = *list;
   }
   settings.trace = values.count("--trace") != 0;
+  settings.bench = values.count("--bench") != 0;
   // The places to write are checked before the load file is read, which may take a while.
   if (!bind_file(values, "--touchstone", settings.touchstone, err) ||
       !bind_file(values, "--sweep", settings.sweep, err) ||
@@ -243,7 +255,7 @@ std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& value
   }
   if (load != values.end()) {
     const bool keep_band = settings.trace || values.count("--sweep") || values.count("--network") ||
-                           !settings.observers.empty();
+                           !settings.observers.empty() || settings.bench;
     try {
       rf::LoadChoice choice = rf::read_load_file(load->second, at_mhz, keep_band);
       if (!choice.note.empty()) err << "zdesign: " << choice.note << "\n";

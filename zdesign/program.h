@@ -33,6 +33,7 @@ struct ProgramSettings {
   KeptFile sweep;       // --sweep: the band through the kept sections
   KeptFile two_port;    // --network: the kept sections as a two-port
   bool trace = false;   // --trace: the band through the trial network on every plot
+  bool bench = false;   // --bench: the design report as a pane beside the screen
   std::string program;  // "zdesign 1.0.0", named in the files
   std::function<std::string()> now;  // the time written into the files
   // Told the design after the load entry, each trial and each keep (--plot, --chart, a pane).

@@ -11,7 +11,8 @@ rf::DesignReport design_report(const Design& d, rf::DesignEvent event,
   r.z0 = d.z0;
   r.kept = d.kept;
   r.band = band;
-  // On trial the table shows r_new; after the load entry and a keep r_cur holds the same.
+  // On trial the table shows r_new; r_cur holds the kept network's (after the load entry and a
+  // keep the same).
   const bool trial = event == rf::DesignEvent::kTrial;
   if (trial && d.trial_section != nullptr) r.trial = KeptSection{d.trial_section->kind, d.trial};
   for (int i = 1; in_design(d, i); ++i) {

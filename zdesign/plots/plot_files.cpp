@@ -9,7 +9,8 @@ namespace zdesign::plots {
 
 void PlotFile::design_reported(const rf::DesignReport& report) {
   // The trial is shown on the screen and in a pane; the files follow what is kept.
-  if (report.event == rf::DesignEvent::kTrial) return;
+  if (report.event != rf::DesignEvent::kLoadEntered && report.event != rf::DesignEvent::kKept)
+    return;
   std::string why;
   const std::string bytes = basrt::render_drawing(draw_(report), format_, why);
   if (why.empty()) why = basrt::replace_output_file(target_, bytes);
