@@ -3,12 +3,11 @@
 // VSWR curve is scikit-rf's VSWR of the --sweep file of the same run, and the chart's markers
 // stand at the reflection coefficient of the impedances the last table prints.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cmath>
-#include <cstdio>
 #include <complex>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
