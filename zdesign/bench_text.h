@@ -1,4 +1,4 @@
-// The text of the bench pane (--bench): the design report as lines of at most 36 columns to
+// The text of the bench pane (--bench): the design report as lines of at most 35 columns to
 // stand beside the 80 x 25 screen: the network so far (each kept section in the menu's words
 // with its values, the section on trial marked), the quality at each design frequency, and over
 // a load file's band the worst VSWR, the ranges within 2 and 1.5 and a small plot of VSWR
@@ -12,7 +12,7 @@
 
 namespace zdesign {
 
-inline constexpr int kBenchColumns = 36;
+inline constexpr int kBenchColumns = 35;
 
 // The pane's lines (UTF-8; a braille character is one column).
 std::vector<std::string> bench_lines(const rf::DesignReport& report);

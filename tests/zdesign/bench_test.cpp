@@ -1,10 +1,8 @@
 // The bench pane (--bench) as --record writes it: beside every screen from the load entry on,
 // the network so far with the trial marked, the quality at each design frequency (held against
 // VSWR and return loss computed here from the table's impedances), over the load file's band its
-// worst VSWR, ranges and a braille plot; lines of at most 36 columns; and the screens the same,
+// worst VSWR, ranges and a braille plot; lines of at most 35 columns; and the screens the same,
 // byte for byte, with and without it.
-#include "zdesign/bench_text.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/subprocess.h"
+#include "zdesign/bench_text.h"
 
 namespace {
 
@@ -61,8 +60,8 @@ std::vector<double> row_of(const std::vector<std::string>& pane, const std::stri
 const std::string kKeys = "1\n50\nY\nN\n6\n16.76\n1\n2\n0.04695\n3\n12\n10\n1\n14\nN\n";
 
 subprocess::Outcome design(const std::string& dir, bool bench) {
-  std::vector<std::string> args{ZDESIGN_PROGRAM, "--load", kAntenna, "--load-at", "144,146,148",
-                                "--record", dir + "/rec"};
+  std::vector<std::string> args{
+      ZDESIGN_PROGRAM, "--load", kAntenna, "--load-at", "144,146,148", "--record", dir + "/rec"};
   if (bench) args.push_back("--bench");
   return subprocess::run(args, kKeys, dir);
 }
@@ -86,16 +85,18 @@ TEST(BenchPane, RecordedBesideEveryScreenFromTheLoadEntryAndTheScreensUnchanged)
   ASSERT_FALSE(benches.empty());
   for (const auto& b : benches) {
     const std::string number = b.substr(0, 6);
-    EXPECT_TRUE(std::find_if(screens.begin(), screens.end(), [&](const std::string& s) {
-                  return s.rfind(number, 0) == 0;
-                }) != screens.end())
+    EXPECT_TRUE(std::find_if(screens.begin(),
+                             screens.end(),
+                             [&](const std::string& s) { return s.rfind(number, 0) == 0; }) !=
+                screens.end())
         << b;
   }
-  const std::string first_screen = subprocess::read_file(with + "/rec/" + benches.front().substr(0, 6) + "-line.txt");
+  const std::string first_screen =
+      subprocess::read_file(with + "/rec/" + benches.front().substr(0, 6) + "-line.txt");
   EXPECT_NE(first_screen.find("ARE YOU SATISFIED"), std::string::npos);
   for (const auto& b : benches) {
     for (const auto& line : lines_of(subprocess::read_file(with + "/rec/" + b)))
-      EXPECT_LE(columns(line), 36u) << b << ": " << line;
+      EXPECT_LE(columns(line), 35u) << b << ": " << line;
   }
   // The trial marked while it is on trial, gone once discarded, kept at the end.
   std::string on_trial, after_discard, last;
@@ -155,7 +156,8 @@ TEST(BenchPane, TheNumbersAreThoseOfTheTable) {
 TEST(BenchPane, WithoutALoadFileTheDesignFrequenciesAlone) {
   const std::string dir = subprocess::make_temp_dir();
   const auto r = subprocess::run({ZDESIGN_PROGRAM, "--bench", "--record", dir + "/rec"},
-                                 "1\n50\n2\n14\n100,0\n15\n25,0\nY\nN\n14\nN\n", dir);
+                                 "1\n50\n2\n14\n100,0\n15\n25,0\nY\nN\n14\nN\n",
+                                 dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::string pane;
   for (const auto& name : subprocess::list_dir(dir + "/rec")) {
