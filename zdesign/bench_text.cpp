@@ -39,7 +39,8 @@ std::string braille_char(unsigned dots) {
 
 void add_network(std::vector<std::string>& out, const rf::DesignReport& r) {
   out.push_back(cut(plots::network_line(r)));
-  if (!r.kept.empty() || r.trial) out.push_back(r.trial ? "FROM THE LOAD, > ON TRIAL" : "FROM THE LOAD");
+  if (!r.kept.empty() || r.trial)
+    out.push_back(r.trial ? "FROM THE LOAD, > ON TRIAL" : "FROM THE LOAD");
   for (const rf::KeptSection& k : r.kept) out.push_back(cut(" " + rf::describe(k)));
   if (r.trial && r.trial->section != nullptr) out.push_back(cut(">" + rf::describe(*r.trial)));
 }
@@ -48,8 +49,12 @@ void add_points(std::vector<std::string>& out, const rf::DesignReport& r) {
   out.push_back("   MHZ   |G|   VSWR  RL DB  ML DB");
   for (const rf::DesignPoint& p : r.points) {
     char line[80];
-    std::snprintf(line, sizeof line, "%8s %5.3f %6s %6s %6s", mhz_text(p.freq_mhz).c_str(),
-                  std::min(p.quality.gamma, 9.999), vswr_text(std::min(p.quality.vswr, 999.0)).c_str(),
+    std::snprintf(line,
+                  sizeof line,
+                  "%8s %5.3f %6s %6s %6s",
+                  mhz_text(p.freq_mhz).c_str(),
+                  std::min(p.quality.gamma, 9.999),
+                  vswr_text(std::min(p.quality.vswr, 999.0)).c_str(),
                   db_text(std::min(p.quality.return_loss_db, 999.0)).c_str(),
                   db_text(std::min(p.quality.mismatch_loss_db, 999.0)).c_str());
     out.push_back(cut(line));
@@ -69,7 +74,8 @@ void add_band(std::vector<std::string>& out, const rf::DesignReport& r) {
   if (!r.band_quality || r.band_network.empty()) return;
   const rf::BandQuality& q = *r.band_quality;
   if (q.worst_vswr) {
-    out.push_back(cut("WORST VSWR " + vswr_text(*q.worst_vswr) + " AT " + mhz_text(q.worst_at_mhz)));
+    out.push_back(
+        cut("WORST VSWR " + vswr_text(*q.worst_vswr) + " AT " + mhz_text(q.worst_at_mhz)));
   }
   out.push_back(cut(ranges_line("VSWR<=2:", q.within_2)));
   out.push_back(cut(ranges_line("VSWR<=1.5:", q.within_1_5)));
@@ -96,8 +102,8 @@ std::vector<std::string> braille_vswr(const std::vector<double>& mhz,
   const double span = mhz.empty() ? 0 : *hi - low;
   for (size_t k = 0; k < mhz.size() && k < vswr.size(); ++k) {
     if (!std::isfinite(vswr[k]) && !std::isinf(vswr[k])) continue;
-    const int x = span > 0 ? static_cast<int>(std::lround((mhz[k] - low) / span * (width - 1)))
-                           : width / 2;
+    const int x =
+        span > 0 ? static_cast<int>(std::lround((mhz[k] - low) / span * (width - 1))) : width / 2;
     const double v = std::clamp(vswr[k], 1.0, top);
     const int y = height - 1 - static_cast<int>(std::lround((v - 1) / (top - 1) * (height - 1)));
     const size_t cell = static_cast<size_t>((y / 4) * columns + x / 2);
@@ -106,7 +112,8 @@ std::vector<std::string> braille_vswr(const std::vector<double>& mhz,
   std::vector<std::string> out;
   for (int r = 0; r < rows; ++r) {
     std::string line;
-    for (int c = 0; c < columns; ++c) line += braille_char(dots[static_cast<size_t>(r * columns + c)]);
+    for (int c = 0; c < columns; ++c)
+      line += braille_char(dots[static_cast<size_t>(r * columns + c)]);
     out.push_back(line);
   }
   return out;
