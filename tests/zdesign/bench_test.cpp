@@ -166,7 +166,7 @@ TEST(BenchPane, WithoutALoadFileTheDesignFrequenciesAlone) {
   }
   // 100 and 25 ohms on 50: |G| 1/3, VSWR 2, return loss 9.54 dB, mismatch loss 0.51 dB.
   EXPECT_EQ(pane,
-            "THE LOAD ALONE, Z0 50 OHMS\n"
+            "NO SECTION KEPT, Z0 50 OHMS\n"
             "   MHZ   |G|   VSWR  RL DB  ML DB\n"
             "  14.000 0.333  2.000   9.54   0.51\n"
             "  15.000 0.333  2.000   9.54   0.51\n");

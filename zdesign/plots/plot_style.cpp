@@ -66,7 +66,7 @@ const rf::DesignPoint* worst_point(const rf::DesignReport& r) {
 
 std::string network_line(const rf::DesignReport& r) {
   const size_t n = r.kept.size();
-  const std::string kept = n == 0   ? "THE LOAD ALONE"
+  const std::string kept = n == 0   ? "NO SECTION KEPT"
                            : n == 1 ? "1 SECTION KEPT"
                                     : std::to_string(n) + " SECTIONS KEPT";
   return kept + ", Z0 " + rf::shortest_single(static_cast<float>(rf::quality_z0(r.z0))) + " OHMS";

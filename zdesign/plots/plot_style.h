@@ -37,7 +37,7 @@ std::string tick_text(double value, double step);
 // The worst design point: the one of the largest |Γ| through the network; nullptr for none.
 const rf::DesignPoint* worst_point(const rf::DesignReport& r);
 
-// The report's one line of what the network is: "LOAD ALONE" or "3 SECTIONS KEPT", z0.
+// The report's one line of what the network is: "NO SECTION KEPT" or "3 SECTIONS KEPT", z0.
 std::string network_line(const rf::DesignReport& r);
 
 }  // namespace zdesign::plots
