@@ -120,15 +120,23 @@ void add_grid_values(Drawing& d) {
   }
 }
 
+// Whether `g` lies on the plane the chart shows: a negative resistance reflects beyond the rim.
+bool on_chart(DrawPoint g) {
+  return std::fabs(g.x) <= kReach && std::fabs(g.y) <= kReach;
+}
+
 std::vector<DrawPoint> band_curve(const std::vector<rf::BandPoint>& band, double z0) {
   std::vector<DrawPoint> points;
-  for (const rf::BandPoint& p : band)
-    points.push_back(p.z ? gamma_of(*p.z, z0) : DrawPoint{NAN, NAN});
+  for (const rf::BandPoint& p : band) {
+    const DrawPoint g = p.z ? gamma_of(*p.z, z0) : DrawPoint{NAN, NAN};
+    points.push_back(on_chart(g) ? g : DrawPoint{NAN, NAN});
+  }
   return points;
 }
 
 void add_markers(Drawing& d, const rf::DesignReport& r, double z0) {
   for (const rf::DesignPoint& p : r.points) {
+    if (!on_chart(gamma_of(p.load, z0))) continue;
     DrawMarker load;
     load.area = kGammaArea;
     load.at = gamma_of(p.load, z0);
@@ -138,6 +146,7 @@ void add_markers(Drawing& d, const rf::DesignReport& r, double z0) {
     d.add(load);
   }
   for (const rf::DesignPoint& p : r.points) {
+    if (!on_chart(gamma_of(p.z, z0))) continue;
     DrawMarker m;
     m.area = kGammaArea;
     m.at = gamma_of(p.z, z0);
