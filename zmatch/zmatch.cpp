@@ -1,6 +1,7 @@
 #include "zmatch/zmatch.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,9 +79,15 @@ std::optional<std::complex<double>> typed_load(const std::string& text, std::str
   return std::complex<double>(*r, *x);
 }
 
+// A typed number as the dialog stores it: the nearest single, and one beyond the single range
+// the largest single of its sign, never infinite.
+double stored_single(double v) {
+  return static_cast<double>(static_cast<float>(std::clamp(v, -double{FLT_MAX}, double{FLT_MAX})));
+}
+
 // The load as the dialog stores it: each part a single.
 std::complex<double> as_stored(double r, double x) {
-  return {static_cast<double>(static_cast<float>(r)), static_cast<double>(static_cast<float>(x))};
+  return {stored_single(r), stored_single(x)};
 }
 
 std::string ohms_text(std::complex<double> z) {
@@ -524,7 +531,14 @@ std::string zdesign_command(const Request& r) {
 
 int solve_and_write(const Request& r, const std::optional<basrt::KeptOutput>& keys_file,
                     std::ostream& out, std::ostream& err) {
-  const Answer a = rf::match::solve(r.problem);
+  Answer a;
+  try {
+    a = rf::match::solve(r.problem);
+  } catch (const std::invalid_argument& e) {
+    // What the solver cannot take was refused above; this is the last word on anything else.
+    err << kName << ": " << e.what() << "\n";
+    return basrt::kExitUsage;
+  }
   for (const std::string& note : r.notes) err << kName << ": " << note << "\n";
   out << (r.json ? json_text(r, a) : table_text(r, a));
   out.flush();

@@ -147,6 +147,15 @@ TEST(ZmatchOutput, KeysOfATypedLoadAnswerTheWholeEntry) {
   EXPECT_EQ(zmatch::keys_text(r, s), "1\n75\nY\nN\n6\n120.5\n1\n10\n75\n1\n12.25\nS\n1\n");
 }
 
+// A typed number beyond the single range is the largest single of its sign, as the dialog stores
+// it; never an infinite load.
+TEST(ZmatchCommandLine, ATypedLoadBeyondTheSingleRangeIsTheLargestSingle) {
+  const Outcome r = zmatch_with({"--z", "1e40,-1e40", "--at", "10", "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const Outcome t = zmatch_with({"--z", "1e40,-1e40", "--at", "10"});
+  EXPECT_NE(t.out.find("3.40282e+38 - j3.40282e+38 ohms"), std::string::npos) << t.out;
+}
+
 TEST(ZmatchOutput, ATopologyWithoutASolutionIsNamedInTheTable) {
   // 50 ohms real against 50 ohms: nothing to transform; and a load no stub of... every topology
   // either solves or says why.
