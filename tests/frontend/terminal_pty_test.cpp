@@ -206,7 +206,7 @@ TEST_F(BarePty, AClosedTerminalEndsTheInput) {
   fe->finish(m_, 3);
 }
 
-TEST_F(BarePty, AResizeRedrawsAndATooSmallTerminalGetsTheNotice) {
+TEST_F(BarePty, AResizeRedrawsAndASmallTerminalShowsPartOfTheScreen) {
   auto fe = open();
   ASSERT_NE(fe, nullptr);
   m_.cell(1, 1).code = 'Q';
@@ -219,7 +219,8 @@ TEST_F(BarePty, AResizeRedrawsAndATooSmallTerminalGetsTheNotice) {
   EXPECT_EQ(await(*fe, 1), std::vector<int>{'k'});
   read_output();
   term_.resize(20, 70);
-  EXPECT_EQ(term_.row_text(1).substr(0, 30), "Please enlarge the terminal to");
+  EXPECT_EQ(term_.row_text(1), "Q");
+  EXPECT_EQ(term_.row_text(20), " v rows 20-24 below  > columns 71-80  of the 80 x 25 screen");
   winsize full{};
   full.ws_row = 25;
   full.ws_col = 80;

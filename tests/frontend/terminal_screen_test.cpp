@@ -352,25 +352,78 @@ TEST(TerminalScreen, WithoutBceTheBlanksAreWrittenInTheMachinesBlack) {
   EXPECT_EQ(f.last.find("X"), std::string::npos);
 }
 
-TEST(TerminalScreen, TooSmallATerminalShowsANoticeAndRedrawsWhenLarger) {
+// A window smaller than the screen (tmux's pane under its status line, kitty's and qterminal's
+// first windows) shows the rows and columns around the cursor, its last row telling in black on
+// white which are out of sight; it follows the cursor and redraws whole once large enough.
+TEST(TerminalScreen, ASmallWindowShowsTheRowsAroundTheCursor) {
+  struct Case {
+    int rows, cols;
+    int top;  // the machine row on the window's first
+    std::string mark;
+  };
+  const std::vector<Case> cases = {
+      {23, 80, 3, " ^ rows 1-2 above  v row 25 below  of the 80 x 25 screen"},
+      {20, 71, 6, " ^ rows 1-5 above  v row 25 below  > columns 72-80  of the 80 x 25 screen"},
+      {15, 58, 11, " ^ rows 1-10 above  v row 25 below  > columns 59-80  of the 80 x 25 screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
+    Fixture f;
+    for (int row = 1; row <= 25; ++row) write_text(f.m, row, 1, "ROW " + std::to_string(row));
+    write_text(f.m, 24, 74, "RIGHT");
+    f.m.cursor = {24, 30, true};
+    f.term = vt::Model(c.rows, c.cols);
+    f.draw({c.rows, c.cols});
+    ASSERT_EQ(f.term.errors(), std::vector<std::string>{});
+    const int shown = c.rows - 1;
+    for (int row = 1; row <= shown; ++row) {
+      EXPECT_EQ(f.term.row_text(row), "ROW " + std::to_string(c.top + row - 1) +
+                                          (c.top + row - 1 == 24 && c.cols == 80
+                                               ? std::string(67, ' ') + "RIGHT"
+                                               : ""));
+    }
+    EXPECT_EQ(f.term.row_text(c.rows), c.mark.substr(0, static_cast<size_t>(c.cols)));
+    EXPECT_EQ(f.term.at(c.rows, 2).fg, 0);
+    EXPECT_EQ(f.term.at(c.rows, c.cols).bg, 7);
+    EXPECT_EQ(f.term.cursor_row(), 24 - c.top + 1);
+    EXPECT_EQ(f.term.cursor_col(), 30);
+    EXPECT_TRUE(f.term.cursor_visible());
+    // Typing on row 25 near its end brings them into sight, the rows one further down.
+    f.m.cursor = {25, 78, true};
+    f.draw({c.rows, c.cols});
+    EXPECT_EQ(f.term.row_text(shown), c.cols == 80 ? "ROW 25" : "");
+    const int left = std::max(1, 78 - c.cols + 1);  // the columns up to the cursor's
+    EXPECT_EQ(f.term.row_text(shown - 1).find("RIGHT"), static_cast<size_t>(74 - left));
+    EXPECT_EQ(f.term.cursor_row(), shown);
+    EXPECT_EQ(f.term.cursor_col(), std::min(78, c.cols));
+    EXPECT_EQ(f.term.row_text(1).substr(0, 4), c.cols == 80 ? "ROW " : "");
+    // A screen that starts again at its top is shown from its top.
+    f.m = typing();
+    write_text(f.m, 1, 1, "AGAIN");
+    f.m.cursor = {1, 6, true};
+    f.draw({c.rows, c.cols});
+    EXPECT_EQ(f.term.row_text(1), "AGAIN");
+    EXPECT_EQ(f.term.row_text(c.rows).substr(0, 11), " v rows " + std::to_string(c.rows) + "-");
+    EXPECT_EQ(f.term.errors(), std::vector<std::string>{});
+    // Large enough, the whole screen.
+    f.term.resize(25, 80);
+    f.draw({25, 80});
+    expect_shows(f.term, f.m, 24);
+  }
+}
+
+TEST(TerminalScreen, ATinyWindowShowsANoticeAndRedrawsWhenLarger) {
   Fixture f;
   write_text(f.m, 1, 1, "HELLO");
-  f.term = vt::Model(20, 60);
-  f.draw({20, 60});
-  EXPECT_EQ(f.term.row_text(1), "Please enlarge the terminal to 80 x 24 (it is 60 x 20)");
+  f.term = vt::Model(3, 60);
+  f.draw({3, 60});
+  EXPECT_EQ(f.term.row_text(1), "Please enlarge the terminal to 80 x 24 (it is 60 x 3)");
   EXPECT_EQ(f.term.row_text(2), "Typing goes on: what you type is kept.");
   EXPECT_FALSE(f.term.cursor_visible());
-  EXPECT_EQ(f.screen.frame(f.m, {20, 60}), "");  // the notice is not sent again
+  EXPECT_EQ(f.screen.frame(f.m, {3, 60}), "");  // the notice is not sent again
   f.term.resize(24, 80);
   f.draw({24, 80});
   expect_shows(f.term, f.m, 24);
-  // Something on row 25 needs the 25th row.
-  write_text(f.m, 25, 1, "KEYS");
-  f.draw({24, 80});
-  EXPECT_EQ(f.term.row_text(1), "Please enlarge the terminal to 80 x 25 (it is 80 x 24)");
-  f.term.resize(25, 80);
-  f.draw({25, 80});
-  expect_shows(f.term, f.m, 25);
   // The notice fits even a tiny terminal.
   f.term.resize(3, 10);
   f.draw({3, 10});
@@ -402,7 +455,7 @@ TEST(TerminalScreen, LeavingPutsThePromptBelowTheLastUsedRow) {
   EXPECT_EQ(g.term.row_text(24), "LAST");
   EXPECT_EQ(g.term.errors(), std::vector<std::string>{});
   // Leaving while the notice shows: the prompt comes below the notice, not over its second line.
-  for (const int rows : {20, 2, 1}) {
+  for (const int rows : {3, 2, 1}) {
     Fixture h;
     h.term = vt::Model(rows, 60);
     h.draw({rows, 60});
@@ -459,6 +512,20 @@ TEST(TerminalScreen, AFigureALineRunsThroughStaysAFigure) {
   EXPECT_EQ(f.term.at(14, 50).glyph, U'2');
   EXPECT_GE(f.term.at(14, 49).glyph, char32_t{0x2800});  // the line alone: braille
   EXPECT_GE(f.term.at(5, 21).glyph, char32_t{0x2800});
+}
+
+// The chart's infinity, "oo" on row 13, as zdesign draws it: the two letters joined by a bar of
+// two pixels through the first one's right side, which the machine then no longer recognises.
+TEST(TerminalScreen, TheChartsInfinityShowsBothLetters) {
+  Fixture f;
+  f.m.graphics = true;
+  basrt::draw_glyph(f.m.bitmap, 13, 69, 'o');
+  basrt::draw_glyph(f.m.bitmap, 13, 70, 'o');
+  f.m.bitmap.set(68 * 8 + 6, 12 * 8 + 4, 1);
+  f.m.bitmap.set(68 * 8 + 7, 12 * 8 + 4, 1);
+  f.draw();
+  EXPECT_EQ(basrt::recognise_cell(f.m.bitmap, 13, 69), 0);
+  EXPECT_EQ(f.term.row_text(13), std::string(68, ' ') + "oo");
 }
 
 // A blank typed onto a blank moves the cursor on by writing the blank again (one byte), never

@@ -61,9 +61,9 @@ char32_t safe_glyph(int code, bool unicode);
 
 // The character a graphics cell shows to the eye: the one its pixels are (as recognise_cell
 // finds it), or a figure of a scale that a line of the chart runs through: every pixel of a
-// digit's glyph and at most 8 more (one line across a cell lights no more). Only digits: a
-// letter such as L or T is what crossing lines look like. 0 for none. For showing only: the
-// machine's character at still finds no character there.
+// digit's glyph (or of the "o" of the scale's "oo") and at most 8 more (one line across a cell
+// lights no more). Only these: a letter such as L or T is what crossing lines look like. 0 for
+// none. For showing only: the machine's character at still finds no character there.
 int shown_character(const Bitmap& bitmap, int row, int col);
 
 // What the terminal shows for machine cell (row, col): in text mode the cell's character and
@@ -80,12 +80,17 @@ int rows_needed(const Machine& m);
 // The UTF-8 bytes of one glyph.
 void append_utf8(std::string& out, char32_t glyph);
 
+// The smallest window that shows part of the screen; a smaller one gets the notice to enlarge it.
+inline constexpr int kSmallestCols = 20;
+inline constexpr int kSmallestRows = 4;
+
 class TerminalScreen {
  public:
   explicit TerminalScreen(RenderOptions options = {});
 
   // The bytes that bring a terminal of `size` from what it shows now to the machine's screen and
-  // cursor; empty when nothing changed. A terminal too small for the screen gets a short notice.
+  // cursor; empty when nothing changed. A window smaller than the screen shows the rows and
+  // columns around the cursor, its last row naming the hidden ones; a tiny one a short notice.
   std::string frame(const Machine& m, TermSize size);
 
   // Forgets what the terminal shows (it was resized, or the program came back from a suspend):
@@ -120,7 +125,20 @@ class TerminalScreen {
     bool pending = false;  // the last column was written: the next glyph wraps first
   };
 
+  // The part of the machine's screen the terminal shows: all of it, or in a window smaller than
+  // the screen the rows and columns around the cursor, with the window's last row marking what
+  // is out of sight.
+  struct Viewport {
+    int top = 1;  // the machine row on the terminal's first row
+    int left = 1;
+    int rows = kRows;  // machine rows shown
+    int cols = kCols;
+    bool marked = false;  // the row below them tells what is hidden
+  };
+
   std::string notice(TermSize size, int rows) const;
+  static Viewport viewport(const Machine& m, TermSize size, int need);
+  void mark_hidden(std::vector<ShownCell>& want, const Viewport& v, int need) const;
   ShownCell canonical(ShownCell cell) const;
   std::string route(int row, int col) const;
   void move_to(std::string& out, int row, int col);
