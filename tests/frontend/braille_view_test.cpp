@@ -115,7 +115,7 @@ TEST(ScaledBraille, AKeyCostsItsBlockAndLeavingEndsBelowTheView) {
   term.feed(key);
   EXPECT_EQ(term.at(41, 19).glyph, U'7');
   EXPECT_EQ(view.frame(m, size), "");
-  term.feed(view.leave(size));
+  term.feed(view.leave(m));
   EXPECT_EQ(term.errors(), std::vector<std::string>{});
   EXPECT_TRUE(term.cursor_visible());
   EXPECT_EQ(term.cursor_row(), 49);  // below the view's last used row, the circle's bottom
@@ -237,7 +237,7 @@ TEST(BrailleToScale, TheCursorShowsWhereTypingGoesOnlyWhileALineIsTyped) {
   term.feed(wait);
   EXPECT_FALSE(term.cursor_visible());
   EXPECT_EQ(view.frame(m, size), "");
-  term.feed(view.leave(size));
+  term.feed(view.leave(m));
   EXPECT_TRUE(term.cursor_visible());  // for the shell
   EXPECT_EQ(term.errors(), std::vector<std::string>{});
 }

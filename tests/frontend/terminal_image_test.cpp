@@ -196,7 +196,7 @@ TEST(TerminalViewImages, SwitchingModesRemovesTheImage) {
   write_text(m, 1, 1, "SMITH");
   basrt::draw_line(m, 0, 100, 639, 100);
   view.frame(m, size);
-  const std::string leave = view.leave(size);
+  const std::string leave = view.leave(m);
   EXPECT_EQ(leave.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u);
   EXPECT_NE(leave.find("SMITH"), std::string::npos);  // the last screen, in characters
   // A window smaller than the screen: the image goes, the chart comes in braille.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/frontend/terminal/terminal_view.h"
 #include "common/model/font.h"
 #include "common/model/machine.h"
 #include "tests/support/screen_fixtures.h"
@@ -72,7 +73,7 @@ struct Fixture {
   }
 };
 
-TEST(TerminalScreen, FirstFrameDrawsTheWholeScreenAndSavesTheShellLines) {
+TEST(TerminalScreen, FirstFrameDrawsTheWholeScreen) {
   Fixture f;
   f.term.feed("$ previous shell line");
   basrt::clear_screen(f.m);
@@ -80,7 +81,6 @@ TEST(TerminalScreen, FirstFrameDrawsTheWholeScreenAndSavesTheShellLines) {
   f.m.cursor = {1, 20, false};
   f.draw();
   expect_shows(f.term, f.m, 25);
-  EXPECT_EQ(f.term.scrolled(), 25);        // the shell's lines went up into the history, not erased
   EXPECT_EQ(f.screen.frame(f.m, {}), "");  // nothing changed: nothing sent
 }
 
@@ -377,10 +377,9 @@ TEST(TerminalScreen, ASmallWindowShowsTheRowsAroundTheCursor) {
     ASSERT_EQ(f.term.errors(), std::vector<std::string>{});
     const int shown = c.rows - 1;
     for (int row = 1; row <= shown; ++row) {
-      EXPECT_EQ(f.term.row_text(row), "ROW " + std::to_string(c.top + row - 1) +
-                                          (c.top + row - 1 == 24 && c.cols == 80
-                                               ? std::string(67, ' ') + "RIGHT"
-                                               : ""));
+      EXPECT_EQ(f.term.row_text(row),
+                "ROW " + std::to_string(c.top + row - 1) +
+                    (c.top + row - 1 == 24 && c.cols == 80 ? std::string(67, ' ') + "RIGHT" : ""));
     }
     EXPECT_EQ(f.term.row_text(c.rows), c.mark.substr(0, static_cast<size_t>(c.cols)));
     EXPECT_EQ(f.term.at(c.rows, 2).fg, 0);
@@ -432,41 +431,64 @@ TEST(TerminalScreen, ATinyWindowShowsANoticeAndRedrawsWhenLarger) {
   EXPECT_EQ(f.term.errors(), std::vector<std::string>{});
 }
 
-TEST(TerminalScreen, LeavingPutsThePromptBelowTheLastUsedRow) {
-  Fixture f;
-  write_text(f.m, 1, 1, "ONE");
-  write_text(f.m, 4, 1, "FOUR");
-  f.m.cursor = {10, 5, false};
-  f.draw();
-  // After a whole frame only the attributes and the cursor are left to set: "CSI m", CUP.
-  const std::string bytes = f.screen.leave({});
-  EXPECT_EQ(bytes, "\x1b[m\x1b[5H");
-  f.term.feed(bytes);
-  EXPECT_EQ(f.term.cursor_row(), 5);
-  EXPECT_EQ(f.term.cursor_col(), 1);
-  EXPECT_TRUE(f.term.cursor_visible());
-  EXPECT_EQ(f.term.row_text(4), "FOUR");
-  // A full screen: the prompt comes below row 25, the screen moving up by one row.
-  Fixture g;
-  write_text(g.m, 25, 1, "LAST");
-  g.draw();
-  g.term.feed(g.screen.leave({}));
-  EXPECT_EQ(g.term.cursor_row(), 25);
-  EXPECT_EQ(g.term.row_text(24), "LAST");
-  EXPECT_EQ(g.term.errors(), std::vector<std::string>{});
-  // Leaving while the notice shows: the prompt comes below the notice, not over its second line.
-  for (const int rows : {3, 2, 1}) {
-    Fixture h;
-    h.term = vt::Model(rows, 60);
-    h.draw({rows, 60});
-    h.term.feed(h.screen.leave({rows, 60}));
-    const int at = h.term.cursor_row();
-    EXPECT_EQ(h.term.row_text(at), "") << rows << " rows";
-    if (rows >= 2) {
-      EXPECT_EQ(h.term.row_text(at - 1).substr(0, 6), "Typing") << rows << " rows";
+// The program runs on the alternate screen, its cursor in the machine's white; leaving brings
+// the shell's lines back as they were and the last screen below them, in the terminal's own
+// colours where the machine's are white on black (a light terminal keeps its background), the
+// prompt on the row below its last used row, and the terminal's own cursor colour.
+TEST(TerminalView, LeavingLeavesTheLastScreenBelowTheShellsLines) {
+  Machine m = typing();
+  write_text(m, 1, 1, "ONE");
+  write_text(m, 4, 1, "FOUR");
+  m.cell(4, 6) = basrt::Cell{'!', 14, 1};  // yellow on blue
+  m.cell(4, 8) = basrt::Cell{'G', 2, 0};   // green on black
+  m.cursor = {10, 5, true};
+  basrt::TerminalView view;
+  vt::Model term(25, 80);
+  term.feed("$ zdesign\r\n");
+  term.feed(view.frame(m, {}));
+  EXPECT_TRUE(term.on_alternate_screen());
+  EXPECT_EQ(term.cursor_colour(), "#c0c0c0");
+  EXPECT_EQ(term.row_text(1), "ONE");
+  EXPECT_EQ(term.at(2, 1).bg, 0);
+  const std::string kept = view.leave_bytes(m);  // what the last resort would send
+  const std::string bytes = view.leave(m);
+  EXPECT_EQ(bytes, kept);
+  term.feed(bytes);
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+  EXPECT_FALSE(term.on_alternate_screen());
+  EXPECT_EQ(term.cursor_colour(), "");
+  EXPECT_EQ(term.row_text(1), "$ zdesign");
+  EXPECT_EQ(term.row_text(2), "ONE");
+  EXPECT_EQ(term.row_text(5), "FOUR ! G");
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const vt::Cell& c = term.at(row, col);
+      const bool coloured = row == 5 && (col == 6 || col == 8);
+      if (!coloured) {
+        ASSERT_EQ(std::make_pair(c.fg, c.bg), std::make_pair(-1, -1)) << row << " " << col;
+      }
     }
-    EXPECT_EQ(h.term.cursor_col(), 1);
   }
+  EXPECT_EQ(std::make_pair(term.at(5, 6).fg, term.at(5, 6).bg), std::make_pair(11, 4));
+  EXPECT_EQ(std::make_pair(term.at(5, 8).fg, term.at(5, 8).bg), std::make_pair(2, -1));
+  EXPECT_EQ(term.cursor_row(), 6);
+  EXPECT_EQ(term.cursor_col(), 1);
+  EXPECT_TRUE(term.cursor_visible());
+  // A full screen: the shell's lines move up into the history; the prompt comes below row 25.
+  Machine full = typing();
+  for (int row = 1; row <= 25; ++row) write_text(full, row, 1, "ROW " + std::to_string(row));
+  basrt::TerminalView again;
+  vt::Model t(25, 80);
+  t.feed("$ zdesign\r\n");
+  t.feed(again.frame(full, {}));
+  t.feed(again.leave(full));
+  EXPECT_EQ(t.row_text(23), "ROW 24");
+  EXPECT_EQ(t.row_text(24), "ROW 25");
+  EXPECT_EQ(t.cursor_row(), 25);
+  EXPECT_EQ(t.row_text(25), "");
+  // Leaving before anything was drawn leaves the shell's screen alone.
+  basrt::TerminalView unused;
+  EXPECT_EQ(unused.leave(full), "\x1b[?2026l\x1b[0m\x1b[?25h");
 }
 
 TEST(TerminalScreen, GraphicsCellsShowTheirCharacterABlankOrBraille) {

@@ -223,14 +223,17 @@ TEST(TmuxKeys, EditingKeysMatchTheScriptedBytesAndCtrlCEnds) {
   EXPECT_EQ(shown[3], "STATUS 130");
 }
 
-// Too small a terminal gets a notice; growing it (SIGWINCH) brings the screen.
-TEST(TmuxResize, ASmallTerminalShowsTheNoticeUntilEnlarged) {
+// A small terminal shows the screen's top left part and names what it hides; growing it
+// (SIGWINCH) brings the whole screen.
+TEST(TmuxResize, ASmallTerminalShowsPartOfTheScreenUntilEnlarged) {
   const Scripted scripted = run_scripted("ALICE\nx");
   const std::string dir = subprocess::make_temp_dir();
   Tmux tmux(20, 60, dir, demo_command());
   if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(tmux.wait_for("Please enlarge the terminal to 80 x 24"));
+  ASSERT_TRUE(tmux.wait_for(" v rows 20-24 below  > columns 61-80  of the 80 x 25 screen"));
+  EXPECT_EQ(tmux.screen()[0], "WHAT IS YOUR NAME?");
+  EXPECT_EQ(tmux.cursor(), std::make_pair(1, 20));
   tmux.resize(25, 80);
   ASSERT_TRUE(tmux.wait_for("WHAT IS YOUR NAME?"));
   expect_same_screen(tmux.screen(), scripted.waits[0], 25);

@@ -56,8 +56,8 @@ class BrailleView {
     valid_ = false;
     cursor_shown_ = cursor_hidden_ = false;
   }
-  // The bytes that hand the terminal back below the view's last row.
-  std::string leave_bytes() const;
+  // What the terminal shows, row by row (for the last screen left on the terminal).
+  std::vector<std::u32string> rows() const;
 
  private:
   struct Spot {

@@ -171,15 +171,6 @@ std::string TerminalScreen::notice(TermSize size, int rows) const {
 
 std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   std::string out;
-  if (!started_) {
-    // Scroll the shell's lines up into the terminal's history rather than erase them.
-    started_ = true;
-    out += "\x1b[0m\x1b[";
-    append_number(out, std::max(size.rows, 1));
-    out += ";1H";
-    out.append(static_cast<size_t>(std::max(size.rows, 0)), '\n');
-    invalidate();
-  }
   if (size != size_) {
     size_ = size;
     invalidate();
@@ -310,9 +301,9 @@ int keep_in_sight(int shown, int total, int at) {
 }
 
 std::string span(const char* one, const char* many, int first, int last) {
-  return first == last ? std::string(one) + " " + std::to_string(first)
-                       : std::string(many) + " " + std::to_string(first) + "-" +
-                             std::to_string(last);
+  return first == last
+             ? std::string(one) + " " + std::to_string(first)
+             : std::string(many) + " " + std::to_string(first) + "-" + std::to_string(last);
 }
 
 }  // namespace
@@ -595,63 +586,6 @@ void TerminalScreen::draw_row(std::string& out, int row, int limit,
     shadow_at(row, col) = w;
     ++changed;
   }
-}
-
-int TerminalScreen::last_used_row(int rows) const {
-  for (int row = rows; row >= 1; --row) {
-    for (int col = 1; col <= kCols; ++col) {
-      const ShownCell& c = shadow_[static_cast<size_t>((row - 1) * kCols + col - 1)];
-      if (c.glyph != U' ' || (options_.colour && c.bg != 0 && c.bg != kTerminalBackground)) {
-        return row;
-      }
-    }
-  }
-  return 0;
-}
-
-std::string TerminalScreen::leave_bytes(TermSize size) const {
-  std::string out = "\x1b[?2026l\x1b[0m";
-  int row = 0;  // the last row that shows something; the prompt comes on the row below
-  if (showing_notice_) {
-    row = size.rows >= 2 ? 2 : 1;  // the notice's lines
-  } else if (shadow_valid_) {
-    row = last_used_row(std::min(size.rows, kRows));
-  }
-  if (row == 0) {
-    out += "\x1b[H";
-  } else {
-    out += "\x1b[";
-    append_number(out, row);
-    out += ";1H\n";  // LF: to the next row, scrolling when this was the terminal's last
-  }
-  out += "\x1b[?25h";
-  return out;
-}
-
-std::string TerminalScreen::leave(TermSize size) {
-  // After a whole frame the terminal's state is known: no synchronized update is open, the
-  // cursor is shown, and the prompt's row is reached by the cheapest route. Otherwise the bytes
-  // that take nothing for granted.
-  std::string out;
-  if (!shadow_valid_ || showing_notice_ || !cursor_.known) {
-    out = leave_bytes(size);
-  } else {
-    out = cursor_shown_ ? "\x1b[m" : "\x1b[m\x1b[?25h";
-    const int rows = std::min(size.rows, kRows);
-    const int row = last_used_row(rows);
-    if (row == 0) {
-      out += route(1, 1);
-    } else if (row < size.rows) {
-      out += route(row + 1, 1);
-    } else {
-      out += route(row, 1) + "\n";  // LF on the terminal's last row: the screen moves up
-    }
-  }
-  pen_.known = false;
-  cursor_.known = false;
-  cursor_shown_ = true;  // for the shell
-  cursor_hidden_ = false;
-  return out;
 }
 
 }  // namespace basrt

@@ -96,14 +96,12 @@ class TerminalScreen {
   // Forgets what the terminal shows (it was resized, or the program came back from a suspend):
   // the next frame draws every cell.
   void invalidate();
-
-  // The bytes that hand the terminal back after the last frame: attributes reset, the cursor
-  // shown on the row below the last used one, where the shell's prompt will come. After a whole
-  // frame, only what that frame left otherwise: "CSI m" and the cheapest move.
-  std::string leave(TermSize size);
-  // The same bytes without forgetting the terminal's state: what to send should the program be
-  // cut short before the next frame.
-  std::string leave_bytes(TermSize size) const;
+  // The terminal was handed back (its cursor shown) and is to be drawn anew.
+  void hand_back() {
+    invalidate();
+    cursor_shown_ = true;
+    cursor_hidden_ = false;
+  }
 
   const RenderOptions& options() const { return options_; }
 
@@ -156,7 +154,6 @@ class TerminalScreen {
   ShownCell& shadow_at(int row, int col) {
     return shadow_[static_cast<size_t>((row - 1) * kCols + col - 1)];
   }
-  int last_used_row(int rows) const;
   void update_graphics_cells(const Machine& m);
   const ShownCell& graphics_cell(int row, int col) const {
     return graphics_cells_[static_cast<size_t>((row - 1) * kCols + col - 1)];
@@ -165,7 +162,6 @@ class TerminalScreen {
   RenderOptions options_;
   std::vector<ShownCell> shadow_;  // what the terminal shows in rows 1..25, columns 1..80
   bool shadow_valid_ = false;
-  bool started_ = false;         // something has been written (the shell's lines saved first)
   bool showing_notice_ = false;  // the terminal shows the notice to enlarge it
   bool cursor_shown_ = false;    // the terminal is known to show the cursor
   bool cursor_hidden_ = false;   // the terminal is known to hide it (neither: not known)
