@@ -747,10 +747,10 @@ TEST(RealTerminalSessions, ALightXtermKeepsItsOwnBackgroundAfterTheEnd) {
   // Cells of 10 x 20 pixels: ink where a character stands, white all through elsewhere.
   const std::string earlier = "EARLIER OUTPUT";
   const auto want_ink = [&](int row, int col) {  // from 0
-    const std::string& line =
-        row == 0 ? earlier
-        : row <= static_cast<int>(last.size()) ? last[static_cast<size_t>(row - 1)]
-                                               : std::string();
+    const std::string& line = row == 0 ? earlier
+                              : row <= static_cast<int>(last.size())
+                                  ? last[static_cast<size_t>(row - 1)]
+                                  : std::string();
     return col < static_cast<int>(line.size()) && line[static_cast<size_t>(col)] != ' ';
   };
   int dark = 0, wrong = 0;
@@ -776,8 +776,75 @@ TEST(RealTerminalSessions, ALightXtermKeepsItsOwnBackgroundAfterTheEnd) {
   } while (std::chrono::steady_clock::now() < until);
   EXPECT_LE(dark, 1) << "cells in black (one may be the cursor); screenshot in " << dir
                      << "/shot.pgm";
-  EXPECT_EQ(wrong, 0) << "cells unlike the earlier line and the last screen; screenshot in "
-                      << dir << "/shot.pgm";
+  EXPECT_EQ(wrong, 0) << "cells unlike the earlier line and the last screen; screenshot in " << dir
+                      << "/shot.pgm";
+}
+
+}  // namespace
+
+namespace {
+
+// xterm started at its default 80 x 24 in its default font (484 x 316 pixels, too small for the
+// 640 x 480 image: the chart comes in braille), then enlarged to 110 x 40 (660 x 520) with the
+// chart on the screen: the chart comes as the sixel image, within xterm's largest image rather
+// than the graphics size it had at the start (480 x 312, which would refuse it for good).
+TEST(RealTerminals, XtermStartedSmallShowsTheSixelChartOnceEnlarged) {
+  for (const std::string& tool : kXtermTools) {
+    if (find_program(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  const std::string dir = subprocess::make_temp_dir();
+  {
+    FILE* f = std::fopen((dir + "/chart.keys").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("2\nD\n50\n1\n14\n100,50\nY\nN\nY\n", f);
+    std::fclose(f);
+  }
+  VirtualScreen screen("1024x768x24");
+  ASSERT_FALSE(screen.display().empty()) << "Xvfb did not start";
+  // The window grows as a user drags it: by xterm's own resize sequence, once the test says so.
+  const std::string command =
+      "cd " + dir + " && (while [ ! -f grow ]; do sleep 0.05; done; printf '\\033[8;40;110t'" +
+      " > /dev/tty) & cd " + dir + " && exec " + ZDESIGN_PROGRAM +
+      " --keys chart.keys --record rec --graphics auto";
+  std::vector<std::string> argv = {find_program("xterm"),
+                                   "-ti",
+                                   "vt340",
+                                   "-b",
+                                   "0",
+                                   "-bw",
+                                   "0",
+                                   "-xrm",
+                                   "XTerm*allowWindowOps: true",
+                                   "-e",
+                                   "/bin/sh",
+                                   "-c",
+                                   command};
+  Process terminal(argv, {"DISPLAY=" + screen.display(), "TMUX=", "RADIOCALC_GRAPHICS="});
+  ASSERT_TRUE(terminal.started());
+  std::string pbm_name;
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end &&
+         (pbm_name = last_key_pbm(dir + "/rec")).empty()) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(pbm_name.empty()) << "zdesign never reached the chart";
+  const std::string pbm = subprocess::read_file(dir + "/rec/" + pbm_name);
+  const Pbm bitmap{pbm.substr(std::string("P4\n640 200\n").size())};
+  // At first, braille: no image's pixels where the chart's centre would be.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(mismatches(screenshot(screen.display(), dir), bitmap), 0);
+  {
+    FILE* f = std::fopen((dir + "/grow").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  int wrong = -1;
+  while (std::chrono::steady_clock::now() < end) {
+    wrong = mismatches(screenshot(screen.display(), dir), bitmap);
+    if (wrong == 0) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(wrong, 0) << "samples unlike the bitmap; screenshot in " << dir << "/shot.pgm";
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // a private socket), keys are typed with send-keys, and what tmux shows (capture-pane) must equal,
 // cell for cell, the screen the scripted keyboard records for the same keys. Skipped without
 // tmux. Every wait is a bounded poll for the expected screen, not a fixed sleep.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -295,10 +295,11 @@ TEST(TmuxSmallPane, AWholeSessionInEightyByTwentyThreeAndItsLastScreenAfter) {
   ASSERT_EQ(::mkfifo((dir + "/keys").c_str(), 0600), 0);
   const int keys = ::open((dir + "/keys").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(keys, 0);
-  Tmux tmux(23,
-            80,
-            dir,
-            std::string(ZDESIGN_PROGRAM) + " --keys keys --record rec; echo STATUS \\$?; sleep 600");
+  Tmux tmux(
+      23,
+      80,
+      dir,
+      std::string(ZDESIGN_PROGRAM) + " --keys keys --record rec; echo STATUS \\$?; sleep 600");
   if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
   ASSERT_TRUE(tmux.started());
   size_t fed = 0;
@@ -322,7 +323,8 @@ TEST(TmuxSmallPane, AWholeSessionInEightyByTwentyThreeAndItsLastScreenAfter) {
       shown.resize(23);
       top = first_row_shown(shown[22]);
       same = shown[22].find("of the 80 x 25 screen") != std::string::npos;
-      for (int r = 0; r < 22 && same; ++r) same = shown[static_cast<size_t>(r)] == want[static_cast<size_t>(top - 1 + r)];
+      for (int r = 0; r < 22 && same; ++r)
+        same = shown[static_cast<size_t>(r)] == want[static_cast<size_t>(top - 1 + r)];
       if (!same) std::this_thread::sleep_for(20ms);
     }
     ASSERT_TRUE(same) << name << " from row " << top << ", the pane's last row: " << shown[22];
