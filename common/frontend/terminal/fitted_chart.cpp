@@ -56,8 +56,7 @@ std::vector<char32_t> FittedChart::draw(const Machine& m, int& cursor_row, int& 
     }
   }
   const auto lit = [&](int x, int y) {
-    return m.bitmap.at(x, y) != 0 &&
-           character[static_cast<size_t>((y / 8) * kCols + x / 8)] == 0;
+    return m.bitmap.at(x, y) != 0 && character[static_cast<size_t>((y / 8) * kCols + x / 8)] == 0;
   };
   for (int t = 1; t <= l.rows; ++t) {
     for (int c = 1; c <= l.cols; ++c) {
@@ -80,7 +79,9 @@ std::vector<char32_t> FittedChart::draw(const Machine& m, int& cursor_row, int& 
     }
   }
   const auto term_row = [&l](int row) { return ((row - 1) * 8 + 4) * l.rows / kHeight + 1; };
-  const auto nearest = [&l](int col) { return l.offset + ((col - 1) * 8 + 4) * l.cols / kWidth + 1; };
+  const auto nearest = [&l](int col) {
+    return l.offset + ((col - 1) * 8 + 4) * l.cols / kWidth + 1;
+  };
   std::vector<int> end(static_cast<size_t>(rows + 1), 0);  // the last column placed on each row
   std::vector<int> place(static_cast<size_t>(kCols + 1), 0);
   cursor_row = term_row(m.cursor.row);
@@ -95,9 +96,11 @@ std::vector<char32_t> FittedChart::draw(const Machine& m, int& cursor_row, int& 
       const int at = follows ? last + 1 : std::max(nearest(col), last == 0 ? 1 : last + 2);
       place[static_cast<size_t>(col)] = at;
       last = at;
-      if (at <= cols) cells[static_cast<size_t>((t - 1) * cols + at - 1)] = safe_glyph(code, options_.unicode);
+      if (at <= cols)
+        cells[static_cast<size_t>((t - 1) * cols + at - 1)] = safe_glyph(code, options_.unicode);
     }
-    if (row == m.cursor.row && m.cursor.col > 1 && place[static_cast<size_t>(m.cursor.col - 1)] != 0) {
+    if (row == m.cursor.row && m.cursor.col > 1 &&
+        place[static_cast<size_t>(m.cursor.col - 1)] != 0) {
       cursor_col = place[static_cast<size_t>(m.cursor.col - 1)] + 1;
     }
     std::fill(place.begin(), place.end(), 0);
@@ -139,7 +142,8 @@ std::string FittedChart::frame(const Machine& m, TermSize size, double cell_widt
   }
   const bool show = m.cursor_shown;
   std::string cursor;
-  if (show && (body.size() > 0 || !cursor_shown_ || cursor_at_ != std::pair{cursor_row, cursor_col})) {
+  if (show &&
+      (body.size() > 0 || !cursor_shown_ || cursor_at_ != std::pair{cursor_row, cursor_col})) {
     move_to(cursor, cursor_row, cursor_col);
   }
   cursor_at_ = {cursor_row, cursor_col};
