@@ -82,12 +82,31 @@ std::vector<char32_t> FittedChart::draw(const Machine& m, int& cursor_row, int& 
   const auto nearest = [&l](int col) {
     return l.offset + ((col - 1) * 8 + 4) * l.cols / kWidth + 1;
   };
-  std::vector<int> end(static_cast<size_t>(rows + 1), 0);  // the last column placed on each row
+  std::vector<int> end(static_cast<size_t>(rows + 1), 0);    // the last column placed on each row
+  std::vector<int> owner(static_cast<size_t>(rows + 1), 0);  // the text row placed there
   std::vector<int> place(static_cast<size_t>(kCols + 1), 0);
   cursor_row = term_row(m.cursor.row);
   cursor_col = nearest(m.cursor.col);
   for (int row = 1; row <= kRows; ++row) {
-    const int t = term_row(row);
+    // Two text rows of characters that fall on one terminal row (a scale under its axis): the
+    // later one goes to the row below, or above, where that is free, so that neither runs into
+    // the other.
+    int t = term_row(row);
+    const bool any = std::any_of(character.begin() + (row - 1) * kCols,
+                                 character.begin() + row * kCols,
+                                 [](uint8_t code) { return code != 0; });
+    const auto taken = [&owner, row](int r) {
+      return owner[static_cast<size_t>(r)] != 0 && owner[static_cast<size_t>(r)] != row;
+    };
+    if (any && taken(t)) {
+      if (t < rows && !taken(t + 1)) {
+        t = t + 1;
+      } else if (t > 1 && !taken(t - 1)) {
+        t = t - 1;
+      }
+    }
+    if (any) owner[static_cast<size_t>(t)] = row;
+    if (row == m.cursor.row) cursor_row = t;
     int& last = end[static_cast<size_t>(t)];
     for (int col = 1; col <= kCols; ++col) {
       const uint8_t code = character[static_cast<size_t>((row - 1) * kCols + col - 1)];
