@@ -486,6 +486,27 @@ TEST(TerminalView, LeavingLeavesTheLastScreenBelowTheShellsLines) {
   EXPECT_EQ(t.row_text(24), "ROW 25");
   EXPECT_EQ(t.cursor_row(), 25);
   EXPECT_EQ(t.row_text(25), "");
+  // GNU screen keeps its alternate screen off: the shell's lines go up into the history at the
+  // start, and the last screen is drawn over the program's from the top, the rest erased.
+  basrt::RenderOptions gnu_screen;
+  gnu_screen.alternate_screen = false;
+  basrt::TerminalView plain(gnu_screen);
+  vt::Model p(25, 80);
+  p.feed("$ zdesign\r\n");
+  const std::string first = plain.frame(m, {});
+  EXPECT_EQ(first.find("1049"), std::string::npos);
+  p.feed(first);
+  EXPECT_EQ(p.scrolled(), 25);
+  const std::string out = plain.leave(m);
+  EXPECT_EQ(out.find("1049"), std::string::npos);
+  p.feed(out);
+  EXPECT_EQ(p.errors(), std::vector<std::string>{});
+  EXPECT_EQ(p.row_text(1), "ONE");
+  EXPECT_EQ(p.row_text(4), "FOUR ! G");
+  EXPECT_EQ(p.at(2, 1).bg, -1);
+  EXPECT_EQ(p.at(25, 80).bg, -1);
+  EXPECT_EQ(p.cursor_row(), 5);
+  EXPECT_EQ(p.cursor_colour(), "");
   // Leaving before anything was drawn leaves the shell's screen alone.
   basrt::TerminalView unused;
   EXPECT_EQ(unused.leave(full), "\x1b[?2026l\x1b[0m\x1b[?25h");

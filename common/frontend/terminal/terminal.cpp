@@ -208,6 +208,8 @@ RenderOptions render_options(const TerminalOptions& options) {
   r.unicode = locale_is_utf8();
   r.colour = options.colour;
   r.erase_in_pen = !inside_multiplexer();
+  const char* sty = std::getenv("STY");
+  r.alternate_screen = inside_tmux() || sty == nullptr || *sty == '\0';
   return r;
 }
 
@@ -500,7 +502,8 @@ class Terminal {
     input_.expect_answers(now_ms());
     // On the alternate screen, at its top left, and that row erased after: a terminal that does
     // not know a part of the query and prints it as text shows nothing of it, now or after.
-    put(screen_.enter() + "\x1b[H" + graphics_query(inside_multiplexer()) + "\r\x1b[2K");
+    put(screen_.enter(measure(options_.output_fd)) + "\x1b[H" +
+        graphics_query(inside_multiplexer()) + "\r\x1b[2K");
     keep_leave_bytes(kAlternateResetBytes);
   }
 

@@ -31,6 +31,10 @@ struct RenderOptions {
   // terminal type) an erase leaves the terminal's default background, which may be white: the
   // machine's black blanks are then written as blanks instead.
   bool erase_in_pen = true;
+  // The program runs on the terminal's alternate screen, the shell's lines kept on the main one.
+  // False for GNU screen, whose alternate screen is off unless its user turns it on: the shell's
+  // lines are scrolled up into its history instead, and the last screen is drawn from the top.
+  bool alternate_screen = true;
 };
 
 // The background of a cell that the terminal erased without bce: its own default, no colour of

@@ -108,11 +108,18 @@ std::string last_screen_pen(const ShownCell& c, bool colour) {
 
 }  // namespace
 
-std::string TerminalView::enter() {
+std::string TerminalView::enter(TermSize size) {
   if (entered_) return "";
   entered_ = true;
   invalidate();
-  return options_.colour ? std::string("\x1b[?1049h") + kCursorColour : "\x1b[?1049h";
+  std::string out = "\x1b[?1049h";
+  if (!options_.alternate_screen) {
+    // Scroll the shell's lines up into the terminal's history rather than erase them.
+    const int rows = std::max(size.rows, 1);
+    out = "\x1b[0m\x1b[" + std::to_string(rows) + ";1H" +
+          std::string(static_cast<size_t>(rows), '\n');
+  }
+  return options_.colour ? out + kCursorColour : out;
 }
 
 std::string TerminalView::last_screen(const Machine& m) const {
@@ -161,7 +168,7 @@ std::string TerminalView::last_screen(const Machine& m) const {
     }
     if (pen != "\x1b[0m") out += "\x1b[0m";
     pen = "\x1b[0m";
-    out += "\r\n";
+    out += options_.alternate_screen ? "\r\n" : "\x1b[K\r\n";  // over the screen: its rest erased
   }
   return out;
 }
@@ -172,7 +179,7 @@ std::string TerminalView::frame(const Machine& m, TermSize size) {
   // A resized window may have moved or dropped the image's pixels: it is sent again whole.
   if (size != size_ && image_) image_->invalidate();
   size_ = size;
-  std::string entering = enter();
+  std::string entering = enter(size);
   const bool fits = size.cols >= kCols && size.rows >= rows_needed(m);
   // A window smaller than the grid: the chart fitted to it, else the part around the cursor.
   if (!fits && m.graphics && size.cols >= kSmallestCols && size.rows >= kSmallestRows &&
@@ -231,8 +238,12 @@ std::string TerminalView::leave_bytes(const Machine& m) const {
   if (!entered_) return "\x1b[?2026l\x1b[0m\x1b[?25h";
   std::string out;
   if (shown_ == Shown::kImage) out += image_->removal_bytes();
-  out += "\x1b[?2026l\x1b[0m\x1b[?1049l";
+  out += "\x1b[?2026l\x1b[0m";
+  if (options_.alternate_screen) out += "\x1b[?1049l";
   if (options_.colour) out += kCursorColourBack;
+  // Without the alternate screen the last screen is drawn over the one shown, from its top, and
+  // what lies below it erased.
+  if (!options_.alternate_screen) return out + "\x1b[H" + last_screen(m) + "\x1b[J\x1b[?25h";
   return out + last_screen(m) + "\x1b[?25h";
 }
 

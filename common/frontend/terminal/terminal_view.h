@@ -24,10 +24,10 @@ class TerminalView {
   explicit TerminalView(RenderOptions options = {})
       : options_(options), text_(options), braille_(options), fitted_(options) {}
 
-  // The bytes that take the terminal over before anything is drawn (or asked): the alternate
-  // screen, so that the shell's lines stay as they are, and a cursor that shows on the machine's
-  // black. Empty once sent, until the terminal is handed back.
-  std::string enter();
+  // The bytes that take the terminal (of `size`) over before anything is drawn (or asked): the
+  // alternate screen, so that the shell's lines stay as they are, and a cursor that shows on the
+  // machine's black. Empty once sent, until the terminal is handed back.
+  std::string enter(TermSize size);
 
   // How the graphics screen is shown from now on (braille until this is called). The cell size
   // serves when the window does not tell its size in pixels (0: not known); the image stays
