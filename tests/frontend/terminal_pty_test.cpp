@@ -42,11 +42,13 @@ class BarePty : public ::testing::Test {
     ::close(slave_);
   }
 
-  std::unique_ptr<basrt::Frontend> open(bool realtime = true) {
+  std::unique_ptr<basrt::Frontend> open(
+      bool realtime = true, basrt::GraphicsChoice graphics = basrt::GraphicsChoice::kBraille) {
     basrt::TerminalOptions o;
     o.input_fd = slave_;
     o.output_fd = slave_;
     o.realtime_pauses = realtime;
+    o.graphics = graphics;
     return basrt::make_terminal_frontend(o);
   }
   std::string modes() const {
@@ -195,6 +197,45 @@ TEST_F(BarePty, AnEscapingExceptionStillRestoresTheTerminal) {
   read_output();
   EXPECT_TRUE(term_.cursor_visible());
   EXPECT_EQ(term_.errors(), std::vector<std::string>{});
+}
+
+// A terminal that knows no APC (urxvt, qterminal) prints the kitty query's body as text: sent on
+// the alternate screen at its top left and erased at once, none of it is ever seen, neither while
+// the program runs nor on the shell's screen after.
+TEST_F(BarePty, TheKittyQueryNeverShowsInATerminalThatPrintsIt) {
+  term_.feed("$ earlier line\r\n");
+  const auto printed_as_text = [](std::string bytes) {
+    for (size_t at; (at = bytes.find("\x1b_")) != std::string::npos;) {
+      const size_t end = bytes.find("\x1b\\", at);
+      bytes.replace(at, end + 2 - at, bytes.substr(at + 2, end - at - 2));
+    }
+    return bytes;
+  };
+  const auto seen = [this] {
+    for (int row = 1; row <= 25; ++row) {
+      if (term_.row_text(row).find("Gi=31") != std::string::npos) return true;
+    }
+    return false;
+  };
+  auto fe = open(true, basrt::GraphicsChoice::kAuto);
+  ASSERT_NE(fe, nullptr);
+  char buffer[8192];
+  std::string sent;
+  for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;)
+    sent.append(buffer, static_cast<size_t>(n));
+  ASSERT_NE(sent.find("\x1b_Gi=31"), std::string::npos);
+  term_.feed(printed_as_text(sent));
+  EXPECT_FALSE(seen());
+  m_.cell(1, 1).code = 'Q';
+  fe->finish(m_, 0);
+  sent.clear();
+  for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;)
+    sent.append(buffer, static_cast<size_t>(n));
+  term_.feed(printed_as_text(sent));
+  EXPECT_FALSE(seen());
+  EXPECT_EQ(term_.row_text(1), "$ earlier line");
+  EXPECT_EQ(term_.row_text(2), "Q");
+  EXPECT_EQ(term_.scrolled(), 0);
 }
 
 TEST_F(BarePty, AClosedTerminalEndsTheInput) {
