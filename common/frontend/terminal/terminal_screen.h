@@ -112,6 +112,12 @@ class TerminalScreen {
   // True when the machine's graphics screen holds a drawing: a cell whose pixels are neither
   // blank nor one of the machine's characters.
   bool shows_drawing(const Machine& m);
+  // What each graphics cell of `m` shows, rows 1..25 by columns 1..80: the cells worked out for
+  // the last frame, anew only for those whose pixels changed since.
+  const std::vector<ShownCell>& graphics_shown(const Machine& m) {
+    update_graphics_cells(m);
+    return graphics_cells_;
+  }
 
  private:
   struct Pen {

@@ -89,21 +89,37 @@ constexpr char kCursorColourBack[] = "\x1b]112\x1b\\";
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // machine colour -> ANSI colour
 
-// The SGR for a cell of the last screen: the machine's white or bright white on black in the
-// terminal's own colours, so that a light terminal keeps its background; other colours as they
-// are, a coloured background with its foreground.
-std::string last_screen_pen(const ShownCell& c, bool colour) {
-  std::string codes = "0";
+// The colours of a cell of the last screen, as SGR codes (0: the terminal's own): the machine's
+// white or bright white on black in the terminal's own colours, so that a light terminal keeps
+// its background; other colours as they are, a coloured background with its foreground.
+struct LastPen {
+  int fg = 0;
+  int bg = 0;
+  bool blink = false;
+  bool operator==(const LastPen&) const = default;
+};
+
+LastPen last_screen_pen(const ShownCell& c, bool colour) {
   const auto ansi = [](int colour_index) {
     return kAnsi[colour_index & 7] + (colour_index >= 8 ? 60 : 0);
   };
+  LastPen pen;
   if (colour && c.bg != 0 && c.bg != kTerminalBackground) {
-    codes += ";" + std::to_string(30 + ansi(c.fg)) + ";" + std::to_string(40 + ansi(c.bg));
+    pen.fg = 30 + ansi(c.fg);
+    pen.bg = 40 + ansi(c.bg);
   } else if (colour && c.glyph != U' ' && c.fg != 7 && c.fg != 15) {
-    codes += ";" + std::to_string(30 + ansi(c.fg));
+    pen.fg = 30 + ansi(c.fg);
   }
-  if (c.blink && c.glyph != U' ') codes += ";5";
-  return "\x1b[" + codes + "m";
+  pen.blink = c.blink && c.glyph != U' ';
+  return pen;
+}
+
+void append_pen(std::string& out, const LastPen& pen) {
+  out += "\x1b[0";
+  for (const int code : {pen.fg, pen.bg, pen.blink ? 5 : 0}) {
+    if (code != 0) out += ";" + std::to_string(code);
+  }
+  out += 'm';
 }
 
 }  // namespace
@@ -122,7 +138,7 @@ std::string TerminalView::enter(TermSize size) {
   return options_.colour ? out + kCursorColour : out;
 }
 
-std::string TerminalView::last_screen(const Machine& m) const {
+std::string TerminalView::last_screen(const Machine& m) {
   // The rows as the terminal showed them: a braille layout of its own, else the 80 x 25 cells.
   std::vector<std::vector<ShownCell>> rows;
   const auto glyphs = [&rows](const std::vector<std::u32string>& lines) {
@@ -136,10 +152,14 @@ std::string TerminalView::last_screen(const Machine& m) const {
   } else if (shown_ == Shown::kBraille) {
     glyphs(braille_.rows());
   } else {
+    // A graphics cell's character or braille costs a search through the font: taken from the
+    // cells the text screen keeps, worked out again only where the pixels changed.
+    const std::vector<ShownCell>* graphics = m.graphics ? &text_.graphics_shown(m) : nullptr;
     for (int row = 1; row <= kRows; ++row) {
       std::vector<ShownCell>& cells = rows.emplace_back();
       for (int col = 1; col <= kCols; ++col) {
-        ShownCell c = shown_cell(m, row, col, options_.unicode);
+        ShownCell c = graphics ? (*graphics)[static_cast<size_t>((row - 1) * kCols + col - 1)]
+                               : shown_cell(m, row, col, options_.unicode);
         if (m.graphics) c.fg = 7;
         cells.push_back(c);
       }
@@ -155,19 +175,18 @@ std::string TerminalView::last_screen(const Machine& m) const {
   // From the start of the row the shell left the cursor on; each row ended by CR LF, so that
   // the prompt comes on the row below the last.
   std::string out = "\r";
-  std::string pen = "\x1b[0m";
   for (size_t r = 0; r < used; ++r) {
     const std::vector<ShownCell>& row = rows[r];
     size_t end = row.size();
     while (end > 0 && !shows(row[end - 1])) --end;
+    LastPen pen;
     for (size_t c = 0; c < end; ++c) {
-      const std::string want = last_screen_pen(row[c], options_.colour);
-      if (want != pen) out += want;
+      const LastPen want = last_screen_pen(row[c], options_.colour);
+      if (!(want == pen)) append_pen(out, want);
       pen = want;
       append_utf8(out, row[c].glyph);
     }
-    if (pen != "\x1b[0m") out += "\x1b[0m";
-    pen = "\x1b[0m";
+    if (!(pen == LastPen{})) out += "\x1b[0m";
     out += options_.alternate_screen ? "\r\n" : "\x1b[K\r\n";  // over the screen: its rest erased
   }
   return out;
@@ -233,7 +252,7 @@ std::string TerminalView::leave(const Machine& m) {
   return out;
 }
 
-std::string TerminalView::leave_bytes(const Machine& m) const {
+std::string TerminalView::leave_bytes(const Machine& m) {
   // Nothing drawn yet: the shell's screen is as it was.
   if (!entered_) return "\x1b[?2026l\x1b[0m\x1b[?25h";
   std::string out;

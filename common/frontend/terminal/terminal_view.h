@@ -51,14 +51,14 @@ class TerminalView {
   std::string leave(const Machine& m);
   // The same bytes without forgetting what the terminal shows: what to send should the program
   // be cut short before the next frame.
-  std::string leave_bytes(const Machine& m) const;
+  std::string leave_bytes(const Machine& m);
 
  private:
   // Which renderer drew the terminal last.
   enum class Shown { kText, kBraille, kFitted, kImage };
 
   // The last screen as lines of the main screen, the cursor ending below them.
-  std::string last_screen(const Machine& m) const;
+  std::string last_screen(const Machine& m);
 
   std::optional<ImageGeometry> geometry(TermSize size) const;
   // The cells' width and height in pixels: the window's, else those told; none when not known.
