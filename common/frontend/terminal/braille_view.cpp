@@ -229,22 +229,7 @@ std::string BrailleView::frame(const Machine& m, BrailleLayout layout) {
     if (at_.row != target.row || at_.col != target.col) cursor = route(target.row, target.col, at_);
     at_ = target;
   }
-  std::string out;
-  if (body.size() <= 64) {
-    // A typed key: a few bytes, which the terminal takes in one read.
-    if (!show && !cursor_hidden_) out += "\x1b[?25l";
-    out += body + cursor;
-    if (show && !cursor_shown_) out += "\x1b[?25h";
-  } else {
-    out = "\x1b[?2026h";
-    if (!cursor_hidden_) out += "\x1b[?25l";
-    out += body + cursor;
-    if (show) out += "\x1b[?25h";
-    out += "\x1b[?2026l";
-  }
-  cursor_shown_ = show;
-  cursor_hidden_ = !show;
-  return out;
+  return cursor_frame_.wrap(body, cursor, show, options_.synchronized);
 }
 
 std::vector<std::u32string> BrailleView::rows() const {

@@ -140,7 +140,7 @@ std::string FittedChart::frame(const Machine& m, TermSize size, double cell_widt
     // Without bce the erased cells show the terminal's background: each blank is written.
     const bool erased_black = options_.erase_in_pen || !options_.colour;
     shadow_.assign(static_cast<size_t>(size.rows * size.cols), erased_black ? U' ' : U'\0');
-    cursor_shown_ = cursor_hidden_ = false;
+    cursor_frame_.forget();
     valid_ = true;
   }
   int cursor_row = 1;
@@ -161,26 +161,12 @@ std::string FittedChart::frame(const Machine& m, TermSize size, double cell_widt
   }
   const bool show = m.cursor_shown;
   std::string cursor;
-  if (show &&
-      (body.size() > 0 || !cursor_shown_ || cursor_at_ != std::pair{cursor_row, cursor_col})) {
+  if (show && (body.size() > 0 || !cursor_frame_.shown() ||
+               cursor_at_ != std::pair{cursor_row, cursor_col})) {
     move_to(cursor, cursor_row, cursor_col);
   }
   cursor_at_ = {cursor_row, cursor_col};
-  std::string out;
-  if (body.size() <= 64) {
-    if (!show && !cursor_hidden_) out += "\x1b[?25l";
-    out += body + cursor;
-    if (show && !cursor_shown_) out += "\x1b[?25h";
-  } else {
-    out = "\x1b[?2026h";
-    if (!cursor_hidden_) out += "\x1b[?25l";
-    out += body + cursor;
-    if (show) out += "\x1b[?25h";
-    out += "\x1b[?2026l";
-  }
-  cursor_shown_ = show;
-  cursor_hidden_ = !show;
-  return out;
+  return cursor_frame_.wrap(body, cursor, show, options_.synchronized);
 }
 
 std::vector<std::u32string> FittedChart::rows() const {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/frontend/terminal/cursor_frame.h"
 #include "common/frontend/terminal/terminal_screen.h"
 #include "common/model/machine.h"
 
@@ -46,8 +47,7 @@ class FittedChart {
   FittedLayout layout_;
   std::vector<char32_t> shadow_;  // what the window shows, U'\0' where not known
   bool valid_ = false;
-  bool cursor_shown_ = false;
-  bool cursor_hidden_ = false;
+  CursorFrame cursor_frame_;
   std::pair<int, int> cursor_at_{0, 0};  // where the cursor was put at the last frame
 };
 

@@ -179,8 +179,7 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   if (size.cols < kSmallestCols || size.rows < kSmallestRows) {
     if (showing_notice_) return out;
     showing_notice_ = true;
-    cursor_shown_ = false;
-    cursor_hidden_ = true;
+    cursor_frame_.known(false);
     invalidate();
     return out + notice(size, need);
   }
@@ -271,23 +270,9 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   const int cursor_col = std::clamp(m.cursor.col - view.left + 1, 1, view.cols);
   const bool there =
       !show || (cursor_.known && cursor_.row == cursor_row && cursor_.col == cursor_col);
-  if (body.size() <= 64) {
-    // A few bytes, as when typing or erasing: the terminal takes them in one read, and hiding
-    // the cursor meanwhile would cost more than it shows.
-    if (!show && !cursor_hidden_) out += "\x1b[?25l";
-    out += body;
-    if (!there) skip_to(out, cursor_row, cursor_col);
-    if (show && !cursor_shown_) out += "\x1b[?25h";
-  } else {
-    if (options_.synchronized) out += "\x1b[?2026h";
-    if (!cursor_hidden_) out += "\x1b[?25l";
-    out += body;
-    if (!there) skip_to(out, cursor_row, cursor_col);
-    if (show) out += "\x1b[?25h";
-    if (options_.synchronized) out += "\x1b[?2026l";
-  }
-  cursor_shown_ = show;
-  cursor_hidden_ = !show;
+  std::string move;
+  if (!there) skip_to(move, cursor_row, cursor_col);
+  out += cursor_frame_.wrap(body, move, show, options_.synchronized);
   return out;
 }
 

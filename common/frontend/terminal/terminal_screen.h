@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/frontend/terminal/cursor_frame.h"
 #include "common/model/machine.h"
 
 namespace basrt {
@@ -103,8 +104,7 @@ class TerminalScreen {
   // The terminal was handed back (its cursor shown) and is to be drawn anew.
   void hand_back() {
     invalidate();
-    cursor_shown_ = true;
-    cursor_hidden_ = false;
+    cursor_frame_.known(true);
   }
 
   const RenderOptions& options() const { return options_; }
@@ -173,9 +173,8 @@ class TerminalScreen {
   std::vector<ShownCell> shadow_;  // what the terminal shows in rows 1..25, columns 1..80
   bool shadow_valid_ = false;
   bool showing_notice_ = false;  // the terminal shows the notice to enlarge it
-  bool cursor_shown_ = false;    // the terminal is known to show the cursor
-  bool cursor_hidden_ = false;   // the terminal is known to hide it (neither: not known)
-  TermSize size_{0, 0};          // the size the shadow belongs to
+  CursorFrame cursor_frame_;
+  TermSize size_{0, 0};  // the size the shadow belongs to
   Pen pen_;
   Spot cursor_;
   // What each graphics cell shows, worked out anew only for cells whose pixels changed since the

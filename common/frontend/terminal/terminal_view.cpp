@@ -193,8 +193,6 @@ std::string TerminalView::last_screen(const Machine& m) {
 }
 
 std::string TerminalView::frame(const Machine& m, TermSize size) {
-  cursor_ = m.cursor;
-  cursor_shown_ = m.cursor_shown;
   // A resized window may have moved or dropped the image's pixels: it is sent again whole.
   if (size != size_ && image_) image_->invalidate();
   size_ = size;

@@ -77,10 +77,8 @@ class TerminalView {
   int cell_height_ = 0;
   int limit_width_ = 0;
   int limit_height_ = 0;
-  std::string image_cursor_;   // the cursor move last sent after an image frame
-  Cursor cursor_;              // the machine's cursor at the last frame
-  bool cursor_shown_ = false;  // and whether it showed
-  TermSize size_;              // the window at the last frame
+  std::string image_cursor_;  // the cursor move last sent after an image frame
+  TermSize size_;             // the window at the last frame
 };
 
 }  // namespace basrt
