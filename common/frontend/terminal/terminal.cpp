@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,14 +91,29 @@ void keep_leave_bytes(const std::string& bytes, std::string_view instead = kAlte
   g_last.leave_at = next;
 }
 
+long long monotonic_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void restore_now() {
   if (!g_last.armed) return;
   g_last.armed = 0;
-  // A terminal that has stopped reading gets nothing: a blocked write here would never end.
-  pollfd room{g_last.out_fd, POLLOUT, 0};
-  if (g_last.out_fd >= 0 && ::poll(&room, 1, kStalledWaitMs) > 0) {
-    const LastResort::Text& t = g_last.leave[g_last.leave_at];
-    [[maybe_unused]] const ssize_t n = ::write(g_last.out_fd, t.bytes, t.size);
+  // A terminal that has stopped reading gets nothing: a blocked write here would never end. The
+  // bytes go in pieces no larger than what a terminal that polls writable takes at once (a
+  // tty is writable with fewer than 256 bytes waiting), the terminal's own modes first.
+  // kStalledWaitMs in all (clock_gettime is async-signal-safe).
+  constexpr size_t kPiece = 256;
+  const LastResort::Text& t = g_last.leave[g_last.leave_at];
+  const long long give_up = monotonic_ms() + kStalledWaitMs;
+  for (size_t at = 0; g_last.out_fd >= 0 && at < t.size;) {
+    const long long left = give_up - monotonic_ms();
+    pollfd room{g_last.out_fd, POLLOUT, 0};
+    if (left <= 0 || ::poll(&room, 1, static_cast<int>(left)) <= 0) break;
+    const ssize_t n = ::write(g_last.out_fd, t.bytes + at, std::min(kPiece, t.size - at));
+    if (n <= 0) break;
+    at += static_cast<size_t>(n);
   }
   if (g_last.tty_fd >= 0) ::tcsetattr(g_last.tty_fd, TCSANOW, &g_last.saved);
 }

@@ -258,10 +258,12 @@ std::string TerminalView::leave_bytes(const Machine& m) {
   out += "\x1b[?2026l\x1b[0m";
   if (options_.alternate_screen) out += "\x1b[?1049l";
   if (options_.colour) out += kCursorColourBack;
+  // The terminal's own state first: should the last resort get no further, it is back.
+  out += "\x1b[?25h";
   // Without the alternate screen the last screen is drawn over the one shown, from its top, and
   // what lies below it erased.
-  if (!options_.alternate_screen) return out + "\x1b[H" + last_screen(m) + "\x1b[J\x1b[?25h";
-  return out + last_screen(m) + "\x1b[?25h";
+  if (!options_.alternate_screen) return out + "\x1b[H" + last_screen(m) + "\x1b[J";
+  return out + last_screen(m);
 }
 
 }  // namespace basrt
