@@ -115,7 +115,7 @@ TEST(ScaledBraille, AKeyCostsItsBlockAndLeavingEndsBelowTheView) {
   term.feed(key);
   EXPECT_EQ(term.at(41, 19).glyph, U'7');
   EXPECT_EQ(view.frame(m, size), "");
-  term.feed(view.leave(size));
+  term.feed(view.leave(m));
   EXPECT_EQ(term.errors(), std::vector<std::string>{});
   EXPECT_TRUE(term.cursor_visible());
   EXPECT_EQ(term.cursor_row(), 49);  // below the view's last used row, the circle's bottom
@@ -237,7 +237,7 @@ TEST(BrailleToScale, TheCursorShowsWhereTypingGoesOnlyWhileALineIsTyped) {
   term.feed(wait);
   EXPECT_FALSE(term.cursor_visible());
   EXPECT_EQ(view.frame(m, size), "");
-  term.feed(view.leave(size));
+  term.feed(view.leave(m));
   EXPECT_TRUE(term.cursor_visible());  // for the shell
   EXPECT_EQ(term.errors(), std::vector<std::string>{});
 }
@@ -280,6 +280,69 @@ TEST(BrailleToScale, AScreenOfCharactersAloneIsDrawnAsText) {
   term.feed(view.frame(m, basrt::TermSize{50, 160, 1600, 1000}));
   EXPECT_EQ(term.row_text(2), " 1 SERIES C");
   EXPECT_EQ(term.errors(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// A window smaller than the grid (kitty's first window of 71 x 20, cells of 10 x 20): the whole
+// chart in its 20 rows, 4:3 in the middle 53 columns (20 rows of 20 pixels are 400, and 4/3 of
+// that is 533 pixels, 53 columns of 10), each dot lit where any pixel under it is, the labels as
+// characters on the row nearest them, the typing row and its cursor on the last row.
+TEST(FittedBraille, ASmallWindowShowsTheWholeChart) {
+  Machine m = chart();
+  write_text(m, 25, 1, "X?");
+  m.cursor = {25, 4, false};
+  m.cursor_shown = true;  // a line input
+  basrt::TerminalView view;
+  const basrt::TermSize size{20, 71, 710, 400};
+  vt::Model term(20, 71);
+  term.feed(view.frame(m, size));
+  ASSERT_EQ(term.errors(), std::vector<std::string>{});
+  EXPECT_EQ(basrt::fitted_layout(20, 71, 10, 20), (basrt::FittedLayout{20, 53, 9}));
+  const int labels = 13 * 8 + 4;  // the pixel row through the labels of text row 14
+  for (int t = 1; t <= 20; ++t) {
+    for (int c = 10; c <= 62; ++c) {
+      const char32_t g = term.at(t, c).glyph;
+      if (g < 0x2800 || g > 0x28ff) continue;
+      static constexpr int kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+      int want = 0;
+      for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 2; ++k) {
+          // Dot row d of the 80 covers pixel rows [200 d / 80, 200 (d + 1) / 80); dot column e of
+          // the 106 pixel columns [640 e / 106, 640 (e + 1) / 106).
+          const int d = (t - 1) * 4 + r;
+          const int e = (c - 10) * 2 + k;
+          for (int y = 200 * d / 80; y < 200 * (d + 1) / 80; ++y) {
+            for (int x = 640 * e / 106; x < 640 * (e + 1) / 106; ++x) {
+              const bool in_label = y / 8 == 13 && (x / 8 == 30 || x / 8 == 31 || x / 8 == 40);
+              if (m.bitmap.at(x, y) && !in_label && y / 8 != 0 && y / 8 != 24) want |= kBit[r][k];
+            }
+          }
+        }
+      }
+      ASSERT_EQ(static_cast<int>(g - 0x2800), want) << "row " << t << " col " << c;
+    }
+  }
+  const int label_row = labels * 20 / 200 + 1;
+  EXPECT_NE(term.row_text(label_row).find(".5"), std::string::npos);
+  EXPECT_NE(term.row_text(label_row).find("1"), std::string::npos);
+  EXPECT_NE(term.row_text(1).find("PLOT"), std::string::npos);
+  EXPECT_NE(term.row_text(20).find("X?"), std::string::npos);
+  EXPECT_EQ(term.cursor_row(), 20);
+  EXPECT_TRUE(term.cursor_visible());
+  // The outer circle as wide as high on the window: its cells across row 10 and down its middle
+  // column, in pixels of 10 x 20.
+  int left = 0, right = 0, top = 0, bottom = 0;
+  for (int c = 1; c <= 71; ++c) {
+    if (term.at(10, c).glyph >= 0x2800 && term.at(10, c).glyph <= 0x28ff) (left ? right : left) = c;
+  }
+  for (int t = 1; t <= 20; ++t) {
+    if (term.at(t, 36).glyph >= 0x2800 && term.at(t, 36).glyph <= 0x28ff) (top ? bottom : top) = t;
+  }
+  EXPECT_NEAR((right - left + 1) * 10.0 / ((bottom - top + 1) * 20.0), 1.0, 0.1);
+  EXPECT_EQ(view.frame(m, size), "");  // nothing changed: nothing sent
 }
 
 }  // namespace

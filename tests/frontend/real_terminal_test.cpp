@@ -695,3 +695,156 @@ TEST(RealTerminalSessions, TmuxInsideAWhiteXterm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A light xterm (black on white) after a whole zdesign session: the shell's earlier line stays
+// above, the last screen below it in the terminal's own colours, and no cell anywhere is left in
+// the machine's black (before, every row of the last screen stayed a black strip).
+TEST(RealTerminalSessions, ALightXtermKeepsItsOwnBackgroundAfterTheEnd) {
+  for (const std::string& tool : kXtermTools) {
+    if (find_program(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  const std::string typed =
+      "1\n50\n3\n13\n100,0\n14\n100,0\n15\n100,0\nY\nN\n5\n70.71\n1\n210.91\n1\n14\nN\n";
+  const std::string dir = subprocess::make_temp_dir();
+  {
+    FILE* f = std::fopen((dir + "/session.keys").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(typed.c_str(), f);
+    std::fclose(f);
+  }
+  const auto scripted = subprocess::run({ZDESIGN_PROGRAM}, typed, dir);
+  ASSERT_EQ(scripted.status, 0);
+  std::vector<std::string> last;
+  {
+    std::stringstream in(scripted.out);
+    for (std::string line; std::getline(in, line);) last.push_back(line);
+    while (!last.empty() && last.back().find_first_not_of(' ') == std::string::npos) {
+      last.pop_back();
+    }
+  }
+  ASSERT_FALSE(last.empty());
+  ASSERT_LT(last.size(), 28u);
+
+  VirtualScreen screen("1024x768x24");
+  ASSERT_FALSE(screen.display().empty()) << "Xvfb did not start";
+  const std::string command = "cd " + dir + " && echo EARLIER OUTPUT && " + ZDESIGN_PROGRAM +
+                              " --keys session.keys; echo $? > status.tmp && mv status.tmp " +
+                              "status; sleep 600";
+  std::vector<std::string> argv =
+      xterm_argv(kFont10x20, "80x30+0+0", {"-bg", "white", "-fg", "black"});
+  for (std::string& a : argv) a = a == "COMMAND" ? command : a;
+  argv[0] = find_program(argv[0]);
+  Process terminal(argv, {"DISPLAY=" + screen.display(), "TMUX=", "RADIOCALC_GRAPHICS="});
+  ASSERT_TRUE(terminal.started());
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (subprocess::read_file(dir + "/status").empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(subprocess::read_file(dir + "/status"), "0\n");
+
+  // Cells of 10 x 20 pixels: ink where a character stands, white all through elsewhere.
+  const std::string earlier = "EARLIER OUTPUT";
+  const auto want_ink = [&](int row, int col) {  // from 0
+    const std::string& line = row == 0 ? earlier
+                              : row <= static_cast<int>(last.size())
+                                  ? last[static_cast<size_t>(row - 1)]
+                                  : std::string();
+    return col < static_cast<int>(line.size()) && line[static_cast<size_t>(col)] != ' ';
+  };
+  int dark = 0, wrong = 0;
+  Grey shot;
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  do {
+    shot = screenshot(screen.display(), dir);
+    if (shot.width < 800 || shot.height < 600) continue;
+    dark = wrong = 0;
+    for (int row = 0; row < 30; ++row) {
+      for (int col = 0; col < 80; ++col) {
+        int ink = 0;
+        for (int y = row * 20; y < row * 20 + 20; ++y) {
+          for (int x = col * 10; x < col * 10 + 10; ++x) ink += shot.at(x, y) <= 128;
+        }
+        dark += ink == 200;
+        // Below the last screen come the shell's cursor and nothing else.
+        if (row <= static_cast<int>(last.size())) wrong += (ink > 0) != want_ink(row, col);
+      }
+    }
+    if (dark <= 1 && wrong == 0) break;
+    std::this_thread::sleep_for(100ms);
+  } while (std::chrono::steady_clock::now() < until);
+  EXPECT_LE(dark, 1) << "cells in black (one may be the cursor); screenshot in " << dir
+                     << "/shot.pgm";
+  EXPECT_EQ(wrong, 0) << "cells unlike the earlier line and the last screen; screenshot in " << dir
+                      << "/shot.pgm";
+}
+
+}  // namespace
+
+namespace {
+
+// xterm started at its default 80 x 24 in its default font (484 x 316 pixels, too small for the
+// 640 x 480 image: the chart comes in braille), then enlarged to 110 x 40 (660 x 520) with the
+// chart on the screen: the chart comes as the sixel image, within xterm's largest image rather
+// than the graphics size it had at the start (480 x 312, which would refuse it for good).
+TEST(RealTerminals, XtermStartedSmallShowsTheSixelChartOnceEnlarged) {
+  for (const std::string& tool : kXtermTools) {
+    if (find_program(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  const std::string dir = subprocess::make_temp_dir();
+  {
+    FILE* f = std::fopen((dir + "/chart.keys").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("2\nD\n50\n1\n14\n100,50\nY\nN\nY\n", f);
+    std::fclose(f);
+  }
+  VirtualScreen screen("1024x768x24");
+  ASSERT_FALSE(screen.display().empty()) << "Xvfb did not start";
+  // The window grows as a user drags it: by xterm's own resize sequence, once the test says so.
+  const std::string command =
+      "cd " + dir + " && (while [ ! -f grow ]; do sleep 0.05; done; printf '\\033[8;40;110t'" +
+      " > /dev/tty) & cd " + dir + " && exec " + ZDESIGN_PROGRAM +
+      " --keys chart.keys --record rec --graphics auto";
+  std::vector<std::string> argv = {find_program("xterm"),
+                                   "-ti",
+                                   "vt340",
+                                   "-b",
+                                   "0",
+                                   "-bw",
+                                   "0",
+                                   "-xrm",
+                                   "XTerm*allowWindowOps: true",
+                                   "-e",
+                                   "/bin/sh",
+                                   "-c",
+                                   command};
+  Process terminal(argv, {"DISPLAY=" + screen.display(), "TMUX=", "RADIOCALC_GRAPHICS="});
+  ASSERT_TRUE(terminal.started());
+  std::string pbm_name;
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end &&
+         (pbm_name = last_key_pbm(dir + "/rec")).empty()) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(pbm_name.empty()) << "zdesign never reached the chart";
+  const std::string pbm = subprocess::read_file(dir + "/rec/" + pbm_name);
+  const Pbm bitmap{pbm.substr(std::string("P4\n640 200\n").size())};
+  // At first, braille: no image's pixels where the chart's centre would be.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(mismatches(screenshot(screen.display(), dir), bitmap), 0);
+  {
+    FILE* f = std::fopen((dir + "/grow").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  int wrong = -1;
+  while (std::chrono::steady_clock::now() < end) {
+    wrong = mismatches(screenshot(screen.display(), dir), bitmap);
+    if (wrong == 0) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(wrong, 0) << "samples unlike the bitmap; screenshot in " << dir << "/shot.pgm";
+}
+
+}  // namespace

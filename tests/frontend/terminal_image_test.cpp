@@ -196,22 +196,22 @@ TEST(TerminalViewImages, SwitchingModesRemovesTheImage) {
   write_text(m, 1, 1, "SMITH");
   basrt::draw_line(m, 0, 100, 639, 100);
   view.frame(m, size);
-  const std::string leave = view.leave(size);
+  const std::string leave = view.leave(m);
   EXPECT_EQ(leave.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u);
   EXPECT_NE(leave.find("SMITH"), std::string::npos);  // the last screen, in characters
-  // Too small a window: the notice, and the image goes.
+  // A window smaller than the screen: the image goes, the chart comes in braille.
   view.frame(m, size);
   const std::string small = view.frame(m, basrt::TermSize{20, 60, 600, 400});
   EXPECT_EQ(small.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u);
-  EXPECT_NE(small.find("Please enlarge"), std::string::npos);
+  EXPECT_NE(small.find("SMITH"), std::string::npos);
 }
 
 // --- detection (the answers themselves: terminal_input_test.cpp) -----------------------------
 
 TEST(GraphicsDetection, TheQueryShowsNothing) {
-  // Every byte of the query lies inside an escape sequence: APC ... ST, CSI 16 t, CSI ? 2;1;0 S,
+  // Every byte of the query lies inside an escape sequence: APC ... ST, CSI 16 t, CSI ? 2;4;0 S,
   // CSI c. Inside a multiplexer the kitty query stays out (tmux made it the pane's title).
-  const std::string rest = std::string("\x1b[16t") + "\x1b[?2;1;0S" + "\x1b[c";
+  const std::string rest = std::string("\x1b[16t") + "\x1b[?2;4;0S" + "\x1b[c";
   EXPECT_EQ(basrt::graphics_query(false),
             std::string("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\") + rest);
   EXPECT_EQ(basrt::graphics_query(true), rest);

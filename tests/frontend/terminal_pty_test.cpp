@@ -42,11 +42,13 @@ class BarePty : public ::testing::Test {
     ::close(slave_);
   }
 
-  std::unique_ptr<basrt::Frontend> open(bool realtime = true) {
+  std::unique_ptr<basrt::Frontend> open(
+      bool realtime = true, basrt::GraphicsChoice graphics = basrt::GraphicsChoice::kBraille) {
     basrt::TerminalOptions o;
     o.input_fd = slave_;
     o.output_fd = slave_;
     o.realtime_pauses = realtime;
+    o.graphics = graphics;
     return basrt::make_terminal_frontend(o);
   }
   std::string modes() const {
@@ -197,6 +199,45 @@ TEST_F(BarePty, AnEscapingExceptionStillRestoresTheTerminal) {
   EXPECT_EQ(term_.errors(), std::vector<std::string>{});
 }
 
+// A terminal that knows no APC (urxvt, qterminal) prints the kitty query's body as text: sent on
+// the alternate screen at its top left and erased at once, none of it is ever seen, neither while
+// the program runs nor on the shell's screen after.
+TEST_F(BarePty, TheKittyQueryNeverShowsInATerminalThatPrintsIt) {
+  term_.feed("$ earlier line\r\n");
+  const auto printed_as_text = [](std::string bytes) {
+    for (size_t at; (at = bytes.find("\x1b_")) != std::string::npos;) {
+      const size_t end = bytes.find("\x1b\\", at);
+      bytes.replace(at, end + 2 - at, bytes.substr(at + 2, end - at - 2));
+    }
+    return bytes;
+  };
+  const auto seen = [this] {
+    for (int row = 1; row <= 25; ++row) {
+      if (term_.row_text(row).find("Gi=31") != std::string::npos) return true;
+    }
+    return false;
+  };
+  auto fe = open(true, basrt::GraphicsChoice::kAuto);
+  ASSERT_NE(fe, nullptr);
+  char buffer[8192];
+  std::string sent;
+  for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;)
+    sent.append(buffer, static_cast<size_t>(n));
+  ASSERT_NE(sent.find("\x1b_Gi=31"), std::string::npos);
+  term_.feed(printed_as_text(sent));
+  EXPECT_FALSE(seen());
+  m_.cell(1, 1).code = 'Q';
+  fe->finish(m_, 0);
+  sent.clear();
+  for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;)
+    sent.append(buffer, static_cast<size_t>(n));
+  term_.feed(printed_as_text(sent));
+  EXPECT_FALSE(seen());
+  EXPECT_EQ(term_.row_text(1), "$ earlier line");
+  EXPECT_EQ(term_.row_text(2), "Q");
+  EXPECT_EQ(term_.scrolled(), 0);
+}
+
 TEST_F(BarePty, AClosedTerminalEndsTheInput) {
   auto fe = open();
   ASSERT_NE(fe, nullptr);
@@ -206,7 +247,7 @@ TEST_F(BarePty, AClosedTerminalEndsTheInput) {
   fe->finish(m_, 3);
 }
 
-TEST_F(BarePty, AResizeRedrawsAndATooSmallTerminalGetsTheNotice) {
+TEST_F(BarePty, AResizeRedrawsAndASmallTerminalShowsPartOfTheScreen) {
   auto fe = open();
   ASSERT_NE(fe, nullptr);
   m_.cell(1, 1).code = 'Q';
@@ -219,7 +260,8 @@ TEST_F(BarePty, AResizeRedrawsAndATooSmallTerminalGetsTheNotice) {
   EXPECT_EQ(await(*fe, 1), std::vector<int>{'k'});
   read_output();
   term_.resize(20, 70);
-  EXPECT_EQ(term_.row_text(1).substr(0, 30), "Please enlarge the terminal to");
+  EXPECT_EQ(term_.row_text(1), "Q");
+  EXPECT_EQ(term_.row_text(20), " v rows 20-24 below  > columns 71-80  of the 80 x 25 screen");
   winsize full{};
   full.ws_row = 25;
   full.ws_col = 80;
@@ -347,7 +389,7 @@ TEST(DemoOnATerminal, ControlBytesInAnAnswerNeverReachTheTerminal) {
   const std::string& out = run.child->output();
   EXPECT_EQ(out.find('\x07'), std::string::npos);
   EXPECT_EQ(out.find('\x9b'), std::string::npos);
-  EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b]0;"), std::string::npos);  // OSC 12 and 112 (the cursor) only
   EXPECT_EQ(out.find("\x1b[31m"), std::string::npos);
   vt::Model term(25, 80);
   term.feed(out);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/frontend/terminal/terminal_view.h"
 #include "common/model/font.h"
 #include "common/model/machine.h"
 #include "tests/support/screen_fixtures.h"
@@ -72,7 +73,7 @@ struct Fixture {
   }
 };
 
-TEST(TerminalScreen, FirstFrameDrawsTheWholeScreenAndSavesTheShellLines) {
+TEST(TerminalScreen, FirstFrameDrawsTheWholeScreen) {
   Fixture f;
   f.term.feed("$ previous shell line");
   basrt::clear_screen(f.m);
@@ -80,7 +81,6 @@ TEST(TerminalScreen, FirstFrameDrawsTheWholeScreenAndSavesTheShellLines) {
   f.m.cursor = {1, 20, false};
   f.draw();
   expect_shows(f.term, f.m, 25);
-  EXPECT_EQ(f.term.scrolled(), 25);        // the shell's lines went up into the history, not erased
   EXPECT_EQ(f.screen.frame(f.m, {}), "");  // nothing changed: nothing sent
 }
 
@@ -352,25 +352,77 @@ TEST(TerminalScreen, WithoutBceTheBlanksAreWrittenInTheMachinesBlack) {
   EXPECT_EQ(f.last.find("X"), std::string::npos);
 }
 
-TEST(TerminalScreen, TooSmallATerminalShowsANoticeAndRedrawsWhenLarger) {
+// A window smaller than the screen (tmux's pane under its status line, kitty's and qterminal's
+// first windows) shows the rows and columns around the cursor, its last row telling in black on
+// white which are out of sight; it follows the cursor and redraws whole once large enough.
+TEST(TerminalScreen, ASmallWindowShowsTheRowsAroundTheCursor) {
+  struct Case {
+    int rows, cols;
+    int top;  // the machine row on the window's first
+    std::string mark;
+  };
+  const std::vector<Case> cases = {
+      {23, 80, 3, " ^ rows 1-2 above  v row 25 below  of the 80 x 25 screen"},
+      {20, 71, 6, " ^ rows 1-5 above  v row 25 below  > columns 72-80  of the 80 x 25 screen"},
+      {15, 58, 11, " ^ rows 1-10 above  v row 25 below  > columns 59-80  of the 80 x 25 screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
+    Fixture f;
+    for (int row = 1; row <= 25; ++row) write_text(f.m, row, 1, "ROW " + std::to_string(row));
+    write_text(f.m, 24, 74, "RIGHT");
+    f.m.cursor = {24, 30, true};
+    f.term = vt::Model(c.rows, c.cols);
+    f.draw({c.rows, c.cols});
+    ASSERT_EQ(f.term.errors(), std::vector<std::string>{});
+    const int shown = c.rows - 1;
+    for (int row = 1; row <= shown; ++row) {
+      EXPECT_EQ(f.term.row_text(row),
+                "ROW " + std::to_string(c.top + row - 1) +
+                    (c.top + row - 1 == 24 && c.cols == 80 ? std::string(67, ' ') + "RIGHT" : ""));
+    }
+    EXPECT_EQ(f.term.row_text(c.rows), c.mark.substr(0, static_cast<size_t>(c.cols)));
+    EXPECT_EQ(f.term.at(c.rows, 2).fg, 0);
+    EXPECT_EQ(f.term.at(c.rows, c.cols).bg, 7);
+    EXPECT_EQ(f.term.cursor_row(), 24 - c.top + 1);
+    EXPECT_EQ(f.term.cursor_col(), 30);
+    EXPECT_TRUE(f.term.cursor_visible());
+    // Typing on row 25 near its end brings them into sight, the rows one further down.
+    f.m.cursor = {25, 78, true};
+    f.draw({c.rows, c.cols});
+    EXPECT_EQ(f.term.row_text(shown), c.cols == 80 ? "ROW 25" : "");
+    const int left = std::max(1, 78 - c.cols + 1);  // the columns up to the cursor's
+    EXPECT_EQ(f.term.row_text(shown - 1).find("RIGHT"), static_cast<size_t>(74 - left));
+    EXPECT_EQ(f.term.cursor_row(), shown);
+    EXPECT_EQ(f.term.cursor_col(), std::min(78, c.cols));
+    EXPECT_EQ(f.term.row_text(1).substr(0, 4), c.cols == 80 ? "ROW " : "");
+    // A screen that starts again at its top is shown from its top.
+    f.m = typing();
+    write_text(f.m, 1, 1, "AGAIN");
+    f.m.cursor = {1, 6, true};
+    f.draw({c.rows, c.cols});
+    EXPECT_EQ(f.term.row_text(1), "AGAIN");
+    EXPECT_EQ(f.term.row_text(c.rows).substr(0, 11), " v rows " + std::to_string(c.rows) + "-");
+    EXPECT_EQ(f.term.errors(), std::vector<std::string>{});
+    // Large enough, the whole screen.
+    f.term.resize(25, 80);
+    f.draw({25, 80});
+    expect_shows(f.term, f.m, 24);
+  }
+}
+
+TEST(TerminalScreen, ATinyWindowShowsANoticeAndRedrawsWhenLarger) {
   Fixture f;
   write_text(f.m, 1, 1, "HELLO");
-  f.term = vt::Model(20, 60);
-  f.draw({20, 60});
-  EXPECT_EQ(f.term.row_text(1), "Please enlarge the terminal to 80 x 24 (it is 60 x 20)");
+  f.term = vt::Model(3, 60);
+  f.draw({3, 60});
+  EXPECT_EQ(f.term.row_text(1), "Please enlarge the terminal to 80 x 24 (it is 60 x 3)");
   EXPECT_EQ(f.term.row_text(2), "Typing goes on: what you type is kept.");
   EXPECT_FALSE(f.term.cursor_visible());
-  EXPECT_EQ(f.screen.frame(f.m, {20, 60}), "");  // the notice is not sent again
+  EXPECT_EQ(f.screen.frame(f.m, {3, 60}), "");  // the notice is not sent again
   f.term.resize(24, 80);
   f.draw({24, 80});
   expect_shows(f.term, f.m, 24);
-  // Something on row 25 needs the 25th row.
-  write_text(f.m, 25, 1, "KEYS");
-  f.draw({24, 80});
-  EXPECT_EQ(f.term.row_text(1), "Please enlarge the terminal to 80 x 25 (it is 80 x 24)");
-  f.term.resize(25, 80);
-  f.draw({25, 80});
-  expect_shows(f.term, f.m, 25);
   // The notice fits even a tiny terminal.
   f.term.resize(3, 10);
   f.draw({3, 10});
@@ -379,41 +431,85 @@ TEST(TerminalScreen, TooSmallATerminalShowsANoticeAndRedrawsWhenLarger) {
   EXPECT_EQ(f.term.errors(), std::vector<std::string>{});
 }
 
-TEST(TerminalScreen, LeavingPutsThePromptBelowTheLastUsedRow) {
-  Fixture f;
-  write_text(f.m, 1, 1, "ONE");
-  write_text(f.m, 4, 1, "FOUR");
-  f.m.cursor = {10, 5, false};
-  f.draw();
-  // After a whole frame only the attributes and the cursor are left to set: "CSI m", CUP.
-  const std::string bytes = f.screen.leave({});
-  EXPECT_EQ(bytes, "\x1b[m\x1b[5H");
-  f.term.feed(bytes);
-  EXPECT_EQ(f.term.cursor_row(), 5);
-  EXPECT_EQ(f.term.cursor_col(), 1);
-  EXPECT_TRUE(f.term.cursor_visible());
-  EXPECT_EQ(f.term.row_text(4), "FOUR");
-  // A full screen: the prompt comes below row 25, the screen moving up by one row.
-  Fixture g;
-  write_text(g.m, 25, 1, "LAST");
-  g.draw();
-  g.term.feed(g.screen.leave({}));
-  EXPECT_EQ(g.term.cursor_row(), 25);
-  EXPECT_EQ(g.term.row_text(24), "LAST");
-  EXPECT_EQ(g.term.errors(), std::vector<std::string>{});
-  // Leaving while the notice shows: the prompt comes below the notice, not over its second line.
-  for (const int rows : {20, 2, 1}) {
-    Fixture h;
-    h.term = vt::Model(rows, 60);
-    h.draw({rows, 60});
-    h.term.feed(h.screen.leave({rows, 60}));
-    const int at = h.term.cursor_row();
-    EXPECT_EQ(h.term.row_text(at), "") << rows << " rows";
-    if (rows >= 2) {
-      EXPECT_EQ(h.term.row_text(at - 1).substr(0, 6), "Typing") << rows << " rows";
+// The program runs on the alternate screen, its cursor in the machine's white; leaving brings
+// the shell's lines back as they were and the last screen below them, in the terminal's own
+// colours where the machine's are white on black (a light terminal keeps its background), the
+// prompt on the row below its last used row, and the terminal's own cursor colour.
+TEST(TerminalView, LeavingLeavesTheLastScreenBelowTheShellsLines) {
+  Machine m = typing();
+  write_text(m, 1, 1, "ONE");
+  write_text(m, 4, 1, "FOUR");
+  m.cell(4, 6) = basrt::Cell{'!', 14, 1};  // yellow on blue
+  m.cell(4, 8) = basrt::Cell{'G', 2, 0};   // green on black
+  m.cursor = {10, 5, true};
+  basrt::TerminalView view;
+  vt::Model term(25, 80);
+  term.feed("$ zdesign\r\n");
+  term.feed(view.frame(m, {}));
+  EXPECT_TRUE(term.on_alternate_screen());
+  EXPECT_EQ(term.cursor_colour(), "#c0c0c0");
+  EXPECT_EQ(term.row_text(1), "ONE");
+  EXPECT_EQ(term.at(2, 1).bg, 0);
+  const std::string kept = view.leave_bytes(m);  // what the last resort would send
+  const std::string bytes = view.leave(m);
+  EXPECT_EQ(bytes, kept);
+  term.feed(bytes);
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+  EXPECT_FALSE(term.on_alternate_screen());
+  EXPECT_EQ(term.cursor_colour(), "");
+  EXPECT_EQ(term.row_text(1), "$ zdesign");
+  EXPECT_EQ(term.row_text(2), "ONE");
+  EXPECT_EQ(term.row_text(5), "FOUR ! G");
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const vt::Cell& c = term.at(row, col);
+      const bool coloured = row == 5 && (col == 6 || col == 8);
+      if (!coloured) {
+        ASSERT_EQ(std::make_pair(c.fg, c.bg), std::make_pair(-1, -1)) << row << " " << col;
+      }
     }
-    EXPECT_EQ(h.term.cursor_col(), 1);
   }
+  EXPECT_EQ(std::make_pair(term.at(5, 6).fg, term.at(5, 6).bg), std::make_pair(11, 4));
+  EXPECT_EQ(std::make_pair(term.at(5, 8).fg, term.at(5, 8).bg), std::make_pair(2, -1));
+  EXPECT_EQ(term.cursor_row(), 6);
+  EXPECT_EQ(term.cursor_col(), 1);
+  EXPECT_TRUE(term.cursor_visible());
+  // A full screen: the shell's lines move up into the history; the prompt comes below row 25.
+  Machine full = typing();
+  for (int row = 1; row <= 25; ++row) write_text(full, row, 1, "ROW " + std::to_string(row));
+  basrt::TerminalView again;
+  vt::Model t(25, 80);
+  t.feed("$ zdesign\r\n");
+  t.feed(again.frame(full, {}));
+  t.feed(again.leave(full));
+  EXPECT_EQ(t.row_text(23), "ROW 24");
+  EXPECT_EQ(t.row_text(24), "ROW 25");
+  EXPECT_EQ(t.cursor_row(), 25);
+  EXPECT_EQ(t.row_text(25), "");
+  // GNU screen keeps its alternate screen off: the shell's lines go up into the history at the
+  // start, and the last screen is drawn over the program's from the top, the rest erased.
+  basrt::RenderOptions gnu_screen;
+  gnu_screen.alternate_screen = false;
+  basrt::TerminalView plain(gnu_screen);
+  vt::Model p(25, 80);
+  p.feed("$ zdesign\r\n");
+  const std::string first = plain.frame(m, {});
+  EXPECT_EQ(first.find("1049"), std::string::npos);
+  p.feed(first);
+  EXPECT_EQ(p.scrolled(), 25);
+  const std::string out = plain.leave(m);
+  EXPECT_EQ(out.find("1049"), std::string::npos);
+  p.feed(out);
+  EXPECT_EQ(p.errors(), std::vector<std::string>{});
+  EXPECT_EQ(p.row_text(1), "ONE");
+  EXPECT_EQ(p.row_text(4), "FOUR ! G");
+  EXPECT_EQ(p.at(2, 1).bg, -1);
+  EXPECT_EQ(p.at(25, 80).bg, -1);
+  EXPECT_EQ(p.cursor_row(), 5);
+  EXPECT_EQ(p.cursor_colour(), "");
+  // Leaving before anything was drawn leaves the shell's screen alone.
+  basrt::TerminalView unused;
+  EXPECT_EQ(unused.leave(full), "\x1b[?2026l\x1b[0m\x1b[?25h");
 }
 
 TEST(TerminalScreen, GraphicsCellsShowTheirCharacterABlankOrBraille) {
@@ -459,6 +555,20 @@ TEST(TerminalScreen, AFigureALineRunsThroughStaysAFigure) {
   EXPECT_EQ(f.term.at(14, 50).glyph, U'2');
   EXPECT_GE(f.term.at(14, 49).glyph, char32_t{0x2800});  // the line alone: braille
   EXPECT_GE(f.term.at(5, 21).glyph, char32_t{0x2800});
+}
+
+// The chart's infinity, "oo" on row 13, as zdesign draws it: the two letters joined by a bar of
+// two pixels through the first one's right side, which the machine then no longer recognises.
+TEST(TerminalScreen, TheChartsInfinityShowsBothLetters) {
+  Fixture f;
+  f.m.graphics = true;
+  basrt::draw_glyph(f.m.bitmap, 13, 69, 'o');
+  basrt::draw_glyph(f.m.bitmap, 13, 70, 'o');
+  f.m.bitmap.set(68 * 8 + 6, 12 * 8 + 4, 1);
+  f.m.bitmap.set(68 * 8 + 7, 12 * 8 + 4, 1);
+  f.draw();
+  EXPECT_EQ(basrt::recognise_cell(f.m.bitmap, 13, 69), 0);
+  EXPECT_EQ(f.term.row_text(13), std::string(68, ' ') + "oo");
 }
 
 // A blank typed onto a blank moves the cursor on by writing the blank again (one byte), never

@@ -2,10 +2,12 @@
 // a private socket), keys are typed with send-keys, and what tmux shows (capture-pane) must equal,
 // cell for cell, the screen the scripted keyboard records for the same keys. Skipped without
 // tmux. Every wait is a bounded poll for the expected screen, not a fixed sleep.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,10 @@ class Tmux {
   }
   // The visible rows, trailing blanks dropped.
   std::vector<std::string> screen() { return split_rows(run("capture-pane -p -t t").value_or("")); }
+  // The history and the visible rows, trailing blanks dropped.
+  std::vector<std::string> history() {
+    return split_rows(run("capture-pane -p -S - -E - -t t").value_or(""));
+  }
   // The cursor as (row, column) counted from 1.
   std::pair<int, int> cursor() {
     const std::string s = run("display-message -p -t t '#{cursor_y} #{cursor_x}'").value_or("");
@@ -223,14 +229,17 @@ TEST(TmuxKeys, EditingKeysMatchTheScriptedBytesAndCtrlCEnds) {
   EXPECT_EQ(shown[3], "STATUS 130");
 }
 
-// Too small a terminal gets a notice; growing it (SIGWINCH) brings the screen.
-TEST(TmuxResize, ASmallTerminalShowsTheNoticeUntilEnlarged) {
+// A small terminal shows the screen's top left part and names what it hides; growing it
+// (SIGWINCH) brings the whole screen.
+TEST(TmuxResize, ASmallTerminalShowsPartOfTheScreenUntilEnlarged) {
   const Scripted scripted = run_scripted("ALICE\nx");
   const std::string dir = subprocess::make_temp_dir();
   Tmux tmux(20, 60, dir, demo_command());
   if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(tmux.wait_for("Please enlarge the terminal to 80 x 24"));
+  ASSERT_TRUE(tmux.wait_for(" v rows 20-24 below  > columns 61-80  of the 80 x 25 screen"));
+  EXPECT_EQ(tmux.screen()[0], "WHAT IS YOUR NAME?");
+  EXPECT_EQ(tmux.cursor(), std::make_pair(1, 20));
   tmux.resize(25, 80);
   ASSERT_TRUE(tmux.wait_for("WHAT IS YOUR NAME?"));
   expect_same_screen(tmux.screen(), scripted.waits[0], 25);
@@ -252,6 +261,93 @@ TEST(TmuxResize, ASmallTerminalShowsTheNoticeUntilEnlarged) {
   expect_same_screen(tmux.screen(), scripted.waits[1], 25);
   const std::vector<std::string> shown = tmux.screen();
   for (size_t r = 25; r < shown.size(); ++r) EXPECT_EQ(shown[r], "") << "row " << r + 1;
+}
+
+// --- a pane smaller than the screen ----------------------------------------------------------
+
+// The record files of one wait each ("-key.txt" and "-line.txt"), in order.
+std::vector<std::string> record_names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : subprocess::list_dir(dir)) {
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".txt") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The machine row on the pane's first row, as its last row tells: "^ row 1 above" or
+// "^ rows 1-N above" when rows are hidden above, else 1.
+int first_row_shown(const std::string& mark) {
+  if (mark.rfind(" ^ row 1 above", 0) == 0) return 2;
+  int last = 0;
+  if (std::sscanf(mark.c_str(), " ^ rows 1-%d above", &last) == 1) return last + 1;
+  return 1;
+}
+
+// tmux's pane in an 80 x 24 terminal under its status line is 80 x 23: a whole zdesign session
+// (the quarter-wave transformer of examples/) stays readable there, each screen's rows around
+// the cursor shown as recorded and the pane's last row naming the rest, and after the end the
+// last screen stands whole above the shell's next line.
+TEST(TmuxSmallPane, AWholeSessionInEightyByTwentyThreeAndItsLastScreenAfter) {
+  const std::string typed =
+      "1\n50\n3\n13\n100,0\n14\n100,0\n15\n100,0\nY\nN\n5\n70.71\n1\n210.91\n1\n14\nN\n";
+  const std::string dir = subprocess::make_temp_dir();
+  ASSERT_EQ(::mkfifo((dir + "/keys").c_str(), 0600), 0);
+  const int keys = ::open((dir + "/keys").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(keys, 0);
+  Tmux tmux(
+      23,
+      80,
+      dir,
+      std::string(ZDESIGN_PROGRAM) + " --keys keys --record rec; echo STATUS \\$?; sleep 600");
+  if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.started());
+  size_t fed = 0;
+  for (size_t screens = 0; fed < typed.size(); ++screens) {
+    std::vector<std::string> names;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while ((names = record_names(dir + "/rec")).size() <= screens &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_GT(names.size(), screens) << "zdesign never reached wait " << screens + 1;
+    const std::string name = names[screens];
+    const std::vector<std::string> want =
+        split_rows(subprocess::read_file(dir + "/rec/" + name) + std::string(25, '\n'));
+    // The pane shows 22 of the screen's rows, as its last row says, the cursor among them.
+    bool same = false;
+    std::vector<std::string> shown;
+    int top = 1;
+    for (int i = 0; i < 250 && !same; ++i) {
+      shown = tmux.screen();
+      shown.resize(23);
+      top = first_row_shown(shown[22]);
+      same = shown[22].find("of the 80 x 25 screen") != std::string::npos;
+      for (int r = 0; r < 22 && same; ++r)
+        same = shown[static_cast<size_t>(r)] == want[static_cast<size_t>(top - 1 + r)];
+      if (!same) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(same) << name << " from row " << top << ", the pane's last row: " << shown[22];
+    EXPECT_LE(tmux.cursor().first, 22) << name;
+    const bool key_wait = name.find("-key") != std::string::npos;
+    const size_t n = key_wait ? 1 : typed.find('\n', fed) + 1 - fed;
+    ASSERT_EQ(::write(keys, typed.data() + fed, n), static_cast<ssize_t>(n));
+    fed += n;
+  }
+  ::close(keys);
+  ASSERT_TRUE(tmux.wait_for("STATUS 0"));
+  // The last screen, as zdesign leaves it on standard output when that is no terminal, stands
+  // above the shell's line, its first rows in the pane's history.
+  const auto scripted = subprocess::run({ZDESIGN_PROGRAM}, typed, subprocess::make_temp_dir());
+  ASSERT_EQ(scripted.status, 0);
+  std::vector<std::string> last = split_rows(scripted.out);
+  while (!last.empty() && last.back().empty()) last.pop_back();
+  std::vector<std::string> all = tmux.history();
+  const auto status = std::find(all.begin(), all.end(), "STATUS 0");
+  ASSERT_NE(status, all.end());
+  ASSERT_GE(status - all.begin(), static_cast<std::ptrdiff_t>(last.size()));
+  const std::vector<std::string> above(status - static_cast<std::ptrdiff_t>(last.size()), status);
+  EXPECT_EQ(above, last);
 }
 
 // --- graphics mode -------------------------------------------------------------------------------

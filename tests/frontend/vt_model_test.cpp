@@ -26,11 +26,11 @@ TEST(VtModel, PlacesTextByCursorMovesAndLineEnds) {
 
 TEST(VtModel, SkipsSequencesOutsideTheVocabularyWholeAndListsThem) {
   vt::Model g;
-  g.feed("\x1b[?2026h\x1b[?25lA\x1b[5nB\x1b(BC\x1b[?1049h\x1b[?25h\x1b[?2026l");
+  g.feed("\x1b[?2026h\x1b[?25lA\x1b[5nB\x1b(BC\x1b[?1000h\x1b[?25h\x1b[?2026l");
   EXPECT_EQ(g.row_text(1), "ABC");
   EXPECT_TRUE(g.cursor_visible());
   EXPECT_FALSE(g.in_synchronized_update());
-  ASSERT_EQ(g.errors().size(), 3u);  // DSR, the charset designation, the alternate screen
+  ASSERT_EQ(g.errors().size(), 3u);  // DSR, the charset designation, mouse reports
 }
 
 TEST(VtModel, ControlStringsAreSwallowedToTheirEndAcrossFeeds) {

@@ -77,14 +77,27 @@ size_t utf8_length(char32_t glyph) {
 Model::Model(int rows, int cols)
     : rows_(rows), cols_(cols), cells_(static_cast<size_t>(rows * cols)) {}
 
-void Model::resize(int rows, int cols) {
-  std::vector<Cell> cells(static_cast<size_t>(rows * cols));
-  for (int r = 1; r <= std::min(rows, rows_); ++r) {
-    for (int c = 1; c <= std::min(cols, cols_); ++c) {
-      cells[static_cast<size_t>((r - 1) * cols + c - 1)] = at(r, c);
+namespace {
+
+// The cells of a screen of rows x cols resized to new_rows x new_cols, content kept where it fits.
+std::vector<Cell> resized(const std::vector<Cell>& old, int rows, int cols, int new_rows,
+                          int new_cols) {
+  std::vector<Cell> cells(static_cast<size_t>(new_rows * new_cols));
+  if (old.size() != static_cast<size_t>(rows * cols)) return cells;
+  for (int r = 1; r <= std::min(rows, new_rows); ++r) {
+    for (int c = 1; c <= std::min(cols, new_cols); ++c) {
+      cells[static_cast<size_t>((r - 1) * new_cols + c - 1)] =
+          old[static_cast<size_t>((r - 1) * cols + c - 1)];
     }
   }
-  cells_ = std::move(cells);
+  return cells;
+}
+
+}  // namespace
+
+void Model::resize(int rows, int cols) {
+  cells_ = resized(cells_, rows_, cols_, rows, cols);
+  if (alternate_) main_cells_ = resized(main_cells_, rows_, cols_, rows, cols);
   rows_ = rows;
   cols_ = cols;
   row_ = std::min(row_, rows);
@@ -171,14 +184,14 @@ void Model::feed(std::string_view bytes) {
           state_ = State::kStringEsc;
         } else if (b == 0x07 && seq_[0] == ']') {
           state_ = State::kGround;
-          strings_.push_back(seq_);
+          end_string();
         } else {
           seq_.push_back(static_cast<char>(b));
         }
         break;
       case State::kStringEsc:
         // ST ends the string; an ESC followed by anything else starts a new sequence.
-        strings_.push_back(seq_);
+        end_string();
         state_ = State::kGround;
         if (b != '\\') escape(b);
         break;
@@ -237,7 +250,8 @@ void Model::escape(unsigned char b) {
     return;
   }
   if (escape_intermediates_.empty() && (b == 'P' || b == '_' || b == ']' || b == '^' || b == 'X')) {
-    error(std::string("control string ESC ") + static_cast<char>(b));
+    // An OSC is judged by its number once it ends; the others are never in the vocabulary.
+    if (b != ']') error(std::string("control string ESC ") + static_cast<char>(b));
     seq_.assign(1, static_cast<char>(b));
     state_ = State::kString;
     return;
@@ -251,9 +265,40 @@ void Model::escape(unsigned char b) {
   state_ = State::kGround;
 }
 
+void Model::end_string() {
+  strings_.push_back(seq_);
+  if (seq_.rfind("]12;", 0) == 0) {
+    cursor_colour_ = seq_.substr(4);
+  } else if (seq_ == "]112") {
+    cursor_colour_.clear();
+  } else if (seq_[0] == ']') {
+    error("control string ESC ]");
+  }
+}
+
+// The alternate screen as xterm's mode 1049: the cursor saved and the alternate screen cleared
+// on the way in, the main screen and the cursor back on the way out.
+void Model::switch_screen(bool alternate) {
+  if (alternate == alternate_) return;
+  alternate_ = alternate;
+  if (alternate) {
+    main_cells_ = cells_;
+    saved_row_ = row_;
+    saved_col_ = col_;
+    std::fill(cells_.begin(), cells_.end(), Cell{});
+  } else {
+    cells_ = main_cells_;
+    row_ = std::min(saved_row_, rows_);
+    col_ = std::min(saved_col_, cols_);
+  }
+  pending_wrap_ = false;
+}
+
 void Model::private_mode(std::string_view mode, char final_byte) {
   if ((final_byte == 'h' || final_byte == 'l') && (mode == "25" || mode == "2026")) {
     (mode == "25" ? cursor_visible_ : sync_) = final_byte == 'h';
+  } else if ((final_byte == 'h' || final_byte == 'l') && mode == "1049") {
+    switch_screen(final_byte == 'h');
   } else {
     error("private mode " + std::string(mode) + final_byte);
   }

@@ -1,7 +1,8 @@
 // A small model of the terminal the programs draw on, shared by the renderer's tests and the
 // benchmark harness. It does what a terminal does with the sequences a careful renderer uses
 // (CUP, CUF, CUB, CUU, CUD, CHA, VPA, CR, LF, BS, SGR with the 16 colours and blink, ED, EL, ECH,
-// the private modes 25 and 2026) and UTF-8 text, erasing and scrolling in the current background as
+// the private modes 25, 2026 and 1049 (the alternate screen), OSC 12 and 112 (the cursor's
+// colour)) and UTF-8 text, erasing and scrolling in the current background as
 // xterm does. Separately it lists every byte or sequence outside the terminal front-end's own
 // vocabulary in errors(), so a test sees both what the terminal would show and anything unsafe;
 // such sequences are skipped whole (control strings such as DCS, APC and OSC up to their ST or
@@ -48,6 +49,9 @@ class Model {
   bool pending_wrap() const { return pending_wrap_; }
   bool cursor_visible() const { return cursor_visible_; }
   bool in_synchronized_update() const { return sync_; }
+  bool on_alternate_screen() const { return alternate_; }
+  // The cursor's colour an OSC 12 set ("" for the terminal's own, after OSC 112).
+  const std::string& cursor_colour() const { return cursor_colour_; }
   int scrolled() const { return scrolled_; }  // lines scrolled off the top so far
   // Everything outside the front-end's vocabulary, one line each.
   const std::vector<std::string>& errors() const { return errors_; }
@@ -63,6 +67,8 @@ class Model {
   void line_feed();
   void csi(std::string_view params, char final_byte);
   void private_mode(std::string_view mode, char final_byte);
+  void switch_screen(bool alternate);
+  void end_string();
   void sgr(const std::vector<int>& codes);
   void erase(size_t from, size_t to);  // cells [from, to) in the current background
   void error(const std::string& what);
@@ -78,6 +84,11 @@ class Model {
   bool bce_ = true;
   bool cursor_visible_ = true;
   bool sync_ = false;
+  bool alternate_ = false;
+  std::vector<Cell> main_cells_;  // the main screen while the alternate one shows
+  int saved_row_ = 1;
+  int saved_col_ = 1;
+  std::string cursor_colour_;
   int scrolled_ = 0;
   std::vector<std::string> errors_;
   std::vector<std::string> strings_;

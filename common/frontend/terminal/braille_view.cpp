@@ -229,44 +229,21 @@ std::string BrailleView::frame(const Machine& m, BrailleLayout layout) {
     if (at_.row != target.row || at_.col != target.col) cursor = route(target.row, target.col, at_);
     at_ = target;
   }
-  std::string out;
-  if (body.size() <= 64) {
-    // A typed key: a few bytes, which the terminal takes in one read.
-    if (!show && !cursor_hidden_) out += "\x1b[?25l";
-    out += body + cursor;
-    if (show && !cursor_shown_) out += "\x1b[?25h";
-  } else {
-    out = "\x1b[?2026h";
-    if (!cursor_hidden_) out += "\x1b[?25l";
-    out += body + cursor;
-    if (show) out += "\x1b[?25h";
-    out += "\x1b[?2026l";
-  }
-  cursor_shown_ = show;
-  cursor_hidden_ = !show;
-  return out;
+  return cursor_frame_.wrap(body, cursor, show, options_.synchronized);
 }
 
-std::string BrailleView::leave_bytes() const {
-  int last = 0;
+std::vector<std::u32string> BrailleView::rows() const {
+  std::vector<std::u32string> out;
   const int cols = kCols * layout_.k;
-  for (int row = kRows * layout_.k; row >= 1 && last == 0; --row) {
+  for (int row = 1; valid_ && row <= layout_.rows; ++row) {
+    std::u32string line;
     for (int col = 1; col <= cols; ++col) {
-      if (const char32_t g = shadow_[static_cast<size_t>((row - 1) * cols + col - 1)];
-          g != U' ' && g != U'\0') {
-        last = row;
-        break;
-      }
+      const char32_t g = shadow_[static_cast<size_t>((row - 1) * cols + col - 1)];
+      line.push_back(g == U'\0' ? U' ' : g);
     }
+    out.push_back(line);
   }
-  std::string out = "\x1b[?2026l\x1b[0m";
-  if (last == 0 || !valid_) {
-    out += "\x1b[H";
-  } else {
-    move_to(out, last, 1);
-    out += '\n';
-  }
-  return out + "\x1b[?25h";
+  return out;
 }
 
 }  // namespace basrt

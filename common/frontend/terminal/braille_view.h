@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/frontend/terminal/braille.h"
+#include "common/frontend/terminal/cursor_frame.h"
 #include "common/frontend/terminal/terminal_screen.h"
 #include "common/model/machine.h"
 
@@ -54,10 +55,10 @@ class BrailleView {
   std::string frame(const Machine& m, BrailleLayout layout);
   void invalidate() {
     valid_ = false;
-    cursor_shown_ = cursor_hidden_ = false;
+    cursor_frame_.forget();
   }
-  // The bytes that hand the terminal back below the view's last row.
-  std::string leave_bytes() const;
+  // What the terminal shows, row by row (for the last screen left on the terminal).
+  std::vector<std::u32string> rows() const;
 
  private:
   struct Spot {
@@ -89,9 +90,8 @@ class BrailleView {
   std::array<RowLayout, kRows> rows_{};
   Bitmap pixels_;  // the bitmap the shadow was made from
   bool valid_ = false;
-  Spot at_;                     // where the terminal's cursor stands; row 0: not known
-  bool cursor_shown_ = false;   // the terminal is known to show the cursor
-  bool cursor_hidden_ = false;  // the terminal is known to hide it (neither: not known)
+  Spot at_;  // where the terminal's cursor stands; row 0: not known
+  CursorFrame cursor_frame_;
 };
 
 }  // namespace basrt

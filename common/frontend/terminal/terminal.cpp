@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ struct LastResort {
   // The bytes that leave the screen as it is now, kept twice: the main line fills the one not in
   // use and then switches, so a handler always finds a whole text.
   struct Text {
-    char bytes[64];
+    char bytes[32768];  // room for the last screen in braille at 80 x 25 and its colours
     size_t size;
   };
   Text leave[2] = {};
@@ -75,24 +76,44 @@ bool g_exit_hook_installed = false;
 // How long a terminal that has stopped reading is waited for once the program is to end.
 constexpr int kStalledWaitMs = 200;
 
-constexpr char kResetBytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[25;1H\n";
+// Before the first frame: the attributes and the cursor as they were; after the start-up query
+// (sent on the alternate screen), the main screen back too.
+constexpr char kResetBytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h";
+constexpr char kAlternateResetBytes[] = "\x1b[?2026l\x1b[0m\x1b[?1049l\x1b]112\x1b\\\x1b[?25h";
 
-void keep_leave_bytes(const std::string& bytes) {
+// Keeps `bytes` for the last resort, or `instead` should they not fit.
+void keep_leave_bytes(const std::string& bytes, std::string_view instead = kAlternateResetBytes) {
   const int next = 1 - g_last.leave_at;
   LastResort::Text& t = g_last.leave[next];
-  t.size = std::min(bytes.size(), sizeof t.bytes);
-  std::memcpy(t.bytes, bytes.data(), t.size);
+  const std::string_view kept = bytes.size() <= sizeof t.bytes ? bytes : instead;
+  t.size = kept.size();
+  std::memcpy(t.bytes, kept.data(), t.size);
   g_last.leave_at = next;
+}
+
+long long monotonic_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void restore_now() {
   if (!g_last.armed) return;
   g_last.armed = 0;
-  // A terminal that has stopped reading gets nothing: a blocked write here would never end.
-  pollfd room{g_last.out_fd, POLLOUT, 0};
-  if (g_last.out_fd >= 0 && ::poll(&room, 1, kStalledWaitMs) > 0) {
-    const LastResort::Text& t = g_last.leave[g_last.leave_at];
-    [[maybe_unused]] const ssize_t n = ::write(g_last.out_fd, t.bytes, t.size);
+  // A terminal that has stopped reading gets nothing: a blocked write here would never end. The
+  // bytes go in pieces no larger than what a terminal that polls writable takes at once (a
+  // tty is writable with fewer than 256 bytes waiting), the terminal's own modes first.
+  // kStalledWaitMs in all (clock_gettime is async-signal-safe).
+  constexpr size_t kPiece = 256;
+  const LastResort::Text& t = g_last.leave[g_last.leave_at];
+  const long long give_up = monotonic_ms() + kStalledWaitMs;
+  for (size_t at = 0; g_last.out_fd >= 0 && at < t.size;) {
+    const long long left = give_up - monotonic_ms();
+    pollfd room{g_last.out_fd, POLLOUT, 0};
+    if (left <= 0 || ::poll(&room, 1, static_cast<int>(left)) <= 0) break;
+    const ssize_t n = ::write(g_last.out_fd, t.bytes + at, std::min(kPiece, t.size - at));
+    if (n <= 0) break;
+    at += static_cast<size_t>(n);
   }
   if (g_last.tty_fd >= 0) ::tcsetattr(g_last.tty_fd, TCSANOW, &g_last.saved);
 }
@@ -203,6 +224,8 @@ RenderOptions render_options(const TerminalOptions& options) {
   r.unicode = locale_is_utf8();
   r.colour = options.colour;
   r.erase_in_pen = !inside_multiplexer();
+  const char* sty = std::getenv("STY");
+  r.alternate_screen = inside_tmux() || sty == nullptr || *sty == '\0';
   return r;
 }
 
@@ -269,7 +292,7 @@ class Terminal {
     const std::string bytes = screen_.frame(m, size);
     if (bytes.empty()) return;
     put(bytes);
-    keep_leave_bytes(screen_.leave_bytes(size));
+    keep_leave_bytes(screen_.leave_bytes(m));
   }
 
   // Waits up to `timeout_ms` (-1: without end) for keys or a signal and handles what came: keys
@@ -311,7 +334,12 @@ class Terminal {
       const TermSize size = measure(options_.output_fd);
       try {
         if (!stalled_ && m) stalled_ = write_out(screen_.frame(*m, size)) != 0;
-        write_out(screen_.leave(size));
+        if (m) {
+          write_out(screen_.leave(*m));
+        } else {
+          const LastResort::Text& t = g_last.leave[g_last.leave_at];
+          write_out(std::string_view(t.bytes, t.size));
+        }
       } catch (...) {
         fault = std::current_exception();
         const LastResort::Text& t = g_last.leave[g_last.leave_at];
@@ -488,7 +516,11 @@ class Terminal {
       return;
     }
     input_.expect_answers(now_ms());
-    put(graphics_query(inside_multiplexer()));
+    // On the alternate screen, at its top left, and that row erased after: a terminal that does
+    // not know a part of the query and prints it as text shows nothing of it, now or after.
+    put(screen_.enter(measure(options_.output_fd)) + "\x1b[H" +
+        graphics_query(inside_multiplexer()) + "\r\x1b[2K");
+    keep_leave_bytes(kAlternateResetBytes);
   }
 
   // Before the first graphics frame: waits for the rest of the answers while they are awaited,
@@ -539,7 +571,7 @@ class Terminal {
 
   // Gives the terminal back to the shell while the program is stopped.
   void suspend(const Machine& m) {
-    if (options_.display) put(screen_.leave(measure(options_.output_fd)));
+    if (options_.display) put(screen_.leave(m));
     if (keyboard_) ::tcsetattr(options_.input_fd, TCSADRAIN, &saved_);
     ::signal(SIGTSTP, SIG_DFL);
     ::raise(SIGTSTP);  // stops here until continued (or at once goes on, if nobody can resume us)

@@ -48,8 +48,9 @@ std::optional<GraphicsChoice> parse_graphics_choice(std::string_view text) {
 std::string graphics_query(bool inside_multiplexer) {
   // a=q: query only; t=d, f=24, s=v=1: one RGB pixel sent directly (three zero bytes).
   std::string query = inside_multiplexer ? "" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  // 2 ; 1 ; 0: of the sixel graphics' geometry, read the largest.
-  return query + "\x1b[16t\x1b[?2;1;0S\x1b[c";
+  // 2 ; 4 ; 0: of the sixel graphics' geometry, read the largest the terminal allows (2 ; 1 would
+  // read the current one, which xterm keeps at the window's size when it started).
+  return query + "\x1b[16t\x1b[?2;4;0S\x1b[c";
 }
 
 void TerminalAnswers::take_string(char kind, std::string_view body) {

@@ -31,7 +31,7 @@ inline constexpr int kGraphicsAnswerLimitMs = 1000;
 // The query: a kitty graphics query action (a one-pixel image that is never stored; left out
 // inside a multiplexer, which would take it for something else: tmux makes it the pane's title),
 // the cell size in pixels (CSI 16 t), the largest image the terminal takes (xterm's
-// CSI ? 2 ; 1 ; 0 S: it drops a sixel image larger than its maxGraphicSize), and the primary
+// CSI ? 2 ; 4 ; 0 S: it drops a sixel image larger than its maxGraphicSize), and the primary
 // device attributes (DA1). Every terminal answers DA1, and a terminal that knows the others
 // answers them first, so DA1 ends the wait. None of it shows on the screen.
 std::string graphics_query(bool inside_multiplexer);

@@ -70,7 +70,9 @@ int shown_character(const Bitmap& bitmap, int row, int col) {
   if (std::popcount(cell) < 12) return 0;
   int best = 0;
   int best_pixels = 0;
-  for (int code = '0'; code <= '9'; ++code) {
+  // The scale's figures, and the "o" of its "oo" (infinity), whose two letters the chart joins
+  // with a bar through the first one's right side.
+  for (const int code : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'o'}) {
     uint64_t glyph = 0;
     for (const uint8_t line : glyph_for(code)) glyph = glyph << 8 | line;
     const int pixels = std::popcount(glyph);
@@ -170,31 +172,23 @@ std::string TerminalScreen::notice(TermSize size, int rows) const {
 
 std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   std::string out;
-  if (!started_) {
-    // Scroll the shell's lines up into the terminal's history rather than erase them.
-    started_ = true;
-    out += "\x1b[0m\x1b[";
-    append_number(out, std::max(size.rows, 1));
-    out += ";1H";
-    out.append(static_cast<size_t>(std::max(size.rows, 0)), '\n');
-    invalidate();
-  }
   if (size != size_) {
     size_ = size;
     invalidate();
   }
   const int need = rows_needed(m);
-  if (size.cols < kCols || size.rows < need) {
+  if (size.cols < kSmallestCols || size.rows < kSmallestRows) {
     if (showing_notice_) return out;
     showing_notice_ = true;
-    cursor_shown_ = false;
-    cursor_hidden_ = true;
+    cursor_frame_.known(false);
     invalidate();
     return out + notice(size, need);
   }
+  if (showing_notice_) invalidate();
   showing_notice_ = false;
 
-  const int rows = std::min(size.rows, kRows);
+  const Viewport view = viewport(m, size, need);
+  const int rows = view.marked ? view.rows + 1 : std::min(size.rows, kRows);
   std::string body;
   int changed = 0;
   bool repaint = false;
@@ -228,13 +222,16 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   } else {
     graphics_valid_ = false;
   }
-  std::vector<ShownCell> want(static_cast<size_t>(rows * kCols));
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = 1; col <= kCols; ++col) {
-      want[static_cast<size_t>((row - 1) * kCols + col - 1)] = canonical(
-          m.graphics ? graphics_cell(row, col) : shown_cell(m, row, col, options_.unicode));
+  std::vector<ShownCell> want(static_cast<size_t>(rows * kCols), ShownCell{});
+  for (int row = 1; row <= std::min(rows, view.rows); ++row) {
+    for (int col = 1; col <= view.cols; ++col) {
+      const int r = view.top + row - 1;
+      const int c = view.left + col - 1;
+      want[static_cast<size_t>((row - 1) * kCols + col - 1)] =
+          canonical(m.graphics ? graphics_cell(r, c) : shown_cell(m, r, c, options_.unicode));
     }
   }
+  if (view.marked) mark_hidden(want, view, need);
   // The blanks of one colour that end the screen, when enough of them changed, go in one erase
   // below (ED); everything before them row by row.
   size_t bottom = want.size();
@@ -246,8 +243,12 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   for (int row = 1; row <= rows; ++row) {
     const size_t first = static_cast<size_t>((row - 1) * kCols);
     if (first >= bottom) break;
-    draw_row(
-        body, row, static_cast<int>(std::min<size_t>(kCols, bottom - first)), want, size, changed);
+    draw_row(body,
+             row,
+             static_cast<int>(std::min<size_t>(view.cols, bottom - first)),
+             want,
+             size,
+             changed);
   }
   if (bottom < want.size()) {
     erase(body,
@@ -267,27 +268,66 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
 
   // The cursor shows where typing goes while a line is typed; a hidden one is not moved.
   const bool show = m.cursor_shown;
-  const int cursor_row = std::min(m.cursor.row, rows);
+  const int cursor_row = std::clamp(m.cursor.row - view.top + 1, 1, std::min(rows, view.rows));
+  const int cursor_col = std::clamp(m.cursor.col - view.left + 1, 1, view.cols);
   const bool there =
-      !show || (cursor_.known && cursor_.row == cursor_row && cursor_.col == m.cursor.col);
-  if (body.size() <= 64) {
-    // A few bytes, as when typing or erasing: the terminal takes them in one read, and hiding
-    // the cursor meanwhile would cost more than it shows.
-    if (!show && !cursor_hidden_) out += "\x1b[?25l";
-    out += body;
-    if (!there) skip_to(out, cursor_row, m.cursor.col);
-    if (show && !cursor_shown_) out += "\x1b[?25h";
-  } else {
-    if (options_.synchronized) out += "\x1b[?2026h";
-    if (!cursor_hidden_) out += "\x1b[?25l";
-    out += body;
-    if (!there) skip_to(out, cursor_row, m.cursor.col);
-    if (show) out += "\x1b[?25h";
-    if (options_.synchronized) out += "\x1b[?2026l";
-  }
-  cursor_shown_ = show;
-  cursor_hidden_ = !show;
+      !show || (cursor_.known && cursor_.row == cursor_row && cursor_.col == cursor_col);
+  std::string move;
+  if (!there) skip_to(move, cursor_row, cursor_col);
+  out += cursor_frame_.wrap(body, move, show, options_.synchronized);
   return out;
+}
+
+namespace {
+
+// The first of `shown` lines out of `total` that keeps line `at` in sight, as near the first
+// as it can: the rows above where typing goes (the question, the table it answers), the
+// columns from the left where the program's lines start.
+int keep_in_sight(int shown, int total, int at) {
+  return std::clamp(at - shown + 1, 1, std::max(1, total - shown + 1));
+}
+
+std::string span(const char* one, const char* many, int first, int last) {
+  return first == last
+             ? std::string(one) + " " + std::to_string(first)
+             : std::string(many) + " " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+}  // namespace
+
+TerminalScreen::Viewport TerminalScreen::viewport(const Machine& m, TermSize size, int need) {
+  Viewport v;
+  if (size.cols >= kCols && size.rows >= need) {
+    v.rows = std::min(size.rows, kRows);
+    return v;
+  }
+  // The window's last row tells what is out of sight; the rows above it show the machine's.
+  v.marked = true;
+  v.rows = std::min({size.rows - 1, need, kRows - 1});
+  v.cols = std::min(size.cols, kCols);
+  v.top = keep_in_sight(v.rows, need, m.cursor.row);
+  v.left = keep_in_sight(v.cols, kCols, m.cursor.col);
+  return v;
+}
+
+void TerminalScreen::mark_hidden(std::vector<ShownCell>& want, const Viewport& v, int need) const {
+  std::vector<std::string> parts;
+  const int bottom = v.top + v.rows - 1;
+  const int right = v.left + v.cols - 1;
+  if (v.top > 1) parts.push_back("^ " + span("row", "rows", 1, v.top - 1) + " above");
+  if (bottom < need) parts.push_back("v " + span("row", "rows", bottom + 1, need) + " below");
+  if (v.left > 1) parts.push_back("< " + span("column", "columns", 1, v.left - 1));
+  if (right < kCols) parts.push_back("> " + span("column", "columns", right + 1, kCols));
+  std::string text = " ";
+  for (const std::string& part : parts) text += part + "  ";
+  text += "of the 80 x 25 screen";
+  // Black on white across the row, so that it is never taken for a row of the screen.
+  const auto row = static_cast<size_t>(v.rows) * kCols;
+  for (int col = 1; col <= v.cols; ++col) {
+    const auto at = static_cast<size_t>(col - 1);
+    const char32_t glyph = at < text.size() ? static_cast<char32_t>(text[at]) : U' ';
+    want[row + at] = canonical(ShownCell{glyph, 0, 7, false});
+  }
 }
 
 void TerminalScreen::update_graphics_cells(const Machine& m) {
@@ -596,63 +636,6 @@ void TerminalScreen::draw_row(std::string& out, int row, int limit,
     shadow_at(row, col) = w;
     ++changed;
   }
-}
-
-int TerminalScreen::last_used_row(int rows) const {
-  for (int row = rows; row >= 1; --row) {
-    for (int col = 1; col <= kCols; ++col) {
-      const ShownCell& c = shadow_[static_cast<size_t>((row - 1) * kCols + col - 1)];
-      if (c.glyph != U' ' || (options_.colour && c.bg != 0 && c.bg != kTerminalBackground)) {
-        return row;
-      }
-    }
-  }
-  return 0;
-}
-
-std::string TerminalScreen::leave_bytes(TermSize size) const {
-  std::string out = "\x1b[?2026l\x1b[0m";
-  int row = 0;  // the last row that shows something; the prompt comes on the row below
-  if (showing_notice_) {
-    row = size.rows >= 2 ? 2 : 1;  // the notice's lines
-  } else if (shadow_valid_) {
-    row = last_used_row(std::min(size.rows, kRows));
-  }
-  if (row == 0) {
-    out += "\x1b[H";
-  } else {
-    out += "\x1b[";
-    append_number(out, row);
-    out += ";1H\n";  // LF: to the next row, scrolling when this was the terminal's last
-  }
-  out += "\x1b[?25h";
-  return out;
-}
-
-std::string TerminalScreen::leave(TermSize size) {
-  // After a whole frame the terminal's state is known: no synchronized update is open, the
-  // cursor is shown, and the prompt's row is reached by the cheapest route. Otherwise the bytes
-  // that take nothing for granted.
-  std::string out;
-  if (!shadow_valid_ || showing_notice_ || !cursor_.known) {
-    out = leave_bytes(size);
-  } else {
-    out = cursor_shown_ ? "\x1b[m" : "\x1b[m\x1b[?25h";
-    const int rows = std::min(size.rows, kRows);
-    const int row = last_used_row(rows);
-    if (row == 0) {
-      out += route(1, 1);
-    } else if (row < size.rows) {
-      out += route(row + 1, 1);
-    } else {
-      out += route(row, 1) + "\n";  // LF on the terminal's last row: the screen moves up
-    }
-  }
-  pen_.known = false;
-  cursor_.known = false;
-  cursor_shown_ = true;  // for the shell
-  cursor_hidden_ = false;
-  return out;
 }
 
 }  // namespace basrt

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/frontend/terminal/cursor_frame.h"
 #include "common/model/machine.h"
 
 namespace basrt {
@@ -31,6 +32,10 @@ struct RenderOptions {
   // terminal type) an erase leaves the terminal's default background, which may be white: the
   // machine's black blanks are then written as blanks instead.
   bool erase_in_pen = true;
+  // The program runs on the terminal's alternate screen, the shell's lines kept on the main one.
+  // False for GNU screen, whose alternate screen is off unless its user turns it on: the shell's
+  // lines are scrolled up into its history instead, and the last screen is drawn from the top.
+  bool alternate_screen = true;
 };
 
 // The background of a cell that the terminal erased without bce: its own default, no colour of
@@ -61,9 +66,9 @@ char32_t safe_glyph(int code, bool unicode);
 
 // The character a graphics cell shows to the eye: the one its pixels are (as recognise_cell
 // finds it), or a figure of a scale that a line of the chart runs through: every pixel of a
-// digit's glyph and at most 8 more (one line across a cell lights no more). Only digits: a
-// letter such as L or T is what crossing lines look like. 0 for none. For showing only: the
-// machine's character at still finds no character there.
+// digit's glyph (or of the "o" of the scale's "oo") and at most 8 more (one line across a cell
+// lights no more). Only these: a letter such as L or T is what crossing lines look like. 0 for
+// none. For showing only: the machine's character at still finds no character there.
 int shown_character(const Bitmap& bitmap, int row, int col);
 
 // What the terminal shows for machine cell (row, col): in text mode the cell's character and
@@ -80,31 +85,39 @@ int rows_needed(const Machine& m);
 // The UTF-8 bytes of one glyph.
 void append_utf8(std::string& out, char32_t glyph);
 
+// The smallest window that shows part of the screen; a smaller one gets the notice to enlarge it.
+inline constexpr int kSmallestCols = 20;
+inline constexpr int kSmallestRows = 4;
+
 class TerminalScreen {
  public:
   explicit TerminalScreen(RenderOptions options = {});
 
   // The bytes that bring a terminal of `size` from what it shows now to the machine's screen and
-  // cursor; empty when nothing changed. A terminal too small for the screen gets a short notice.
+  // cursor; empty when nothing changed. A window smaller than the screen shows the rows and
+  // columns around the cursor, its last row naming the hidden ones; a tiny one a short notice.
   std::string frame(const Machine& m, TermSize size);
 
   // Forgets what the terminal shows (it was resized, or the program came back from a suspend):
   // the next frame draws every cell.
   void invalidate();
-
-  // The bytes that hand the terminal back after the last frame: attributes reset, the cursor
-  // shown on the row below the last used one, where the shell's prompt will come. After a whole
-  // frame, only what that frame left otherwise: "CSI m" and the cheapest move.
-  std::string leave(TermSize size);
-  // The same bytes without forgetting the terminal's state: what to send should the program be
-  // cut short before the next frame.
-  std::string leave_bytes(TermSize size) const;
+  // The terminal was handed back (its cursor shown) and is to be drawn anew.
+  void hand_back() {
+    invalidate();
+    cursor_frame_.known(true);
+  }
 
   const RenderOptions& options() const { return options_; }
 
   // True when the machine's graphics screen holds a drawing: a cell whose pixels are neither
   // blank nor one of the machine's characters.
   bool shows_drawing(const Machine& m);
+  // What each graphics cell of `m` shows, rows 1..25 by columns 1..80: the cells worked out for
+  // the last frame, anew only for those whose pixels changed since.
+  const std::vector<ShownCell>& graphics_shown(const Machine& m) {
+    update_graphics_cells(m);
+    return graphics_cells_;
+  }
 
  private:
   struct Pen {
@@ -120,7 +133,20 @@ class TerminalScreen {
     bool pending = false;  // the last column was written: the next glyph wraps first
   };
 
+  // The part of the machine's screen the terminal shows: all of it, or in a window smaller than
+  // the screen the rows and columns around the cursor, with the window's last row marking what
+  // is out of sight.
+  struct Viewport {
+    int top = 1;  // the machine row on the terminal's first row
+    int left = 1;
+    int rows = kRows;  // machine rows shown
+    int cols = kCols;
+    bool marked = false;  // the row below them tells what is hidden
+  };
+
   std::string notice(TermSize size, int rows) const;
+  static Viewport viewport(const Machine& m, TermSize size, int need);
+  void mark_hidden(std::vector<ShownCell>& want, const Viewport& v, int need) const;
   ShownCell canonical(ShownCell cell) const;
   std::string route(int row, int col) const;
   void move_to(std::string& out, int row, int col);
@@ -142,7 +168,6 @@ class TerminalScreen {
   ShownCell& shadow_at(int row, int col) {
     return shadow_[static_cast<size_t>((row - 1) * kCols + col - 1)];
   }
-  int last_used_row(int rows) const;
   void update_graphics_cells(const Machine& m);
   const ShownCell& graphics_cell(int row, int col) const {
     return graphics_cells_[static_cast<size_t>((row - 1) * kCols + col - 1)];
@@ -152,11 +177,9 @@ class TerminalScreen {
   std::vector<ShownCell> shadow_;  // what the terminal shows in rows 1..25, columns 1..80
   bool shadow_valid_ = false;
   std::vector<std::string> pane_shown_;  // the pane's lines the terminal shows beside it
-  bool started_ = false;         // something has been written (the shell's lines saved first)
   bool showing_notice_ = false;  // the terminal shows the notice to enlarge it
-  bool cursor_shown_ = false;    // the terminal is known to show the cursor
-  bool cursor_hidden_ = false;   // the terminal is known to hide it (neither: not known)
-  TermSize size_{0, 0};          // the size the shadow belongs to
+  CursorFrame cursor_frame_;
+  TermSize size_{0, 0};  // the size the shadow belongs to
   Pen pen_;
   Spot cursor_;
   // What each graphics cell shows, worked out anew only for cells whose pixels changed since the

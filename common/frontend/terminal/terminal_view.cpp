@@ -75,17 +75,136 @@ std::string TerminalView::switch_to(Shown next) {
   image_cursor_.clear();
   text_.invalidate();
   braille_.invalidate();
+  fitted_.invalidate();
   shown_ = next;
   return out;
 }
 
+namespace {
+
+// The cursor in the machine's white while the program runs (a terminal's own cursor colour may
+// be its black text colour, unseen on the machine's black), and the terminal's own after.
+constexpr char kCursorColour[] = "\x1b]12;#c0c0c0\x1b\\";
+constexpr char kCursorColourBack[] = "\x1b]112\x1b\\";
+
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // machine colour -> ANSI colour
+
+// The colours of a cell of the last screen, as SGR codes (0: the terminal's own): the machine's
+// white or bright white on black in the terminal's own colours, so that a light terminal keeps
+// its background; other colours as they are, a coloured background with its foreground.
+struct LastPen {
+  int fg = 0;
+  int bg = 0;
+  bool blink = false;
+  bool operator==(const LastPen&) const = default;
+};
+
+LastPen last_screen_pen(const ShownCell& c, bool colour) {
+  const auto ansi = [](int colour_index) {
+    return kAnsi[colour_index & 7] + (colour_index >= 8 ? 60 : 0);
+  };
+  LastPen pen;
+  if (colour && c.bg != 0 && c.bg != kTerminalBackground) {
+    pen.fg = 30 + ansi(c.fg);
+    pen.bg = 40 + ansi(c.bg);
+  } else if (colour && c.glyph != U' ' && c.fg != 7 && c.fg != 15) {
+    pen.fg = 30 + ansi(c.fg);
+  }
+  pen.blink = c.blink && c.glyph != U' ';
+  return pen;
+}
+
+void append_pen(std::string& out, const LastPen& pen) {
+  out += "\x1b[0";
+  for (const int code : {pen.fg, pen.bg, pen.blink ? 5 : 0}) {
+    if (code != 0) out += ";" + std::to_string(code);
+  }
+  out += 'm';
+}
+
+}  // namespace
+
+std::string TerminalView::enter(TermSize size) {
+  if (entered_) return "";
+  entered_ = true;
+  invalidate();
+  std::string out = "\x1b[?1049h";
+  if (!options_.alternate_screen) {
+    // Scroll the shell's lines up into the terminal's history rather than erase them.
+    const int rows = std::max(size.rows, 1);
+    out = "\x1b[0m\x1b[" + std::to_string(rows) + ";1H" +
+          std::string(static_cast<size_t>(rows), '\n');
+  }
+  return options_.colour ? out + kCursorColour : out;
+}
+
+std::string TerminalView::last_screen(const Machine& m) {
+  // The rows as the terminal showed them: a braille layout of its own, else the 80 x 25 cells.
+  std::vector<std::vector<ShownCell>> rows;
+  const auto glyphs = [&rows](const std::vector<std::u32string>& lines) {
+    for (const std::u32string& line : lines) {
+      std::vector<ShownCell>& row = rows.emplace_back();
+      for (const char32_t g : line) row.push_back(ShownCell{g, 7, 0, false});
+    }
+  };
+  if (shown_ == Shown::kFitted) {
+    glyphs(fitted_.rows());
+  } else if (shown_ == Shown::kBraille) {
+    glyphs(braille_.rows());
+  } else {
+    // A graphics cell's character or braille costs a search through the font: taken from the
+    // cells the text screen keeps, worked out again only where the pixels changed.
+    const std::vector<ShownCell>* graphics = m.graphics ? &text_.graphics_shown(m) : nullptr;
+    for (int row = 1; row <= kRows; ++row) {
+      std::vector<ShownCell>& cells = rows.emplace_back();
+      for (int col = 1; col <= kCols; ++col) {
+        ShownCell c = graphics ? (*graphics)[static_cast<size_t>((row - 1) * kCols + col - 1)]
+                               : shown_cell(m, row, col, options_.unicode);
+        if (m.graphics) c.fg = 7;
+        cells.push_back(c);
+      }
+    }
+  }
+  const auto shows = [this](const ShownCell& c) {
+    return c.glyph != U' ' || (options_.colour && c.bg != 0 && c.bg != kTerminalBackground);
+  };
+  size_t used = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (std::any_of(rows[r].begin(), rows[r].end(), shows)) used = r + 1;
+  }
+  // From the start of the row the shell left the cursor on; each row ended by CR LF, so that
+  // the prompt comes on the row below the last.
+  std::string out = "\r";
+  for (size_t r = 0; r < used; ++r) {
+    const std::vector<ShownCell>& row = rows[r];
+    size_t end = row.size();
+    while (end > 0 && !shows(row[end - 1])) --end;
+    LastPen pen;
+    for (size_t c = 0; c < end; ++c) {
+      const LastPen want = last_screen_pen(row[c], options_.colour);
+      if (!(want == pen)) append_pen(out, want);
+      pen = want;
+      append_utf8(out, row[c].glyph);
+    }
+    if (!(pen == LastPen{})) out += "\x1b[0m";
+    out += options_.alternate_screen ? "\r\n" : "\x1b[K\r\n";  // over the screen: its rest erased
+  }
+  return out;
+}
+
 std::string TerminalView::frame(const Machine& m, TermSize size) {
-  cursor_ = m.cursor;
-  cursor_shown_ = m.cursor_shown;
   // A resized window may have moved or dropped the image's pixels: it is sent again whole.
   if (size != size_ && image_) image_->invalidate();
   size_ = size;
+  std::string entering = enter(size);
   const bool fits = size.cols >= kCols && size.rows >= rows_needed(m);
+  // A window smaller than the grid: the chart fitted to it, else the part around the cursor.
+  if (!fits && m.graphics && size.cols >= kSmallestCols && size.rows >= kSmallestRows &&
+      text_.shows_drawing(m)) {
+    const auto shape = cell_shape(size);
+    std::string out = entering + switch_to(Shown::kFitted);
+    return out + fitted_.frame(m, size, shape ? shape->first : 0.0, shape ? shape->second : 0.0);
+  }
   const int k = braille_scale(size);
   const auto shape = cell_shape(size);
   const BrailleLayout layout{k,
@@ -97,7 +216,7 @@ std::string TerminalView::frame(const Machine& m, TermSize size) {
       m.graphics && fits && (image_ || layout.columns > 0) && text_.shows_drawing(m);
   if (drawing && image_) {
     if (const auto g = geometry(size)) {
-      std::string out = switch_to(Shown::kImage);
+      std::string out = entering + switch_to(Shown::kImage);
       return out + image_frame(m, *g);
     }
   }
@@ -105,40 +224,46 @@ std::string TerminalView::frame(const Machine& m, TermSize size) {
   // 160 x 50 or more (at 80 x 25 the text screen draws the same braille).
   const bool braille = layout.columns > 0 ? drawing : k >= 2 && (!image_ || drawing);
   if (m.graphics && braille) {
-    const std::string out = switch_to(Shown::kBraille);
+    const std::string out = entering + switch_to(Shown::kBraille);
     return out + braille_.frame(m, layout);
   }
-  const std::string out = switch_to(Shown::kText);
+  const std::string out = entering + switch_to(Shown::kText);
   return out + text_.frame(m, size);
 }
 
 void TerminalView::invalidate() {
   text_.invalidate();
   braille_.invalidate();
+  fitted_.invalidate();
   if (image_) image_->invalidate();
 }
 
-std::string TerminalView::leave(TermSize size) {
-  std::string out;
-  if (shown_ == Shown::kImage) {
-    Machine last;
-    last.graphics = true;
-    last.bitmap = image_->shown();
-    last.cursor = cursor_;
-    last.cursor_shown = cursor_shown_;
-    out += switch_to(Shown::kText);
-    out += text_.frame(last, size);
-  } else if (shown_ == Shown::kBraille) {
-    text_.invalidate();
-    return braille_.leave_bytes();
-  }
-  return out + text_.leave(size);
+std::string TerminalView::leave(const Machine& m) {
+  const std::string out = leave_bytes(m);
+  if (image_ && image_->showing()) image_->remove();
+  image_cursor_.clear();
+  text_.hand_back();
+  braille_.invalidate();
+  fitted_.invalidate();
+  shown_ = Shown::kText;
+  entered_ = false;
+  return out;
 }
 
-std::string TerminalView::leave_bytes(TermSize size) const {
-  if (shown_ == Shown::kImage) return image_->removal_bytes() + text_.leave_bytes(size);
-  if (shown_ == Shown::kBraille) return braille_.leave_bytes();
-  return text_.leave_bytes(size);
+std::string TerminalView::leave_bytes(const Machine& m) {
+  // Nothing drawn yet: the shell's screen is as it was.
+  if (!entered_) return "\x1b[?2026l\x1b[0m\x1b[?25h";
+  std::string out;
+  if (shown_ == Shown::kImage) out += image_->removal_bytes();
+  out += "\x1b[?2026l\x1b[0m";
+  if (options_.alternate_screen) out += "\x1b[?1049l";
+  if (options_.colour) out += kCursorColourBack;
+  // The terminal's own state first: should the last resort get no further, it is back.
+  out += "\x1b[?25h";
+  // Without the alternate screen the last screen is drawn over the one shown, from its top, and
+  // what lies below it erased.
+  if (!options_.alternate_screen) return out + "\x1b[H" + last_screen(m) + "\x1b[J";
+  return out + last_screen(m);
 }
 
 }  // namespace basrt

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/frontend/terminal/braille_view.h"
+#include "common/frontend/terminal/fitted_chart.h"
 #include "common/frontend/terminal/image_screen.h"
 #include "common/frontend/terminal/terminal_graphics.h"
 #include "common/frontend/terminal/terminal_screen.h"
@@ -20,7 +21,13 @@ namespace basrt {
 
 class TerminalView {
  public:
-  explicit TerminalView(RenderOptions options = {}) : text_(options), braille_(options) {}
+  explicit TerminalView(RenderOptions options = {})
+      : options_(options), text_(options), braille_(options), fitted_(options) {}
+
+  // The bytes that take the terminal (of `size`) over before anything is drawn (or asked): the
+  // alternate screen, so that the shell's lines stay as they are, and a cursor that shows on the
+  // machine's black. Empty once sent, until the terminal is handed back.
+  std::string enter(TermSize size);
 
   // How the graphics screen is shown from now on (braille until this is called). The cell size
   // serves when the window does not tell its size in pixels (0: not known); the image stays
@@ -38,14 +45,20 @@ class TerminalView {
   // Forgets what the terminal shows: the next frame draws everything.
   void invalidate();
 
-  // The bytes that hand the terminal back: an image is taken off and the last screen drawn in
-  // characters, so that it stays above the shell's prompt.
-  std::string leave(TermSize size);
-  // What to send should the program be cut short before the next frame (no image, no redraw).
-  std::string leave_bytes(TermSize size) const;
+  // The bytes that hand the terminal back: an image taken off, the main screen back with the
+  // shell's lines, and below them the last screen in characters, in the terminal's own colours
+  // where the machine's are its usual white on black, so that it stays above the shell's prompt.
+  std::string leave(const Machine& m);
+  // The same bytes without forgetting what the terminal shows: what to send should the program
+  // be cut short before the next frame.
+  std::string leave_bytes(const Machine& m);
 
  private:
-  enum class Shown { kText, kBraille, kImage };  // which renderer drew the terminal last
+  // Which renderer drew the terminal last.
+  enum class Shown { kText, kBraille, kFitted, kImage };
+
+  // The last screen as lines of the main screen, the cursor ending below them.
+  std::string last_screen(const Machine& m);
 
   std::optional<ImageGeometry> geometry(TermSize size) const;
   // The cells' width and height in pixels: the window's, else those told; none when not known.
@@ -53,18 +66,19 @@ class TerminalView {
   std::string switch_to(Shown next);
   std::string image_frame(const Machine& m, const ImageGeometry& g);
 
-  TerminalScreen text_;  // the text screen, and the graphics screen in braille at 80 x 25
-  BrailleView braille_;  // the graphics screen in braille on a larger window
+  RenderOptions options_;
+  bool entered_ = false;  // the alternate screen shows
+  TerminalScreen text_;   // the text screen, and the graphics screen in braille at 80 x 25
+  BrailleView braille_;   // the graphics screen in braille on a larger window
+  FittedChart fitted_;    // the graphics screen in braille on a smaller window
   Shown shown_ = Shown::kText;
   std::optional<ImageScreen> image_;
   int cell_width_ = 0;
   int cell_height_ = 0;
   int limit_width_ = 0;
   int limit_height_ = 0;
-  std::string image_cursor_;   // the cursor move last sent after an image frame
-  Cursor cursor_;              // the machine's cursor at the last frame
-  bool cursor_shown_ = false;  // and whether it showed
-  TermSize size_;              // the window at the last frame
+  std::string image_cursor_;  // the cursor move last sent after an image frame
+  TermSize size_;             // the window at the last frame
 };
 
 }  // namespace basrt
