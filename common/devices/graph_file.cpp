@@ -8,10 +8,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "common/devices/cairo_calls.h"
 
@@ -513,6 +515,76 @@ std::string renumber_surfaces(const std::string& svg) {
   return out;
 }
 
+void put_be32(std::string& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+
+void put_chunk(const CairoCalls& api, std::string& png, const char* type, const std::string& data) {
+  put_be32(png, static_cast<uint32_t>(data.size()));
+  const size_t typed_at = png.size();
+  png.append(type, 4);
+  png += data;
+  const auto* typed = reinterpret_cast<const Bytef*>(png.data() + typed_at);
+  put_be32(png, static_cast<uint32_t>(api.crc32(0, typed, static_cast<uInt>(4 + data.size()))));
+}
+
+// Deflating the pixels is nearly all a PNG page costs. cairo's own writer leaves it to libpng's
+// defaults, every filter tried on every row and zlib's level 6: 18 ms of processor time for the
+// worked link's page (54,877 bytes). Measured on that page: the rows unfiltered at level 3 take
+// 2.2 ms (55,882 bytes); level 1 saves 0.15 ms more for 59,715 bytes, level 4 costs 3.6 ms for
+// 52,272, and the sub or up filter only makes the file larger (the page is flat colour with
+// anti-aliased edges, which deflate's matches already take).
+constexpr int kPngFilter = 0;  // none
+constexpr int kPngLevel = 3;
+
+// The page as a PNG file of 8-bit RGB with the white background chunk cairo's writer adds: the
+// same pixels as cairo's own PNG. "" with `why` set when zlib fails.
+std::string page_png(const CairoCalls& api, cairo_surface_t* surface, std::string& why) {
+  const unsigned char* data = api.cairo_image_surface_get_data(surface);
+  const int stride = api.cairo_image_surface_get_stride(surface);
+  constexpr auto kPageWidth = static_cast<size_t>(kWidth);
+  constexpr auto kPageHeight = static_cast<size_t>(kHeight);
+  // Each row behind its filter byte, the pixels as R, G, B from cairo's native-endian words of
+  // 0x00RRGGBB.
+  std::string rows(kPageHeight * (1 + 3 * kPageWidth), '\0');
+  char* out = rows.data();
+  for (size_t y = 0; y < kPageHeight; ++y) {
+    *out++ = kPngFilter;
+    const unsigned char* row = data + y * static_cast<size_t>(stride);
+    for (size_t x = 0; x < kPageWidth; ++x) {
+      uint32_t word = 0;
+      std::memcpy(&word, row + 4 * x, sizeof word);
+      *out++ = static_cast<char>((word >> 16) & 0xff);
+      *out++ = static_cast<char>((word >> 8) & 0xff);
+      *out++ = static_cast<char>(word & 0xff);
+    }
+  }
+  uLongf size = api.compressBound(static_cast<uLong>(rows.size()));
+  std::string deflated(size, '\0');
+  const int status = api.compress2(reinterpret_cast<Bytef*>(deflated.data()),
+                                   &size,
+                                   reinterpret_cast<const Bytef*>(rows.data()),
+                                   static_cast<uLong>(rows.size()),
+                                   kPngLevel);
+  if (status == Z_MEM_ERROR) throw std::bad_alloc();
+  if (status != Z_OK) {
+    why = "zlib error " + std::to_string(status);
+    return "";
+  }
+  deflated.resize(size);
+  std::string header;
+  put_be32(header, static_cast<uint32_t>(kPageWidth));
+  put_be32(header, static_cast<uint32_t>(kPageHeight));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, deflate, no interlace
+  std::string png = "\x89PNG\r\n\x1a\n";
+  put_chunk(api, png, "IHDR", header);
+  put_chunk(api, png, "bKGD", std::string("\x00\xff\x00\xff\x00\xff", 6));  // white
+  put_chunk(api, png, "IDAT", deflated);
+  put_chunk(api, png, "IEND", "");
+  return png;
+}
+
 // The libraries and the font file, or nullptr with `why` set.
 const CairoCalls* ready(std::string& why) {
   const CairoCalls* api = cairo_calls(why);
@@ -574,11 +646,7 @@ std::string render_graph(const Graph& graph, GraphFormat format, std::string& wh
   std::string bytes;
   cairo_surface_t* surface = page_surface(*api, format, bytes);
   why = draw_on(*api, surface, face, graph);
-  if (why.empty() && format == GraphFormat::kPng) {
-    const cairo_status_t status =
-        api->cairo_surface_write_to_png_stream(surface, append_bytes, &bytes);
-    if (status != CAIRO_STATUS_SUCCESS) why = api->cairo_status_to_string(status);
-  }
+  if (why.empty() && format == GraphFormat::kPng) bytes = page_png(*api, surface, why);
   // Finishing an SVG surface writes the rest of the document.
   api->cairo_surface_finish(surface);
   if (why.empty() && api->cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

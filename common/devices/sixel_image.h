@@ -1,4 +1,4 @@
-// Two-colour images as sixel data (DEC's bitmap graphics for terminals), encoded by libsixel.
+// Two-colour images as sixel data (DEC's bitmap graphics for terminals), run-length encoded.
 #pragma once
 
 #include <cstdint>
