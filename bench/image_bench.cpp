@@ -123,7 +123,8 @@ void plot_cost(const std::string& rangecalc, int rounds) {
   for (int r = 0; r < rounds; ++r) {
     const Run a = run_program({rangecalc, "--plot", "graph.png"}, input);
     const Run b = run_program({rangecalc}, input);
-    if (a.status != 0 || b.status != 0) std::printf("  (a run ended with status %d / %d)\n", a.status, b.status);
+    if (a.status != 0 || b.status != 0)
+      std::printf("  (a run ended with status %d / %d)\n", a.status, b.status);
     with.push_back(a.cpu_ms);
     without.push_back(b.cpu_ms);
     plots = a.plots;
@@ -195,15 +196,22 @@ std::string libpng_bilevel(const std::vector<uint8_t>& px, int width, int height
     return "";
   }
   png_set_write_fn(png, &out, write_to_string, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png,
+               info,
+               static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(height),
+               1,
+               PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   std::vector<uint8_t> row(static_cast<size_t>((width + 7) / 8));
   for (int y = 0; y < height; ++y) {
     std::fill(row.begin(), row.end(), 0);
     for (int x = 0; x < width; ++x) {
-      if (px[static_cast<size_t>(y * width + x)]) row[static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
+      if (px[static_cast<size_t>(y * width + x)])
+        row[static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
     }
     png_write_row(png, row.data());
   }
@@ -215,8 +223,8 @@ std::string libpng_bilevel(const std::vector<uint8_t>& px, int width, int height
 // The lit pixels alone as a sixel image: per band of six rows one row of white sixels, a run of
 // three or more as a repeat, ended at its last lit sixel.
 size_t plain_sixel_bytes(const std::vector<uint8_t>& px, int width, int height) {
-  std::string out = "\x1bPq\"1;1;" + std::to_string(width) + ";" + std::to_string(height) +
-                    "#1;2;100;100;100";
+  std::string out =
+      "\x1bPq\"1;1;" + std::to_string(width) + ";" + std::to_string(height) + "#1;2;100;100;100";
   for (int top = 0; top < height; top += 6) {
     std::vector<int> bits(static_cast<size_t>(width), 0);
     for (int r = 0; r < 6 && top + r < height; ++r) {
@@ -231,7 +239,8 @@ size_t plain_sixel_bytes(const std::vector<uint8_t>& px, int width, int height) 
       int run = x + 1;
       while (run < end && bits[static_cast<size_t>(run)] == bits[static_cast<size_t>(x)]) ++run;
       const char c = static_cast<char>('?' + bits[static_cast<size_t>(x)]);
-      out += run - x >= 3 ? "!" + std::to_string(run - x) + c : std::string(static_cast<size_t>(run - x), c);
+      out += run - x >= 3 ? "!" + std::to_string(run - x) + c
+                          : std::string(static_cast<size_t>(run - x), c);
       x = run;
     }
   }

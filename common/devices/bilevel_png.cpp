@@ -1,9 +1,10 @@
 // Two-colour images as 1-bit grey PNG files, for the terminal's kitty graphics: the rows packed
-// eight pixels a byte, each behind filter 0 (none), deflated by zlib at its best compression.
-// Measured on a chart of zdesign's graphics session (640 x 480): the pixels deflated in 1,672
-// bytes unfiltered, 2,014 with the sub filter and 2,736 with up (a chart's repeated rows are
-// matches for deflate already, and the filters break up the runs within a row); level 6 gave
-// 1,840.
+// eight pixels a byte, each behind filter 0 (none), deflated by zlib at level 7. Measured on a
+// chart of zdesign's graphics session (640 x 480), the pixels deflated: unfiltered 1,840 bytes at
+// level 6 in 0.17 ms, 1,780 at 7 in 0.24 ms, 1,708 at 8 in 1.0 ms and 1,672 at 9 in 3.6 ms (the
+// longest match chains on rows that repeat); the sub filter made 2,014 bytes and up 2,736 at
+// level 9 (a chart's repeated rows are matches for deflate already, and the filters break up the
+// runs within a row).
 #include <zlib.h>
 
 #include <new>
@@ -16,7 +17,7 @@ namespace basrt {
 namespace {
 
 constexpr int kFilter = 0;  // none
-constexpr int kLevel = Z_BEST_COMPRESSION;
+constexpr int kLevel = 7;
 
 void put_be32(std::string& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8)
