@@ -293,6 +293,22 @@ class PtyProgram {
 
   void kill_now() { ::kill(pid_, SIGKILL); }
 
+  // Ends the program as a user's kill would (SIGTERM, so that a profiler running it writes its
+  // figures), and by SIGKILL when it is still there after two seconds.
+  void terminate() {
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 2000; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return;
+      }
+      ::poll(nullptr, 0, 1);
+    }
+    kill_now();
+    reap();
+  }
+
  private:
   pid_t pid_ = -1;
   int master_ = -1;
@@ -458,10 +474,8 @@ EchoRound echo_round(const std::vector<std::string>& floor_argv,
     round.floor_us.push_back(floor_us);
     round.program_us.push_back(program_us);
   }
-  floor.kill_now();
-  program.kill_now();
-  floor.reap();
-  program.reap();
+  floor.terminate();
+  program.terminate();
   return round;
 }
 
