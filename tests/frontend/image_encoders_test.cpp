@@ -41,8 +41,13 @@ std::vector<uint8_t> decode_sixel(const std::string& dcs, int& width, int& heigh
   std::string copy = dcs;
   std::vector<uint8_t> out;
   if (SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(copy.data()),
-                                    static_cast<int>(copy.size()), &pixels, &width, &height,
-                                    &palette, &colours, nullptr))) {
+                                    static_cast<int>(copy.size()),
+                                    &pixels,
+                                    &width,
+                                    &height,
+                                    &palette,
+                                    &colours,
+                                    nullptr))) {
     return out;
   }
   for (int k = 0; k < width * height; ++k) {
