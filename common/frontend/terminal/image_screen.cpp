@@ -220,8 +220,9 @@ bool overlap(int a0, int a1, int b0, int b1) {
 
 }  // namespace
 
-// One image of the whole chart: a strip a PNG cost 24 files' headers and compressed the chart's
-// rows in 24 pieces, and a full frame comes to half the bytes as one. The bands it replaces go.
+// One image of the whole chart, under the bands and patches: sent as a PNG for each of its 24
+// strips, the chart paid 24 files' headers and was deflated in 24 pieces (10,715 bytes for the
+// chart with its question, against 2,680 as one). The bands that were over it go.
 void ImageScreen::send_kitty_whole(std::string& out, const Bitmap& bitmap) {
   for (const int strip : bands_)
     out += "\x1b_Ga=d,d=I,i=" + std::to_string(band_id(strip)) + ",q=2\x1b\\";
