@@ -1,10 +1,11 @@
 // The terminal harness: runs each program's scripted session in a real pseudo-terminal, then the
 // long dialogs with a scripted keyboard, and prints one table of the figures and one of the goals.
 //
-//   pty_harness [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] [--trace]
+//   pty_harness [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] [--trace] [--echo]
 //
 // --quick runs short sessions without the idle waits (a look, not a measurement); --trace writes
-// every answer (key, time, bytes with escapes shown) to standard error.
+// every answer (key, time, bytes with escapes shown) to standard error; --echo runs only the race
+// of typed characters against the floor.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -216,14 +217,121 @@ void print_starts(const std::vector<Start>& all) {
   }
 }
 
+// A typed character's echo against the floor's: rounds of 200 letters typed into the program's
+// first line input, each key to the echo program and to ours in turn (see bench::echo_round); in
+// each round the median latency of each, and their ratio. One round is not enough on a shared
+// machine (single rounds ranged from 1.1 to 3.0 x): the figure is the median of the rounds'.
+struct EchoRace {
+  std::string name;
+  double floor_us = 0;    // median over the rounds of the floor's median latency
+  double program_us = 0;  // the same of the program's
+  double ratio = 0;       // median of the rounds' ratios
+  double ratio_min = 0;
+  double ratio_max = 0;
+  int rounds = 0;
+  std::string error;
+};
+
+std::vector<EchoRace> echo_races(const bench::RunOptions& o) {
+  const int rounds = o.quick ? 3 : 9;
+  std::vector<bench::Key> typed;
+  for (int i = 0; i < 200; ++i) {
+    typed.push_back(
+        bench::Key{std::string(1, static_cast<char>('a' + i % 15)), bench::KeyKind::kTyped});
+  }
+  std::vector<EchoRace> all;
+  for (const auto& [name, path] :
+       {std::pair<const char*, std::string>{"zdesign", o.programs.zdesign},
+        {"rangecalc", o.programs.rangecalc}}) {
+    EchoRace race;
+    race.name = name;
+    std::vector<double> floors, programs, ratios;
+    for (int r = 0; r < rounds && race.error.empty(); ++r) {
+      const bench::EchoRound round = bench::echo_round({o.programs.echo}, {path}, typed);
+      race.error = round.error;
+      const double f = bench::percentile(round.floor_us, 0.5);
+      const double p = bench::percentile(round.program_us, 0.5);
+      floors.push_back(f);
+      programs.push_back(p);
+      ratios.push_back(p / f);
+    }
+    race.rounds = static_cast<int>(ratios.size());
+    race.floor_us = bench::percentile(floors, 0.5);
+    race.program_us = bench::percentile(programs, 0.5);
+    race.ratio = bench::percentile(ratios, 0.5);
+    race.ratio_min = bench::percentile(ratios, 0);
+    race.ratio_max = bench::percentile(ratios, 1);
+    all.push_back(race);
+  }
+  return all;
+}
+
+void print_echo_races(const std::vector<EchoRace>& all) {
+  std::printf(
+      "\nTyped characters against the floor (rounds of 200 keys into the first line input, each "
+      "key to bench/echo_child and to the program in turn; medians)\n\n");
+  std::printf("%-14s %6s %9s %9s %7s %15s\n",
+              "program",
+              "rounds",
+              "floor us",
+              "ours us",
+              "ratio",
+              "rounds' range");
+  for (const EchoRace& r : all) {
+    std::printf("%-14s %6d %9.0f %9.0f %7.2f %7.2f - %5.2f\n",
+                r.name.c_str(),
+                r.rounds,
+                r.floor_us,
+                r.program_us,
+                r.ratio,
+                r.ratio_min,
+                r.ratio_max);
+    if (!r.error.empty()) std::printf("%-14s   FAILED: %s\n", "", r.error.c_str());
+  }
+}
+
+// Peak resident memory (VmHWM) after 200 trial sections, on the text screen and with the chart.
+struct SectionMemory {
+  std::string name;
+  double peak_mib = 0;
+  std::string error;
+};
+
+std::vector<SectionMemory> section_memory(const bench::RunOptions& o) {
+  const int cycles = o.quick ? 20 : 200;
+  std::vector<SectionMemory> all;
+  for (const bool chart : {false, true}) {
+    bench::SessionPlan plan;
+    plan.name = chart ? "zdesign chart" : "zdesign text";
+    plan.argv = {o.programs.zdesign};
+    plan.keys = bench::terminal_keys(chart ? bench::zdesign_chart_steps(cycles)
+                                           : bench::zdesign_text_steps(cycles));
+    const bench::SessionResult r = bench::run_session(plan);
+    all.push_back(SectionMemory{plan.name, static_cast<double>(r.peak_rss_kib) / 1024, r.error});
+  }
+  return all;
+}
+
+void print_section_memory(const std::vector<SectionMemory>& all, const bench::RunOptions& o) {
+  std::printf("\nPeak resident memory after %d trial sections (VmHWM)\n\n", o.quick ? 20 : 200);
+  for (const SectionMemory& m : all) {
+    std::printf("%-14s %6.2f MiB\n", m.name.c_str(), m.peak_mib);
+    if (!m.error.empty()) std::printf("%-14s   FAILED: %s\n", "", m.error.c_str());
+  }
+}
+
 struct Worst {
   double typed_bytes = 0, full_ratio = 0, p99_us = 0, cpu_p99_us = 0, first_ms = 0,
-         first_cpu_ms = 0, idle_ms = 0, rss_mib = 0, scripted_ms = 0;
+         first_cpu_ms = 0, idle_ms = 0, rss_mib = 0, scripted_ms = 0, echo_ratio = 0;
 };
 
 void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scripted>& runs,
-                 const std::vector<Start>& start) {
+                 const std::vector<Start>& start, const std::vector<EchoRace>& races,
+                 const std::vector<SectionMemory>& memory) {
   Worst w;
+  double sections_mib = 0;
+  for (const SectionMemory& m : memory) sections_mib = std::max(sections_mib, m.peak_mib);
+  for (const EchoRace& r : races) w.echo_ratio = std::max(w.echo_ratio, r.ratio);
   for (const Start& s : start) {
     if (s.name.rfind("floor", 0) == 0) continue;
     w.first_ms = std::max(w.first_ms, s.median_ms);
@@ -248,12 +356,14 @@ void print_goals(const std::vector<SessionSummary>& all, const std::vector<Scrip
   const Row rows[] = {
       {"typed character echoed in (mean bytes)", w.typed_bytes, 2, "B"},
       {"full-screen change over its ideal bytes", w.full_ratio, 1.1, "x"},
+      {"typed character's echo over the floor's", w.echo_ratio, 1.5, "x"},
       {"key-to-answer latency, 99th percentile", w.p99_us / 1000, 0.5, "ms"},
       {"  the program's own part of it (processor)", w.cpu_p99_us / 1000, 0.5, "ms"},
       {"first complete frame after start (median)", w.first_ms, 3, "ms"},
       {"  the program's own part of it (processor)", w.first_cpu_ms, 3, "ms"},
       {"processor time in a 2-second key wait", w.idle_ms, 1, "ms"},
       {"peak resident memory", w.rss_mib, 4, "MiB"},
+      {"  after 200 trial sections", sections_mib, 4, "MiB"},
       {"scripted 1,000-answer session", w.scripted_ms, 50, "ms"},
   };
   std::printf("\nGoals (the worst of the programs counts; the floor is left out)\n\n");
@@ -279,6 +389,12 @@ int main(int argc, char** argv) {
                  "schedstat, which the harness reads\n");
     return 2;
   }
+  if (options.echo) {
+    const std::vector<EchoRace> races = echo_races(options);
+    print_echo_races(races);
+    return std::any_of(
+        races.begin(), races.end(), [](const EchoRace& r) { return !r.error.empty(); });
+  }
   std::vector<SessionSummary> summaries;
   bool failed = false;
   for (const bench::SessionPlan& plan : sessions(options)) {
@@ -291,9 +407,16 @@ int main(int argc, char** argv) {
   const std::vector<Start> start = starts(options);
   const std::vector<Scripted> runs = scripted_runs(options);
   for (const Scripted& r : runs) failed = failed || r.exit_status != 0;
+  std::fprintf(stderr, "racing typed characters against the floor...\n");
+  const std::vector<EchoRace> races = echo_races(options);
+  for (const EchoRace& r : races) failed = failed || !r.error.empty();
+  const std::vector<SectionMemory> memory = section_memory(options);
+  for (const SectionMemory& m : memory) failed = failed || !m.error.empty();
   print_sessions(summaries);
   print_starts(start);
   print_scripted(runs);
-  print_goals(summaries, runs, start);
+  print_echo_races(races);
+  print_section_memory(memory, options);
+  print_goals(summaries, runs, start, races, memory);
   return failed ? 1 : 0;
 }

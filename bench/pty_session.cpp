@@ -293,6 +293,22 @@ class PtyProgram {
 
   void kill_now() { ::kill(pid_, SIGKILL); }
 
+  // Ends the program as a user's kill would (SIGTERM, so that a profiler running it writes its
+  // figures), and by SIGKILL when it is still there after two seconds.
+  void terminate() {
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 2000; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return;
+      }
+      ::poll(nullptr, 0, 1);
+    }
+    kill_now();
+    reap();
+  }
+
  private:
   pid_t pid_ = -1;
   int master_ = -1;
@@ -413,6 +429,54 @@ SessionResult run_session(const SessionPlan& plan) {
   if (!result.error.empty()) program.kill_now();
   result.exit_status = program.reap();
   return result;
+}
+
+namespace {
+
+// The latency of one key's answer; -1 when none came within the time limit.
+double time_key(PtyProgram& program, const Key& key) {
+  const IoCounters io = read_io(program.pid());
+  PtyProgram::Reading r;
+  const auto sent = Clock::now();
+  if (!program.send(key.bytes)) return -1;
+  if (!program.collect(io.rchar + key.bytes.size(), false, 20, r)) return -1;
+  return micros(r.last_byte - sent);
+}
+
+}  // namespace
+
+EchoRound echo_round(const std::vector<std::string>& floor_argv,
+                     const std::vector<std::string>& program_argv, const std::vector<Key>& typed) {
+  EchoRound round;
+  TempDir dir;
+  SessionPlan floor_plan;
+  floor_plan.argv = floor_argv;
+  SessionPlan program_plan;
+  program_plan.argv = program_argv;
+  PtyProgram floor(floor_plan, dir.path());
+  PtyProgram program(program_plan, dir.path());
+  PtyProgram::Reading first;
+  if (!floor.ok() || !program.ok() || !floor.collect(0, true, 20, first) ||
+      !program.collect(0, true, 20, first)) {
+    round.error = "no first frame";
+  }
+  for (size_t i = 0; i < typed.size() && round.error.empty(); ++i) {
+    double floor_us = 0;
+    double program_us = 0;
+    if (i % 2 == 0) {
+      floor_us = time_key(floor, typed[i]);
+      program_us = time_key(program, typed[i]);
+    } else {
+      program_us = time_key(program, typed[i]);
+      floor_us = time_key(floor, typed[i]);
+    }
+    if (floor_us < 0 || program_us < 0) round.error = "no echo of key " + std::to_string(i);
+    round.floor_us.push_back(floor_us);
+    round.program_us.push_back(program_us);
+  }
+  floor.terminate();
+  program.terminate();
+  return round;
 }
 
 ScriptedRun run_scripted(const std::vector<std::string>& argv, const std::string& input) {

@@ -75,6 +75,19 @@ SessionResult run_session(const SessionPlan& plan);
 // Whether this system shows the counters the harness reads (/proc/PID/syscall, io, schedstat).
 bool proc_counters_available();
 
+// Typed characters raced between a program and the floor: both started in pseudo-terminals of
+// their own and left at their first wait for input, then each of `typed` sent to both in turn
+// (which goes first alternates from key to key, so that neither always finds the processor the
+// other has just warmed or left), each answer complete as run_session sees it. The latencies of
+// each key, in order. The programs are ended afterwards.
+struct EchoRound {
+  std::vector<double> floor_us;
+  std::vector<double> program_us;
+  std::string error;  // empty when every key was echoed
+};
+EchoRound echo_round(const std::vector<std::string>& floor_argv,
+                     const std::vector<std::string>& program_argv, const std::vector<Key>& typed);
+
 // A run with the scripted keyboard: `input` on standard input (a pipe), standard output to
 // /dev/null, no terminal. The wall time from the start of the process to its end.
 struct ScriptedRun {

@@ -134,10 +134,12 @@ bool parse_run_options(int argc, char** argv, const char* name, RunOptions& o) {
       o.quick = true;
     } else if (a == "--trace") {
       o.trace = true;
+    } else if (a == "--echo") {
+      o.echo = true;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] "
-                   "[--trace]\n",
+                   "[--trace] [--echo]\n",
                    name);
       return false;
     }

@@ -54,11 +54,12 @@ std::vector<Key> echo_keys(int count);
 std::vector<SessionPlan> standard_sessions(const Programs& programs);
 
 // The command line the harness and the ncurses comparison share:
-//   NAME [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] [--trace]
+//   NAME [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] [--trace] [--echo]
 struct RunOptions {
   Programs programs;
   bool quick = false;  // short sessions: a look, not a measurement
   bool trace = false;  // every answer on standard error
+  bool echo = false;   // the harness: only the typed characters against the floor
 };
 
 // Reads the options into `o` (its programs preset to the built ones); false, with the usage on

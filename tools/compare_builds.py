@@ -99,6 +99,30 @@ def without_statement_numbers(outcome):
     return status, scrub(out), err, {n: scrub(d) if n.endswith(".txt") else d for n, d in files.items()}
 
 
+def png_pixels(data):
+    """The decoded size and 8-bit RGB pixels of a PNG file (ImageMagick), None if it does not decode."""
+    p = subprocess.run(
+        ["convert", "png:-", "-format", "%w %h ", "-write", "info:-", "-depth", "8", "rgb:-"],
+        input=data,
+        capture_output=True,
+    )
+    return p.stdout if p.returncode == 0 else None
+
+
+def same_plot_pixels(a, b):
+    """True when two outcomes differ only in rangecalc's --plot PNG files, which decode to the same
+    pixels: the plot is deflated with the filter and level chosen for its speed."""
+    if a[:3] != b[:3] or set(a[3]) != set(b[3]):
+        return False
+    differing = [n for n in a[3] if a[3][n] != b[3][n]]
+    if not all(n.lower().endswith(".png") for n in differing):
+        return False
+    return all(
+        png_pixels(a[3][n]) is not None and png_pixels(a[3][n]) == png_pixels(b[3][n])
+        for n in differing
+    )
+
+
 def compare(old_dir, new_dir, program, args, keys, setup=None):
     """None when the runs agree, else what differs; "intended: ..." for a difference on purpose."""
     setup = setup or {}
@@ -110,6 +134,8 @@ def compare(old_dir, new_dir, program, args, keys, setup=None):
         return "intended: the step-down ratio as typed in net.s1p"
     if program == "rangecalc" and without_statement_numbers(a) == without_statement_numbers(b):
         return "intended: the report's printing statements numbered anew (at pgm-ctr: N)"
+    if program == "rangecalc" and same_plot_pixels(a, b):
+        return "intended: the --plot PNG deflated anew, the same pixels"
     what = []
     for label, x, y in (("status", a[0], b[0]), ("stdout", a[1], b[1]), ("stderr", a[2], b[2])):
         if x != y:

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux
-          libpng-dev pkg-config poppler-utils fonts-urw-base35 locales dpkg-dev fakeroot groff-base
+          zlib1g-dev libpng-dev pkg-config poppler-utils fonts-urw-base35 locales dpkg-dev fakeroot groff-base
           clang-16 libclang-rt-16-dev clang-format lintian
           libsixel-dev xvfb xterm x11-apps imagemagick libncurses-dev xfonts-base
           python3-scikit-rf python3-scipy nlohmann-json3-dev kitty

@@ -9,6 +9,7 @@ namespace {
 // Debian's sonames of the libraries the headers belong to.
 constexpr const char* kCairoLibrary = "libcairo.so.2";
 constexpr const char* kFontconfigLibrary = "libfontconfig.so.1";
+constexpr const char* kZlibLibrary = "libz.so.1";  // already loaded with cairo's libpng
 
 struct Loaded {
   CairoCalls calls;
@@ -33,12 +34,16 @@ Loaded load() {
   Loaded l;
   void* cairo = open_library(kCairoLibrary, l.why);
   void* fontconfig = open_library(kFontconfigLibrary, l.why);
+  void* zlib = open_library(kZlibLibrary, l.why);
 #define RADIOCALC_LOOK_UP_CAIRO(name) look_up(cairo, #name, l.calls.name, l.why);
 #define RADIOCALC_LOOK_UP_FONTCONFIG(name) look_up(fontconfig, #name, l.calls.name, l.why);
+#define RADIOCALC_LOOK_UP_ZLIB(name) look_up(zlib, #name, l.calls.name, l.why);
   RADIOCALC_CAIRO_CALLS(RADIOCALC_LOOK_UP_CAIRO)
   RADIOCALC_FONTCONFIG_CALLS(RADIOCALC_LOOK_UP_FONTCONFIG)
+  RADIOCALC_ZLIB_CALLS(RADIOCALC_LOOK_UP_ZLIB)
 #undef RADIOCALC_LOOK_UP_CAIRO
 #undef RADIOCALC_LOOK_UP_FONTCONFIG
+#undef RADIOCALC_LOOK_UP_ZLIB
   return l;
 }
 

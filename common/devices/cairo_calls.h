@@ -1,13 +1,15 @@
-// cairo and fontconfig as the graph files use them, opened the first time a graph is asked for
-// rather than when the program starts: a program that draws no graph does not pay for loading
-// them (with their own libraries, twice the start-up time and half again the memory of
-// rangecalc). The declarations are Debian's own headers; only the calls are looked up.
+// cairo and fontconfig as the graph files use them, and zlib, which deflates the PNG pages,
+// opened the first time a graph is asked for rather than when the program starts: a program that
+// draws no graph does not pay for loading them (with their own libraries, twice the start-up time
+// and half again the memory of rangecalc). The declarations are Debian's own headers; only the
+// calls are looked up.
 #pragma once
 
 #include <cairo-ft.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -31,6 +33,8 @@ namespace basrt {
   X(cairo_font_options_set_subpixel_order) \
   X(cairo_ft_font_face_create_for_pattern) \
   X(cairo_image_surface_create)            \
+  X(cairo_image_surface_get_data)          \
+  X(cairo_image_surface_get_stride)        \
   X(cairo_line_to)                         \
   X(cairo_move_to)                         \
   X(cairo_new_sub_path)                    \
@@ -53,7 +57,6 @@ namespace basrt {
   X(cairo_surface_finish)                  \
   X(cairo_surface_flush)                   \
   X(cairo_surface_status)                  \
-  X(cairo_surface_write_to_png_stream)     \
   X(cairo_svg_surface_create_for_stream)   \
   X(cairo_svg_surface_restrict_to_version) \
   X(cairo_svg_surface_set_document_unit)   \
@@ -66,11 +69,17 @@ namespace basrt {
   X(FcPatternCreate)                  \
   X(FcPatternDestroy)
 
-// Every call of the two libraries that the graphs make, by its own name.
+#define RADIOCALC_ZLIB_CALLS(X) \
+  X(compress2)                  \
+  X(compressBound)              \
+  X(crc32)
+
+// Every call of the three libraries that the graphs make, by its own name.
 struct CairoCalls {
 #define RADIOCALC_CALL_POINTER(name) decltype(&::name) name = nullptr;
   RADIOCALC_CAIRO_CALLS(RADIOCALC_CALL_POINTER)
   RADIOCALC_FONTCONFIG_CALLS(RADIOCALC_CALL_POINTER)
+  RADIOCALC_ZLIB_CALLS(RADIOCALC_CALL_POINTER)
 #undef RADIOCALC_CALL_POINTER
 };
 

@@ -8,10 +8,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "common/devices/cairo_calls.h"
 
@@ -513,6 +515,77 @@ std::string renumber_surfaces(const std::string& svg) {
   return out;
 }
 
+void put_be32(std::string& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+
+void put_chunk(const CairoCalls& api, std::string& png, const char* type, const std::string& data) {
+  put_be32(png, static_cast<uint32_t>(data.size()));
+  const size_t typed_at = png.size();
+  png.append(type, 4);
+  png += data;
+  const auto* typed = reinterpret_cast<const Bytef*>(png.data() + typed_at);
+  put_be32(png, static_cast<uint32_t>(api.crc32(0, typed, static_cast<uInt>(4 + data.size()))));
+}
+
+// Deflating the pixels is nearly all a PNG page costs. cairo's own writer leaves it to libpng's
+// defaults, every filter tried on every row and zlib's level 6: 18 ms of processor time for the
+// worked link's page (54,877 bytes). Measured on that page: the rows unfiltered at level 3 take
+// 2.2 ms (55,882 bytes); level 1 saves 0.15 ms more for 59,715 bytes, level 4 costs 3.6 ms for
+// 52,272, and the sub or up filter only makes the file larger (the page is flat colour with
+// anti-aliased edges, which deflate's matches already take).
+constexpr int kPngFilter = 0;  // none
+constexpr int kPngLevel = 3;
+
+// The page as a PNG file of 8-bit RGB with the white background chunk cairo's writer adds: the
+// same pixels as cairo's own PNG. "" with `why` set when zlib fails.
+std::string page_png(const CairoCalls& api, cairo_surface_t* surface, size_t page_width,
+                     size_t page_height, std::string& why) {
+  const unsigned char* data = api.cairo_image_surface_get_data(surface);
+  const int stride = api.cairo_image_surface_get_stride(surface);
+  const size_t width_px = page_width;
+  const size_t height_px = page_height;
+  // Each row behind its filter byte, the pixels as R, G, B from cairo's native-endian words of
+  // 0x00RRGGBB.
+  std::string rows(height_px * (1 + 3 * width_px), '\0');
+  char* out = rows.data();
+  for (size_t y = 0; y < height_px; ++y) {
+    *out++ = kPngFilter;
+    const unsigned char* row = data + y * static_cast<size_t>(stride);
+    for (size_t x = 0; x < width_px; ++x) {
+      uint32_t word = 0;
+      std::memcpy(&word, row + 4 * x, sizeof word);
+      *out++ = static_cast<char>((word >> 16) & 0xff);
+      *out++ = static_cast<char>((word >> 8) & 0xff);
+      *out++ = static_cast<char>(word & 0xff);
+    }
+  }
+  uLongf size = api.compressBound(static_cast<uLong>(rows.size()));
+  std::string deflated(size, '\0');
+  const int status = api.compress2(reinterpret_cast<Bytef*>(deflated.data()),
+                                   &size,
+                                   reinterpret_cast<const Bytef*>(rows.data()),
+                                   static_cast<uLong>(rows.size()),
+                                   kPngLevel);
+  if (status == Z_MEM_ERROR) throw std::bad_alloc();
+  if (status != Z_OK) {
+    why = "zlib error " + std::to_string(status);
+    return "";
+  }
+  deflated.resize(size);
+  std::string header;
+  put_be32(header, static_cast<uint32_t>(width_px));
+  put_be32(header, static_cast<uint32_t>(height_px));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, deflate, no interlace
+  std::string png = "\x89PNG\r\n\x1a\n";
+  put_chunk(api, png, "IHDR", header);
+  put_chunk(api, png, "bKGD", std::string("\x00\xff\x00\xff\x00\xff", 6));  // white
+  put_chunk(api, png, "IDAT", deflated);
+  put_chunk(api, png, "IEND", "");
+  return png;
+}
+
 // The libraries and the font file, or nullptr with `why` set.
 const CairoCalls* ready(std::string& why) {
   const CairoCalls* api = cairo_calls(why);
@@ -582,9 +655,7 @@ std::string render_page(double width, double height, GraphFormat format, std::st
   cairo_surface_t* surface = page_surface(*api, format, width, height, bytes);
   why = draw_on(*api, surface, [&](Canvas& cr) { paint(cr, face.get()); });
   if (why.empty() && format == GraphFormat::kPng) {
-    const cairo_status_t status =
-        api->cairo_surface_write_to_png_stream(surface, append_bytes, &bytes);
-    if (status != CAIRO_STATUS_SUCCESS) why = api->cairo_status_to_string(status);
+    bytes = page_png(*api, surface, static_cast<size_t>(width), static_cast<size_t>(height), why);
   }
   // Finishing an SVG surface writes the rest of the document.
   api->cairo_surface_finish(surface);

@@ -22,10 +22,10 @@ int dump_source_row(int image_row);
 // The whole bitmap as the bytes of a PNG file (common/devices/png_encoder).
 std::string screen_png(const Bitmap& bitmap);
 
-// An 8-bit grey image of width x height pixels (one byte each, row by row) as the bytes of a PNG
-// file, through libpng (grey_png.cpp; native builds only). Throws std::runtime_error when libpng
-// fails.
-std::string grey_png(const std::vector<uint8_t>& grey, int width, int height);
+// A two-colour image of width x height pixels (0 black, 1 white, one byte each, row by row) as
+// the bytes of a 1-bit grey PNG file, deflated by zlib (bilevel_png.cpp; native builds only).
+// Throws std::runtime_error when there are no pixels or zlib fails.
+std::string bilevel_png(const std::vector<uint8_t>& pixels, int width, int height);
 
 // Writes screen dumps as PREFIX-screen-NNN.png in a directory, numbering from 001 and never
 // overwriting a file that is already there; remembers what it wrote and what went wrong.

@@ -1,26 +1,48 @@
-// libsixel behind one function: a two-entry palette (black, white) and the pixels as its indices.
+// A two-colour sixel encoder: the image in bands of six pixel rows, each band painted all black
+// in one repeat and then its white pixels over it (`$` goes back to the band's left edge, `-` on
+// to the next band), every run of four or more equal sixels as one repeat (`!` and the count),
+// and the white row ended at its last lit sixel. The chart is thin white lines on black, so
+// that it comes to a few kilobytes, where libsixel's encoder, which this replaced, painted the
+// black pixels' own pattern too.
 #include "common/devices/sixel_image.h"
 
-#include <sixel.h>
-
-#include <memory>
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace basrt {
 
 namespace {
 
-int append_to_string(char* data, int size, void* target) {
-  static_cast<std::string*>(target)->append(data, static_cast<size_t>(size));
-  return size;
+constexpr int kBandRows = 6;
+constexpr int kShortestRepeat = 4;  // "!3x" is no shorter than "xxx"
+
+// `count` sixels of the bits `bits` (0..63): as a repeat, or written out.
+void put_run(std::string& out, int bits, int count) {
+  const char sixel = static_cast<char>('?' + bits);
+  if (count >= kShortestRepeat) {
+    out += '!';
+    out += std::to_string(count);
+    out += sixel;
+  } else {
+    out.append(static_cast<size_t>(count), sixel);
+  }
 }
 
-struct OutputUnref {
-  void operator()(sixel_output_t* o) const { sixel_output_unref(o); }
-};
-struct DitherUnref {
-  void operator()(sixel_dither_t* d) const { sixel_dither_unref(d); }
-};
+// One colour's row of a band: the sixels of `bits` up to the last one that paints anything.
+// False when none does (nothing written).
+bool put_colour_row(std::string& out, const std::vector<uint8_t>& bits) {
+  size_t end = bits.size();
+  while (end > 0 && bits[end - 1] == 0) --end;
+  if (end == 0) return false;
+  for (size_t x = 0; x < end;) {
+    size_t run = x + 1;
+    while (run < end && bits[run] == bits[x]) ++run;
+    put_run(out, bits[x], static_cast<int>(run - x));
+    x = run;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -28,26 +50,32 @@ std::string sixel_image(const std::vector<uint8_t>& pixels, int width, int heigh
   if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height) {
     throw std::runtime_error("sixel encoding: no pixels");
   }
-  std::string out;
-  sixel_output_t* raw_output = nullptr;
-  if (SIXEL_FAILED(sixel_output_new(&raw_output, append_to_string, &out, nullptr))) {
-    throw std::runtime_error("sixel encoding: no output");
+  const auto w = static_cast<size_t>(width);
+  // DCS q with square pixels and the image's size, then the two colour registers: 0 black and
+  // 1 white (levels in per cent).
+  std::string out = "\x1bPq\"1;1;" + std::to_string(width) + ";" + std::to_string(height) +
+                    "#0;2;0;0;0#1;2;100;100;100";
+  std::vector<uint8_t> white(w);
+  for (int top = 0; top < height; top += kBandRows) {
+    const int rows = std::min(kBandRows, height - top);
+    const int all = (1 << rows) - 1;  // a band cut short by the image's end paints fewer rows
+    for (size_t x = 0; x < w; ++x) {
+      int lit = 0;
+      for (int r = 0; r < rows; ++r) {
+        if (pixels[static_cast<size_t>(top + r) * w + x]) lit |= 1 << r;
+      }
+      white[x] = static_cast<uint8_t>(lit);
+    }
+    // The band first all black, one repeat, then its white pixels over it (a later colour
+    // paints over an earlier one): cheaper than the black pixels' own pattern, which is the
+    // white's turned over.
+    if (top > 0) out += '-';
+    out += "#0";
+    put_run(out, all, width);
+    std::string light = "$#1";
+    if (put_colour_row(light, white)) out += light;
   }
-  const std::unique_ptr<sixel_output_t, OutputUnref> output(raw_output);
-  sixel_output_set_8bit_availability(output.get(), 0);
-  sixel_dither_t* raw_dither = nullptr;
-  if (SIXEL_FAILED(sixel_dither_new(&raw_dither, 2, nullptr))) {
-    throw std::runtime_error("sixel encoding: no palette");
-  }
-  const std::unique_ptr<sixel_dither_t, DitherUnref> dither(raw_dither);
-  unsigned char palette[6] = {0, 0, 0, 255, 255, 255};
-  sixel_dither_set_palette(dither.get(), palette);
-  sixel_dither_set_pixelformat(dither.get(), SIXEL_PIXELFORMAT_PAL8);
-  // libsixel reads the pixels only; its interface is not const-correct.
-  std::vector<uint8_t> copy(pixels.begin(), pixels.begin() + static_cast<long>(width) * height);
-  if (SIXEL_FAILED(sixel_encode(copy.data(), width, height, 8, dither.get(), output.get()))) {
-    throw std::runtime_error("sixel encoding failed");
-  }
+  out += "\x1b\\";
   return out;
 }
 

@@ -117,7 +117,7 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
   const auto depends = subprocess::run({kDpkgDeb, "--field", deb, "Depends"}, "");
   ASSERT_EQ(depends.status, 0) << depends.err;
   for (const std::string library :
-       {"libc6", "libpng16-16", "libcairo2", "libfontconfig1", "fonts-dejavu-core"}) {
+       {"libc6", "zlib1g", "libcairo2", "libfontconfig1", "fonts-dejavu-core"}) {
     EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
   }
 
@@ -140,7 +140,7 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
                                           deb},
                                          "");
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-  EXPECT_NE(installed.err.find("libpng16-16"), std::string::npos) << installed.err;
+  EXPECT_NE(installed.err.find("zlib1g"), std::string::npos) << installed.err;
   const auto listed = subprocess::run({kDpkg, "--root=" + root, "--status", "radiocalc"}, "");
   EXPECT_NE(listed.out.find("Status: install ok installed"), std::string::npos) << listed.out;
   for (const std::string path : {"/usr/share/man/man1/zdesign.1.gz",

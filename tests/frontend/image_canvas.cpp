@@ -165,6 +165,7 @@ void Canvas::kitty(std::string_view apc) {
   if (keys["m"] == "1") return;
   const std::string png = from_base64(kitty_payload_);
   const int id = std::atoi(kitty_keys_["i"].c_str());
+  const std::string kitty_keys_z = kitty_keys_["z"];
   const bool ok = kitty_keys_["a"] == "T" && kitty_keys_["f"] == "100";
   kitty_keys_.clear();
   kitty_payload_.clear();
@@ -191,16 +192,18 @@ void Canvas::kitty(std::string_view apc) {
   }
   placed.px.resize(grey.size());
   for (size_t k = 0; k < grey.size(); ++k) placed.px[k] = grey[k] >= 128 ? 1 : 0;
+  placed.z = std::atoi(kitty_keys_z.c_str());
+  placed.placed = ++placements_;
   kitty_[id] = std::move(placed);
 }
 
 int Canvas::at(int x, int y) const {
-  for (auto it = kitty_.rbegin(); it != kitty_.rend(); ++it) {
-    const Placed& p = it->second;
-    if (x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height) {
-      return p.px[static_cast<size_t>((y - p.y) * p.width + (x - p.x))];
-    }
+  const Placed* top = nullptr;
+  for (const auto& [id, p] : kitty_) {
+    if (x < p.x || x >= p.x + p.width || y < p.y || y >= p.y + p.height) continue;
+    if (top == nullptr || p.z > top->z || (p.z == top->z && p.placed > top->placed)) top = &p;
   }
+  if (top != nullptr) return top->px[static_cast<size_t>((y - top->y) * top->width + (x - top->x))];
   return px_[static_cast<size_t>(y * cols_ * cw_ + x)];
 }
 

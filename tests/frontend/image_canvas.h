@@ -18,7 +18,8 @@ class Canvas {
 
   void feed(std::string_view bytes);
 
-  // The device pixel at (x, y): 1 lit, 0 dark (kitty images drawn over the sixel pixels).
+  // The device pixel at (x, y): 1 lit, 0 dark (kitty images drawn over the sixel pixels, in the
+  // order of their z and then of their placing, as kitty stacks them).
   int at(int x, int y) const;
   int kitty_images() const { return static_cast<int>(kitty_.size()); }
   int sixel_images() const { return sixel_count_; }
@@ -29,6 +30,8 @@ class Canvas {
   struct Placed {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<uint8_t> px;
+    int z = 0;        // kitty: the higher z shows on top,
+    long placed = 0;  // and of two at one z the later
   };
   void csi(std::string_view params, char final_byte);
   void sixel(std::string_view dcs);
@@ -42,6 +45,7 @@ class Canvas {
   std::string kitty_payload_;
   std::map<std::string, std::string> kitty_keys_;  // of the command being received
   int sixel_count_ = 0;
+  long placements_ = 0;
   std::vector<std::string> errors_;
 };
 

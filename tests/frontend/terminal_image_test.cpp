@@ -87,7 +87,8 @@ TEST_P(ImageFrames, DecodedStripsAreTheBitmapPixelForPixel) {
   const std::string full = screen.frame(m.bitmap, *g);
   c.feed(full);
   expect_canvas_shows(c, m, k.width, k.height);
-  EXPECT_EQ(screen.frame(m.bitmap, *g), "");  // nothing changed, nothing sent
+  EXPECT_EQ(c.kitty_images() + c.sixel_images(), 1);  // the whole frame is one image
+  EXPECT_EQ(screen.frame(m.bitmap, *g), "");          // nothing changed, nothing sent
 
   // An echoed key re-sends a small strip, not the screen.
   write_text(m, 21, 48, "2");
@@ -115,6 +116,20 @@ TEST_P(ImageFrames, DecodedStripsAreTheBitmapPixelForPixel) {
   c.feed(plot);
   expect_canvas_shows(c, m, k.width, k.height);
   EXPECT_LT(plot.size(), full.size());
+
+  // Every row changed across the width, twice: over the patches the first time (in kitty as
+  // bands over the whole image), the second time, with no patch left, as one image again, the
+  // bands gone with it.
+  for (int round = 0; round < 2; ++round) {
+    for (int y = 0; y < 200; ++y) {
+      for (const int x : {0, (y * 7 + round) % 640, 639}) m.bitmap.set(x, y, !m.bitmap.at(x, y));
+    }
+    c.feed(screen.frame(m.bitmap, *g));
+    ASSERT_NO_FATAL_FAILURE(expect_canvas_shows(c, m, k.width, k.height)) << "round " << round;
+  }
+  if (k.protocol == GraphicsProtocol::kKitty) {
+    EXPECT_EQ(c.kitty_images(), 1);
+  }
 
   // Taken off: nothing of the image is left.
   c.feed(screen.remove());

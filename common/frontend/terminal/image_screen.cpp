@@ -11,9 +11,18 @@ namespace basrt {
 
 namespace {
 
-constexpr size_t kKittyChunk = 4096;
-constexpr int kPatchIds = 1000;  // kitty patches are numbered from here on, strips below it  //
-                                 // base64 bytes per graphics command, as the protocol asks
+constexpr size_t kKittyChunk = 4096;  // base64 bytes per graphics command, as the protocol asks
+// Kitty's images: the whole image (under everything), the bands of one strip each over it, and
+// the patches over those, numbered from kPatchIds on.
+constexpr int kWholeId = 1;
+constexpr int kWholeZ = -1;
+constexpr int kBandZ = 0;
+constexpr int kPatchZ = 1;
+constexpr int kPatchIds = 1000;
+
+int band_id(int strip) {
+  return strip + 2;
+}
 
 void append_base64(std::string& out, const std::string& bytes) {
   static constexpr char kDigits[] =
@@ -138,6 +147,7 @@ std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
   const int cols = (g.width + g.cell_width - 1) / g.cell_width;
   if (!shown_valid_ || !showing_ || g != geometry_) {
     if (showing_) out += removal_bytes();
+    bands_.clear();
     // The window's background in the machine's black, so that the image is no black box in a
     // window of another colour.
     out += "\x1b[0;40m\x1b[H\x1b[2J";
@@ -177,7 +187,7 @@ void ImageScreen::send(std::string& out, const Bitmap& bitmap, const Cells& cell
   if (protocol_ == GraphicsProtocol::kSixel) {
     send_sixel(out, bitmap, cells);
   } else if (patches_.empty() && cells.col0 == 0 && cells.row1 - cells.row0 == geometry_.strips()) {
-    for (int s = cells.row0; s < cells.row1; ++s) send_kitty_strip(out, bitmap, s);
+    send_kitty_whole(out, bitmap);
   } else {
     send_kitty_patch(out, bitmap, cells);
   }
@@ -189,10 +199,8 @@ namespace {
 // cursor where it is, q=2 silences the terminal's answers), its earlier image of that id first.
 void send_kitty_image(std::string& out, const Bitmap& bitmap, const ImageGeometry& g, int id, int z,
                       int x0, int y0, int x1, int y1) {
-  std::vector<uint8_t> grey = image_pixels(bitmap, g, x0, y0, x1, y1);
-  for (uint8_t& px : grey) px = px ? 255 : 0;
   std::string payload;
-  append_base64(payload, grey_png(grey, x1 - x0, y1 - y0));
+  append_base64(payload, bilevel_png(image_pixels(bitmap, g, x0, y0, x1, y1), x1 - x0, y1 - y0));
   const std::string key = "i=" + std::to_string(id);
   out += "\x1b_Ga=d,d=I," + key + ",q=2\x1b\\";
   for (size_t at = 0; at < payload.size(); at += kKittyChunk) {
@@ -212,12 +220,26 @@ bool overlap(int a0, int a1, int b0, int b1) {
 
 }  // namespace
 
-void ImageScreen::send_kitty_strip(std::string& out, const Bitmap& bitmap, int strip) {
+// One image of the whole chart, under the bands and patches: sent as a PNG for each of its 24
+// strips, the chart paid 24 files' headers and was deflated in 24 pieces (10,715 bytes for the
+// chart with its question, against 2,680 as one). The bands that were over it go.
+void ImageScreen::send_kitty_whole(std::string& out, const Bitmap& bitmap) {
+  for (const int strip : bands_)
+    out += "\x1b_Ga=d,d=I,i=" + std::to_string(band_id(strip)) + ",q=2\x1b\\";
+  bands_.clear();
+  move_to(out, 1, 1);
+  send_kitty_image(
+      out, bitmap, geometry_, kWholeId, kWholeZ, 0, 0, geometry_.width, geometry_.height);
+}
+
+// A strip of the image over the whole one, for a change across more than half its width.
+void ImageScreen::send_kitty_band(std::string& out, const Bitmap& bitmap, int strip) {
   const ImageGeometry& g = geometry_;
   const int y0 = strip * g.cell_height;
   const int y1 = std::min(y0 + g.cell_height, g.height);
   move_to(out, strip + 1, 1);
-  send_kitty_image(out, bitmap, g, strip + 1, 0, 0, y0, g.width, y1);
+  send_kitty_image(out, bitmap, g, band_id(strip), kBandZ, 0, y0, g.width, y1);
+  bands_.insert(strip);
 }
 
 void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells cells) {
@@ -245,7 +267,7 @@ void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells
   if ((cells.col1 - cells.col0) * 2 > cols) {
     // Past half the width the strips themselves are cheaper; a patch left over them elsewhere
     // still shows what it did, which has not changed since.
-    for (int s = cells.row0; s < cells.row1; ++s) send_kitty_strip(out, bitmap, s);
+    for (int s = cells.row0; s < cells.row1; ++s) send_kitty_band(out, bitmap, s);
     return;
   }
   const int id = next_patch_++;
@@ -255,7 +277,7 @@ void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells
   const int y0 = cells.row0 * g.cell_height;
   const int y1 = std::min(cells.row1 * g.cell_height, g.height);
   move_to(out, cells.row0 + 1, cells.col0 + 1);
-  send_kitty_image(out, bitmap, g, id, 1, x0, y0, x1, y1);
+  send_kitty_image(out, bitmap, g, id, kPatchZ, x0, y0, x1, y1);
 }
 
 void ImageScreen::send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const {
@@ -280,6 +302,7 @@ std::string ImageScreen::removal_bytes() const {
 std::string ImageScreen::remove() {
   std::string out = removal_bytes();
   patches_.clear();
+  bands_.clear();
   showing_ = false;
   shown_valid_ = false;
   return out;

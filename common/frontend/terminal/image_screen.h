@@ -9,14 +9,16 @@
 // of whole device pixels and every line keeps its width (rows take 2 or 3 device rows in turn
 // where 12 device rows fall on 5 machine rows, as in the dump). Where not even 640 x 480 fits,
 // no image is made: the machine's 8 x 8 characters would lose their lines, and the screen is
-// shown in characters instead. The image is cut into strips of one terminal row: kitty strips
-// are images of their own (id = row) and a change goes over them as a patch (an image of the
-// changed cells, ids from 1000, above the strips; patches that meet become one), sixel strips
-// are painted over what the terminal shows; a change re-sends only the cells that cover it.
+// shown in characters instead. A whole frame is one image; a change re-sends only the terminal
+// cells that cover it, in strips of one terminal row: in kitty as a patch (an image of the
+// changed cells, ids from 1000, above everything; patches that meet become one), or past half
+// the width as bands (an image of a whole strip each, over the whole image and under the
+// patches); in sixel painted over what the terminal shows.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,8 @@ class ImageScreen {
   // The cells of strip `s` whose pixels differ between the bitmaps; nullopt when none do.
   std::optional<Cells> changed_cells(const Bitmap& bitmap, int s) const;
   void send(std::string& out, const Bitmap& bitmap, const Cells& cells);
-  void send_kitty_strip(std::string& out, const Bitmap& bitmap, int strip);
+  void send_kitty_whole(std::string& out, const Bitmap& bitmap);
+  void send_kitty_band(std::string& out, const Bitmap& bitmap, int strip);
   void send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells cells);
   void send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const;
 
@@ -102,7 +105,8 @@ class ImageScreen {
     Cells cells;
     int id;
   };
-  std::vector<Patch> patches_;  // kitty: the patches over the strips, none overlapping
+  std::set<int> bands_;         // kitty: the strips sent as bands over the whole image
+  std::vector<Patch> patches_;  // kitty: the patches over the bands, none overlapping
   int next_patch_ = 1000;
 };
 

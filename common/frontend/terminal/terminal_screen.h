@@ -177,7 +177,7 @@ class TerminalScreen {
   std::vector<ShownCell> shadow_;  // what the terminal shows in rows 1..25, columns 1..80
   bool shadow_valid_ = false;
   std::vector<std::string> pane_shown_;  // the pane's lines the terminal shows beside it
-  bool showing_notice_ = false;  // the terminal shows the notice to enlarge it
+  bool showing_notice_ = false;          // the terminal shows the notice to enlarge it
   CursorFrame cursor_frame_;
   TermSize size_{0, 0};  // the size the shadow belongs to
   Pen pen_;
