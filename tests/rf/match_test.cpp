@@ -79,6 +79,27 @@ TEST(ExactMatch, EveryNetworkMatchesBeforeRounding) {
   }
 }
 
+// What zdesign shows for each solution, computing in its singles: the impedance at the design
+// frequency within 0.5 % of z0 in both parts.
+TEST(ExactMatch, TheDialogsOwnComputationShowsTheMatch) {
+  for (const Case& c : random_cases()) {
+    Problem p;
+    p.z0 = c.z0;
+    p.design = {{c.freq_mhz, c.load}};
+    p.topologies = all_topologies();
+    for (const Solution& s : solve(p).ranked) {
+      const Impedance shown =
+          through(s.sections,
+                  {static_cast<float>(c.load.real()), static_cast<float>(c.load.imag())},
+                  static_cast<float>(c.freq_mhz));
+      EXPECT_LE(std::abs(shown.r - c.z0), 0.005 * c.z0)
+          << topology_name(s.topology) << " load " << c.load << " at " << c.freq_mhz;
+      EXPECT_LE(std::abs(shown.x), 0.005 * c.z0)
+          << topology_name(s.topology) << " load " << c.load << " at " << c.freq_mhz;
+    }
+  }
+}
+
 // How many networks each topology has in the regions of the chart.
 TEST(ExactMatch, CountsByRegion) {
   struct Row {
@@ -283,6 +304,15 @@ TEST(Band, TunedSolutionsImproveAndAreRanked) {
     for (const LoadAt& b : p.band)
       worst = std::max(worst, vswr_through(s.sections, b.z, b.freq_mhz, 50));
     EXPECT_DOUBLE_EQ(*s.band_vswr, worst);
+    // zdesign's sweep of the same sections, in its singles, to the three decimals it prints.
+    double swept = 1;
+    for (const LoadAt& b : p.band) {
+      const Impedance z = through(s.sections,
+                                  {static_cast<float>(b.z.real()), static_cast<float>(b.z.imag())},
+                                  static_cast<float>(b.freq_mhz));
+      swept = std::max(swept, vswr_of(reflection({z.r, z.x}, 50)));
+    }
+    EXPECT_NEAR(swept, worst, 5e-4) << topology_name(s.topology);
     some_tuned = some_tuned || s.tuned;
   }
   EXPECT_TRUE(some_tuned);
