@@ -204,6 +204,9 @@ Answer solve(const Problem& p) {
   if (!(p.z0 > 0) || !std::isfinite(p.z0)) throw std::invalid_argument("z0 must be above 0");
   if (p.design.empty()) throw std::invalid_argument("no design frequency");
   for (const LoadAt& d : p.design) {
+    if (!(d.freq_mhz > 0) || !std::isfinite(d.freq_mhz)) {
+      throw std::invalid_argument("a design frequency must be above 0");
+    }
     if (!(d.z.real() > 0) || !std::isfinite(d.z.real()) || !std::isfinite(d.z.imag())) {
       throw std::invalid_argument(
           "the load's resistance must be above 0 at every design frequency");

@@ -149,7 +149,12 @@ double worst_on(const Network& n, const std::vector<LoadAt>& band, const std::ve
 std::vector<size_t> finite_points(const std::vector<LoadAt>& band) {
   std::vector<size_t> which;
   for (size_t i = 0; i < band.size(); ++i) {
-    if (std::isfinite(band[i].z.real()) && std::isfinite(band[i].z.imag())) which.push_back(i);
+    // A load with no finite impedance, or the direct-current point some analysers give, has no
+    // reactances to judge the network by.
+    const LoadAt& l = band[i];
+    if (std::isfinite(l.z.real()) && std::isfinite(l.z.imag()) && l.freq_mhz > 0) {
+      which.push_back(i);
+    }
   }
   return which;
 }

@@ -204,7 +204,12 @@ TEST(Solve, RefusesProblemsOutOfItsDomain) {
   EXPECT_THROW(solve(p), std::invalid_argument);  // no design frequency
   p.design = {{146, {0, 20}}};
   EXPECT_THROW(solve(p), std::invalid_argument);  // purely reactive
+  p.design = {{0, {25, 20}}};
+  EXPECT_THROW(solve(p), std::invalid_argument);  // no frequency to have a reactance at
   p.design = {{146, {25, 20}}};
+  p.q = 0;
+  EXPECT_THROW(solve(p), std::invalid_argument);
+  p.q.reset();
   p.z0 = 0;
   EXPECT_THROW(solve(p), std::invalid_argument);
 }
