@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -325,6 +326,19 @@ TEST(Band, TunedSolutionsImproveAndAreRanked) {
     EXPECT_LE(std::round(*a.ranked[i - 1].band_vswr * 1000),
               std::round(*a.ranked[i].band_vswr * 1000));
   }
+}
+
+// An open in the file and its 0 Hz point do not make every network's band VSWR infinite.
+TEST(Band, PointsWithoutReactancesArePassedOver) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<LoadAt> band = {
+      {0, {30, 0}}, {145, {inf, inf}}, {146, {30, 10}}, {147, {32, 14}}};
+  const Network series_c = {{kSeriesC, 100}};
+  EXPECT_LT(worst_reflection(series_c, band, 50), 1);
+  EXPECT_NEAR(worst_reflection(series_c, band, 50),
+              std::max(reflection(through_network(series_c, {30, 10}, 146), 50),
+                       reflection(through_network(series_c, {32, 14}, 147), 50)),
+              1e-15);
 }
 
 TEST(Minimise, FindsTheMinimumOfAMinimax) {
