@@ -93,23 +93,34 @@ std::vector<std::pair<Network, bool>> variants_of(const Network& exact, const Lo
   return out;
 }
 
-bool same_sections(const std::vector<KeptSection>& a, const std::vector<KeptSection>& b) {
+// Whether two values agree to `tolerance`, relative.
+bool near(float a, float b, double tolerance) {
+  return std::abs(static_cast<double>(a) - b) <= tolerance * std::abs(static_cast<double>(a));
+}
+
+// The same kinds of section with values that agree to `tolerance`.
+bool same_sections(const std::vector<KeptSection>& a, const std::vector<KeptSection>& b,
+                   double tolerance) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     const SectionValues &x = a[i].values, &y = b[i].values;
-    if (a[i].section != b[i].section || x.cap_pf != y.cap_pf || x.ind_uh != y.ind_uh ||
-        x.line_z0 != y.line_z0 || x.length_in != y.length_in || x.stub_type != y.stub_type) {
+    if (a[i].section != b[i].section || x.stub_type != y.stub_type ||
+        !near(x.cap_pf, y.cap_pf, tolerance) || !near(x.ind_uh, y.ind_uh, tolerance) ||
+        !near(x.line_z0, y.line_z0, tolerance) || !near(x.length_in, y.length_in, tolerance)) {
       return false;
     }
   }
   return true;
 }
 
-// Whether the same sections, solved at the same frequency, are already in `ranked`.
+// Whether `s` is in `ranked` already: the same sections solved at the same frequency, or, for a
+// tuned network, one that tuning from another start brought to the same values (to 0.1 %).
 bool listed(const std::vector<Solution>& ranked, const Solution& s) {
   for (const Solution& other : ranked) {
-    if (other.exact_at_mhz == s.exact_at_mhz && same_sections(other.sections, s.sections))
+    if (other.exact_at_mhz == s.exact_at_mhz && same_sections(other.sections, s.sections, 0)) {
       return true;
+    }
+    if (s.tuned && other.tuned && same_sections(other.sections, s.sections, 1e-3)) return true;
   }
   return false;
 }
@@ -193,6 +204,9 @@ Answer solve(const Problem& p) {
   if (!(p.z0 > 0) || !std::isfinite(p.z0)) throw std::invalid_argument("z0 must be above 0");
   if (p.design.empty()) throw std::invalid_argument("no design frequency");
   for (const LoadAt& d : p.design) {
+    if (!(d.freq_mhz > 0) || !std::isfinite(d.freq_mhz)) {
+      throw std::invalid_argument("a design frequency must be above 0");
+    }
     if (!(d.z.real() > 0) || !std::isfinite(d.z.real()) || !std::isfinite(d.z.imag())) {
       throw std::invalid_argument(
           "the load's resistance must be above 0 at every design frequency");

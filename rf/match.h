@@ -52,6 +52,7 @@ struct Problem {
   double z0 = 50;                    // ohms, above 0
   std::vector<LoadAt> design;        // the design frequencies, one to ten
   std::vector<LoadAt> band;          // the load file's points inside --band; empty without one
+                                     // (points with no finite impedance, and 0 Hz, passed over)
   std::vector<Topology> topologies;  // which to solve, in this order
   std::optional<double> q;           // the loaded Q of pi and t; default the least plus one
   ValueSeries values = ValueSeries::kExact;
@@ -64,7 +65,8 @@ struct Solution {
   bool tuned = false;                 // its values tuned over the band
   std::vector<double> vswr;           // at each design frequency, as Problem::design
   std::optional<double> band_vswr;    // the worst over Problem::band, when there is a band
-  double loaded_q = 0;                // the largest |X| / R at a node between sections
+  double loaded_q = 0;                // the largest |X| / R at a node between sections (at
+                                      // the load for a single section), at exact_at_mhz
 };
 
 // A topology that has no solution for the load, and why: "the load lies inside the 1 + jx
@@ -80,8 +82,11 @@ struct Answer {
   std::vector<NoSolution> none;
 };
 
-// Solves `p`. Throws std::invalid_argument for a problem out of its domain (z0 not above 0, no
-// design frequency, a load of R <= 0 at a design frequency).
+// Solves `p`: at each design frequency every exact network of each topology; with a band, each
+// also tuned over it (kept beside the exact one where that lowers the band's worst VSWR as
+// printed); with a value series, capacitors and inductors taken to it around each. Throws
+// std::invalid_argument for a problem out of its domain (z0 not above 0, no design frequency, a
+// design frequency not above 0, a load of R <= 0 at a design frequency, a loaded Q not above 0).
 Answer solve(const Problem& p);
 
 // The VSWR against `z0` that `load` presents at `freq_mhz` through `sections` (from the load

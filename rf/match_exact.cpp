@@ -14,7 +14,8 @@ namespace rf::match {
 
 namespace {
 
-constexpr double kNegligible = 1e-9;  // of the impedance level: an element not worth building
+constexpr double kNegligible = 1e-9;      // of the impedance level: an element not worth building
+constexpr double kNegligibleTurn = 1e-7;  // radians of a line: moves Gamma by less than that
 
 // Appends the series reactance `x` unless it is negligible beside `level` ohms.
 void add_series(Network& n, double x, double level, double f) {
@@ -216,7 +217,7 @@ ExactMatches exact_stub(Complex load, double f, double z0) {
     const double b = ((1.0 - at_stub) / (1.0 + at_stub)).imag() / z0;
     for (bool shorted : {false, true}) {
       Network n;
-      if (turn > kNegligible) n.push_back(series_line_turning(turn, z0, f));
+      if (turn > kNegligibleTurn) n.push_back(series_line_turning(turn, z0, f));
       // The stub's admittance -jB is the reactance 1 / B.
       if (std::abs(b) * z0 > kNegligible) n.push_back(stub_with_reactance(1 / b, z0, shorted, f));
       keep(m, n);
@@ -242,7 +243,7 @@ ExactMatches exact_quarter_wave(Complex load, double f, double z0) {
     const double to_min = turn_between(std::arg(gamma), std::numbers::pi);
     const double turn = std::min(to_max, to_min);
     r = to_max <= to_min ? z0 * (1 + mag) / (1 - mag) : z0 * (1 - mag) / (1 + mag);
-    if (turn > kNegligible) n.push_back(series_line_turning(turn, z0, f));
+    if (turn > kNegligibleTurn) n.push_back(series_line_turning(turn, z0, f));
   }
   n.push_back(series_line_turning(std::numbers::pi, std::sqrt(z0 * r), f));
   keep(m, n);

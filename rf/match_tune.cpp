@@ -1,9 +1,14 @@
-// The band optimiser: a minimax over two to six values, solved by Nelder-Mead on the values'
-// logarithms. The worst reflection over the band has corners where the worst frequency changes,
-// which stall a simplex; restarting it from its best point with a fresh simplex gets it past
-// them. Over a long band the simplex works on a few of the band's frequencies (the edges, a
-// spread and the worst found so far), and the frequencies that the result leaves worst are added
-// until none of the whole band is worse than those it worked on.
+// The band optimiser: a minimax over two to six values, in their logarithms, each inside a range
+// around the exact solution. A first look over the whole box of ranges (a small seeded
+// differential evolution, and short simplex runs from points spread evenly over it) finds the
+// valleys; Nelder-Mead then polishes the best of them and the exact solution's own. The worst
+// reflection over the band has corners where the worst frequency changes, which stall a simplex;
+// restarting it from its best point with a fresh, smaller simplex gets it past them. Over a long
+// band the search works on a few of the band's frequencies (the edges and a spread between), and
+// the frequencies that the result leaves worst are added until none of the whole band is worse
+// than those it worked on.
+//
+// The values are stored as singles only afterwards, by the caller; everything here is double.
 #include "rf/match_tune.h"
 
 #include <algorithm>
@@ -149,7 +154,12 @@ double worst_on(const Network& n, const std::vector<LoadAt>& band, const std::ve
 std::vector<size_t> finite_points(const std::vector<LoadAt>& band) {
   std::vector<size_t> which;
   for (size_t i = 0; i < band.size(); ++i) {
-    if (std::isfinite(band[i].z.real()) && std::isfinite(band[i].z.imag())) which.push_back(i);
+    // A load with no finite impedance, or the direct-current point some analysers give, has no
+    // reactances to judge the network by.
+    const LoadAt& l = band[i];
+    if (std::isfinite(l.z.real()) && std::isfinite(l.z.imag()) && l.freq_mhz > 0) {
+      which.push_back(i);
+    }
   }
   return which;
 }

@@ -12,7 +12,7 @@
 namespace rf::match {
 
 // The worst |Gamma| against z0 that the band's loads present through `n`; 1 where one has no
-// finite impedance through it. Loads that are not finite themselves are passed over.
+// finite impedance through it. Loads that are not finite themselves, and 0 Hz, are passed over.
 double worst_reflection(const Network& n, const std::vector<LoadAt>& band, double z0);
 
 // A minimum found by Nelder-Mead: the point and its value.

@@ -6,7 +6,8 @@ For a table of loads (inside and outside the 1 + jx circle, real loads above and
 and 10 kohm, strongly reactive), at two frequencies and line impedances:
 
 * every network the driver gives, built from its printed values out of scikit-rf's elements,
-  matches the load to z0 (|Gamma| below 1e-5, the singles' rounding);
+  matches the load to z0 (|Gamma| below 1e-5, the singles' rounding), with the VSWR the driver
+  reports for those values;
 * the L networks are Pozar's two forms (Microwave Engineering, section 5.1), the single stubs his
   shunt-stub solutions (section 5.2), the quarter wave the line to the nearer extreme of the
   standing wave and a line of sqrt(z0 R) there; pi and T networks of real loads are the two halves
@@ -19,6 +20,8 @@ Prints one line per failure and exits 1 when there is any.
 import cmath
 import math
 import sys
+
+import numpy
 
 from match_peers import (PI_SINGLE, degrees_of, input_impedance, lumped_values, radians_of,
                          reflection, run_driver)
@@ -147,7 +150,13 @@ def pozar_stubs(r, x, z0):
     return out
 
 
+def single(v):
+    return float(numpy.float32(v))
+
+
 def check_load(driver, r, x, f, z0):
+    # The load and the frequency as the dialog stores them, singles.
+    r, x, f = single(r), single(x), single(f)
     name = "load %g%+gj at %g MHz, z0 %g" % (r, x, f, z0)
     answer = run_driver(driver, "--z", "%r,%r" % (r, x), "--at", repr(f), "--z0", repr(z0))
     by_topology = {}
@@ -158,6 +167,11 @@ def check_load(driver, r, x, f, z0):
     for s in answer["ranked"]:
         by_topology.setdefault(s["topology"], []).append(s)
         gamma = reflection(input_impedance(s["sections"], complex(r, x), f, z0), z0)[0]
+        reported = (s["vswr"][0] - 1) / (s["vswr"][0] + 1)
+        if not abs(reported - gamma) <= 1e-6 + 1e-4 * gamma:
+            fail("%s: %s %s reports VSWR %.9g, scikit-rf %.9g" % (
+                name, s["topology"], [t["text"] for t in s["sections"]], s["vswr"][0],
+                (1 + gamma) / (1 - gamma)))
         if not gamma <= allowed:
             fail("%s: %s %s has |Gamma| %g in scikit-rf" % (name, s["topology"],
                                                             [t["text"] for t in s["sections"]],

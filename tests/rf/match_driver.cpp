@@ -32,7 +32,7 @@ std::vector<std::string> split(const std::string& text, char by) {
 std::string number(double v) {
   if (!std::isfinite(v)) return "null";
   char text[40];
-  std::snprintf(text, sizeof text, "%.9g", v);
+  std::snprintf(text, sizeof text, "%.17g", v);  // a widened single exactly
   return text;
 }
 

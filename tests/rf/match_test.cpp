@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -75,6 +76,27 @@ TEST(ExactMatch, EveryNetworkMatchesBeforeRounding) {
                              << " MHz, z0 " << c.z0;
         }
       }
+    }
+  }
+}
+
+// What zdesign shows for each solution, computing in its singles: the impedance at the design
+// frequency within 0.5 % of z0 in both parts.
+TEST(ExactMatch, TheDialogsOwnComputationShowsTheMatch) {
+  for (const Case& c : random_cases()) {
+    Problem p;
+    p.z0 = c.z0;
+    p.design = {{c.freq_mhz, c.load}};
+    p.topologies = all_topologies();
+    for (const Solution& s : solve(p).ranked) {
+      const Impedance shown =
+          through(s.sections,
+                  {static_cast<float>(c.load.real()), static_cast<float>(c.load.imag())},
+                  static_cast<float>(c.freq_mhz));
+      EXPECT_LE(std::abs(shown.r - c.z0), 0.005 * c.z0)
+          << topology_name(s.topology) << " load " << c.load << " at " << c.freq_mhz;
+      EXPECT_LE(std::abs(shown.x), 0.005 * c.z0)
+          << topology_name(s.topology) << " load " << c.load << " at " << c.freq_mhz;
     }
   }
 }
@@ -183,7 +205,12 @@ TEST(Solve, RefusesProblemsOutOfItsDomain) {
   EXPECT_THROW(solve(p), std::invalid_argument);  // no design frequency
   p.design = {{146, {0, 20}}};
   EXPECT_THROW(solve(p), std::invalid_argument);  // purely reactive
+  p.design = {{0, {25, 20}}};
+  EXPECT_THROW(solve(p), std::invalid_argument);  // no frequency to have a reactance at
   p.design = {{146, {25, 20}}};
+  p.q = 0;
+  EXPECT_THROW(solve(p), std::invalid_argument);
+  p.q.reset();
   p.z0 = 0;
   EXPECT_THROW(solve(p), std::invalid_argument);
 }
@@ -283,6 +310,15 @@ TEST(Band, TunedSolutionsImproveAndAreRanked) {
     for (const LoadAt& b : p.band)
       worst = std::max(worst, vswr_through(s.sections, b.z, b.freq_mhz, 50));
     EXPECT_DOUBLE_EQ(*s.band_vswr, worst);
+    // zdesign's sweep of the same sections, in its singles, to the three decimals it prints.
+    double swept = 1;
+    for (const LoadAt& b : p.band) {
+      const Impedance z = through(s.sections,
+                                  {static_cast<float>(b.z.real()), static_cast<float>(b.z.imag())},
+                                  static_cast<float>(b.freq_mhz));
+      swept = std::max(swept, vswr_of(reflection({z.r, z.x}, 50)));
+    }
+    EXPECT_NEAR(swept, worst, 5e-4) << topology_name(s.topology);
     some_tuned = some_tuned || s.tuned;
   }
   EXPECT_TRUE(some_tuned);
@@ -290,6 +326,19 @@ TEST(Band, TunedSolutionsImproveAndAreRanked) {
     EXPECT_LE(std::round(*a.ranked[i - 1].band_vswr * 1000),
               std::round(*a.ranked[i].band_vswr * 1000));
   }
+}
+
+// An open in the file and its 0 Hz point do not make every network's band VSWR infinite.
+TEST(Band, PointsWithoutReactancesArePassedOver) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<LoadAt> band = {
+      {0, {30, 0}}, {145, {inf, inf}}, {146, {30, 10}}, {147, {32, 14}}};
+  const Network series_c = {{kSeriesC, 100}};
+  EXPECT_LT(worst_reflection(series_c, band, 50), 1);
+  EXPECT_NEAR(worst_reflection(series_c, band, 50),
+              std::max(reflection(through_network(series_c, {30, 10}, 146), 50),
+                       reflection(through_network(series_c, {32, 14}, 147), 50)),
+              1e-15);
 }
 
 TEST(Minimise, FindsTheMinimumOfAMinimax) {
