@@ -76,7 +76,7 @@ void keep(ExactMatches& m, const Network& n) {
 }
 
 std::string mhz_words(double f) {
-  return mhz_digits(f, 7) + " mhz";
+  return mhz_digits(f, 7) + " MHz";
 }
 
 bool is_matched(Complex load, double z0) {

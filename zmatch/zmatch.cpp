@@ -161,17 +161,26 @@ bool read_file_loads(const std::string& path, const std::vector<double>& at_mhz,
   }
   if (!r.band_mhz) return true;
   size_t open = 0;
+  size_t not_passive = 0;
   for (const rf::BandSample& s : choice.band) {
     if (s.freq_mhz < r.band_mhz->first || s.freq_mhz > r.band_mhz->second) continue;
     if (s.open) {
       ++open;
-      continue;
+    } else if (s.load.r <= 0) {
+      // A measurement's noise can put a point of a low-loss load at or below 0 ohms; no passive
+      // network matches it, and it would make every network's worst VSWR infinite.
+      ++not_passive;
+    } else {
+      r.problem.band.push_back({s.freq_mhz, as_stored(s.load.r, s.load.x)});
     }
-    r.problem.band.push_back({s.freq_mhz, as_stored(s.load.r, s.load.x)});
   }
   if (open > 0) {
     r.notes.push_back(std::to_string(open) +
                       " point(s) of the band with no finite impedance in the file left out");
+  }
+  if (not_passive > 0) {
+    r.notes.push_back(std::to_string(not_passive) +
+                      " point(s) of the band with a resistance of 0 or below left out");
   }
   if (r.problem.band.empty()) {
     why = "--band " + rf::mhz_digits(r.band_mhz->first) + ":" + rf::mhz_digits(r.band_mhz->second) +

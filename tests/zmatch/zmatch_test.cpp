@@ -156,6 +156,23 @@ TEST(ZmatchCommandLine, ATypedLoadBeyondTheSingleRangeIsTheLargestSingle) {
   EXPECT_NE(t.out.find("3.40282e+38 - j3.40282e+38 ohms"), std::string::npos) << t.out;
 }
 
+// A measured point at or below 0 ohms (a low-loss load's noise) is left out of the band with a
+// note, not made every network's infinite worst VSWR.
+TEST(ZmatchCommandLine, ABandPointNoPassiveNetworkMatchesIsLeftOutWithANote) {
+  const std::string dir = subprocess::make_temp_dir();
+  const std::string file = dir + "/noisy.s1p";
+  std::ofstream(file) << "# MHZ Z RI R 50\n140 0.6 0.2\n144 -0.01 0.24\n146 0.8 0.1\n"
+                         "148 0.9 -0.04\n150 1 -0.2\n";
+  const Outcome r = zmatch_with({"--load", file, "--at", "146", "--band", "144:148", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("1 point(s) of the band with a resistance of 0 or below left out"),
+            std::string::npos)
+      << r.err;
+  const auto all = nlohmann::json::parse(r.out);
+  ASSERT_FALSE(all.empty());
+  EXPECT_TRUE(all[0]["band_vswr"].is_number());
+}
+
 TEST(ZmatchOutput, ATopologyWithoutASolutionIsNamedInTheTable) {
   // 50 ohms real against 50 ohms: nothing to transform; and a load no stub of... every topology
   // either solves or says why.
