@@ -241,7 +241,7 @@ TEST(Solve, MatchedLoadIsNamedForEveryTopology) {
   const Answer a = solve(p);
   EXPECT_TRUE(a.ranked.empty());
   ASSERT_EQ(a.none.size(), 2u);
-  EXPECT_EQ(a.none[0].why, "the load is already matched at 146 mhz: no network is needed");
+  EXPECT_EQ(a.none[0].why, "the load is already matched at 146 MHz: no network is needed");
 }
 
 TEST(Names, RoundTrip) {
