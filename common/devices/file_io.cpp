@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,12 +131,53 @@ void take_over(int fd, const struct stat& previous) {
   [[maybe_unused]] const int r = ::fchmod(fd, previous.st_mode & 0777);
 }
 
-// The temporary takes the target's name: rename replaces what is there; link fails with EEXIST
-// when the name is taken, and the temporary's own name is removed with it either way.
+// Where a disk has no hard links (FAT and exFAT say EPERM, others EOPNOTSUPP; a file system that
+// lacks the call, ENOSYS), the temporary takes a free name by other means.
+bool link_refused(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// A rename that fails with EEXIST where the name is taken: 0, the errno, or ENOSYS where the
+// system has no such rename (EINVAL: the file system takes no flags, as FUSE file systems).
+int rename_no_replace(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? ENOSYS : errno;
+#else
+  (void)from;
+  (void)to;
+  return ENOSYS;
+#endif
+}
+
+// The last way: the name is claimed by an exclusive create, and the temporary renamed over the
+// claim. The name shows an empty file between the two steps, never a part of the content, and a
+// file that took the name first stays (EEXIST).
+int claim_and_rename(const std::string& from, const std::string& to) {
+  const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (claim < 0) return errno;
+  ::close(claim);
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  const int error = errno;
+  ::unlink(to.c_str());
+  return error;
+}
+
+// The temporary takes a free name, never one that is taken (EEXIST): a hard link, and where the
+// disk has none, a rename that replaces nothing, or a claimed name.
+int put_in_free_name(Temporary& temporary, const std::string& path) {
+  if (::link(temporary.name().c_str(), path.c_str()) == 0) return 0;  // the temporary's name goes
+  if (!link_refused(errno)) return errno;
+  int error = rename_no_replace(temporary.name(), path);
+  if (error == ENOSYS) error = claim_and_rename(temporary.name(), path);
+  if (error == 0) temporary.placed();
+  return error;
+}
+
+// The temporary takes the target's name: rename replaces what is there; with kKeep it takes
+// only a free name.
 int put_in_place(Temporary& temporary, const std::string& path, IfExists if_exists) {
-  if (if_exists == IfExists::kKeep) {
-    return ::link(temporary.name().c_str(), path.c_str()) == 0 ? 0 : errno;
-  }
+  if (if_exists == IfExists::kKeep) return put_in_free_name(temporary, path);
   if (::rename(temporary.name().c_str(), path.c_str()) != 0) return errno;
   temporary.placed();
   return 0;

@@ -20,6 +20,8 @@
 // | 11   | (FileSignals below: no temporary left by SIGTERM during a write)             |
 // | 12   | a name as long as the directory takes has room for its temporary             |
 // | 13   | (touchstone_test.cpp: lines counted past 2^31)                               |
+// | 14   | on a disk without hard links the PDF and the F12 dumps are written whole,    |
+// |      | a name that is taken kept (a seam that refuses link, and a real FAT image)   |
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -69,6 +72,16 @@ std::string sweep(const std::string& file, int n, double first, double step) {
 
 FileCheck pdf_opens_everywhere(const std::string& name, pdf_readers::Cuts cuts) {
   return [=](const std::string& dir) { return pdf_readers::complaints(dir + "/" + name, cuts); };
+}
+
+// The PDF read out whole onto an ordinary disk, where the readers open it: fusefat now and then
+// hands wrong bytes to a reader that seeks about (qpdf), whoever wrote the file.
+FileCheck pdf_read_out_opens_everywhere(const std::string& name) {
+  return [=](const std::string& dir) {
+    const std::string copy = subprocess::make_temp_dir() + "/" + name;
+    std::ofstream(copy, std::ios::binary) << subprocess::read_file(dir + "/" + name);
+    return pdf_readers::complaints(copy);
+  };
 }
 
 FileCheck same_content(const std::string& a, const std::string& b) {
@@ -488,6 +501,33 @@ std::vector<ShellCase> mode_and_name_rows() {
   };
 }
 
+// The rows of a disk without hard links, each program started by `start` ("exec" and the seam,
+// or "exec" alone on a real FAT disk).
+std::vector<ShellCase> no_hard_link_rows(const std::string& start, bool on_fusefat = false) {
+  // Graphics, the load 50 - j25 at 145 MHz plotted, and the print-screen key (Ctrl-P) at the chart.
+  const std::string chart = "2\nD\n50\n1\n145\n50,-25\nY\nN\nY\n\x10x14\nN\n";
+  return {
+      {"14. rangecalc's PDF is written and opens in qpdf, mupdf and strict pypdf",
+       Program::kRangecalc,
+       start + " \"$0\" --printer p.pdf",
+       kRangecalcPrints,
+       3,
+       "rangecalc: input ended",
+       all_of({on_fusefat ? pdf_read_out_opens_everywhere("p.pdf")
+                          : pdf_opens_everywhere("p.pdf", pdf_readers::Cuts::kNone),
+               no_temporary_in(".")})},
+      {"14. the F12 dump is written beside a dump of that number, which stays",
+       Program::kZdesign,
+       "printf 'kept' > zdesign-screen-001.png && " + start + " \"$0\" --dump-key 16",
+       chart,
+       0,
+       "zdesign: screen dump written: zdesign-screen-002.png\n",
+       all_of({file_holds("zdesign-screen-001.png", "kept"),
+               file_contains("zdesign-screen-002.png", "\x89PNG\r\n"),
+               no_temporary_in(".")})},
+  };
+}
+
 TEST(FilePromises, PdfsOpenInStrictReadersAndThePaperSettingNeverHangs) {
   for (const ShellCase& c : pdf_and_paper_rows()) reliability::run_case(c);
 }
@@ -502,6 +542,56 @@ TEST(FilePromises, ALoadFileIsReadOnceAndTakenInTheDesignsPrecision) {
 
 TEST(FilePromises, FilesTakeTheUmasksModeAndAnyNameTheDirectoryTakes) {
   for (const ShellCase& c : mode_and_name_rows()) reliability::run_case(c);
+}
+
+TEST(FilePromises, ADiskWithoutHardLinksKeepsThePromises) {
+  const std::string seam = std::string("exec ") + NO_HARD_LINKS;
+  for (const char* flags : {"", " --no-rename-flags"}) {
+    SCOPED_TRACE(std::string("link refused") + flags);
+    for (const ShellCase& c : no_hard_link_rows(seam + flags)) reliability::run_case(c);
+  }
+}
+
+// A FAT file system image mounted through FUSE (fusefat: no hard links, no rename flags), where
+// the machine lets a test mount one; unmounted at the end.
+class FatImage {
+ public:
+  FatImage() : dir_(subprocess::make_temp_dir()) {
+    mounted_ = subprocess::run({"/bin/sh",
+                                "-c",
+                                "truncate -s 32M fat.img && mkfs.vfat fat.img > /dev/null && "
+                                "mkdir m && fusefat -o rw+ fat.img m"},
+                               "",
+                               dir_)
+                   .status == 0;
+  }
+  ~FatImage() {
+    if (mounted_) subprocess::run({"/bin/sh", "-c", "fusermount -u m"}, "", dir_);
+  }
+  FatImage(const FatImage&) = delete;
+  FatImage& operator=(const FatImage&) = delete;
+
+  bool mounted() const { return mounted_; }
+  // A fresh directory on the image.
+  std::string fresh_dir() {
+    const std::string dir = dir_ + "/m/d" + std::to_string(++made_);
+    return ::mkdir(dir.c_str(), 0755) == 0 ? dir : "";
+  }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+  int made_ = 0;
+};
+
+TEST(FilePromises, ARealFatDiskKeepsThePromises) {
+  FatImage fat;
+  if (!fat.mounted()) GTEST_SKIP() << "no FAT image can be mounted here (mkfs.vfat, fusefat)";
+  for (const ShellCase& c : no_hard_link_rows("exec", true)) {
+    const std::string dir = fat.fresh_dir();
+    ASSERT_NE(dir, "");
+    reliability::run_case(c, dir);
+  }
 }
 
 // --- 11: signals while a file is written whole ---------------------------------------------------
