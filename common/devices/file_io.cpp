@@ -189,8 +189,10 @@ int write_file_whole(const std::string& path, std::string_view bytes, IfExists i
                      int* keep_open) {
   if (keep_open != nullptr) *keep_open = -1;
   const EndingSignalsHeld held;
+  // The file itself, never what a symbolic link put in its place since the start leads to: the
+  // rename replaces the link, and the new file must not take its target's owner and mode.
   struct stat previous {};
-  const bool replacing = if_exists == IfExists::kReplace && ::stat(path.c_str(), &previous) == 0 &&
+  const bool replacing = if_exists == IfExists::kReplace && ::lstat(path.c_str(), &previous) == 0 &&
                          S_ISREG(previous.st_mode);
   Temporary temporary;
   if (const int error = temporary.make(path, replacing ? 0600 : 0666)) return error;

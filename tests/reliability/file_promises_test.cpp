@@ -17,6 +17,7 @@
 // | 8    | (pty_signals_test.cpp: the ten-spread note on a terminal before the screen)  |
 // | 9    | the design's frequencies rise in single precision                            |
 // | 10   | files take the mode the umask gives; a replaced file keeps mode and owner    |
+// |      | (its own, never those of a symbolic link's target put in its place)          |
 // | 11   | (FileSignals below: no temporary left by SIGTERM during a write)             |
 // | 12   | a name as long as the directory takes has room for its temporary             |
 // | 13   | (touchstone_test.cpp: lines counted past 2^31)                               |
@@ -137,6 +138,21 @@ FileCheck mode_is(const std::string& name, mode_t mode) {
     if ((st.st_mode & 07777) == mode) return "";
     std::ostringstream why;
     why << name << " has mode " << std::oct << (st.st_mode & 07777) << ", not " << mode;
+    return why.str();
+  };
+}
+
+// The name itself (lstat): a regular file of this mode and of the one who ran the program.
+FileCheck our_regular_file(const std::string& name, mode_t mode) {
+  return [=](const std::string& dir) -> std::string {
+    struct stat st {};
+    if (::lstat((dir + "/" + name).c_str(), &st) != 0) return name + " is missing";
+    std::ostringstream why;
+    if (!S_ISREG(st.st_mode)) why << name << " is no regular file\n";
+    if ((st.st_mode & 07777) != mode) {
+      why << name << " has mode " << std::oct << (st.st_mode & 07777) << ", not " << mode << "\n";
+    }
+    if (st.st_uid != ::geteuid()) why << name << " is owned by " << std::dec << st.st_uid << "\n";
     return why.str();
   };
 }
@@ -477,6 +493,22 @@ std::vector<ShellCase> mode_and_name_rows() {
        all_of({mode_is("out.s1p", 0600),
                owner_is_nobody_when_root("out.s1p"),
                file_contains("out.s1p", "# MHZ S RI R 50")})},
+      {"10. a network file swapped for a symbolic link after the start takes the umask's mode "
+       "and our owner, not the link target's",
+       Program::kZdesign,
+       load + "umask 022 && printf 'x' > out.s1p && printf 'theirs' > t && chmod 604 t && "
+              "{ [ \"$(id -u)\" != 0 ] || chown 65534:65534 t; } && mkfifo k && "
+              "{ \"$0\" --load a.s1p --touchstone out.s1p --record rec < k > o 2> e & } && "
+              "exec 3> k && i=0 && until [ -e rec/000001-line.txt ] || [ $i -gt 200 ]; do "
+              "sleep 0.05; i=$((i + 1)); done && "
+              "rm out.s1p && ln -s t out.s1p && cat >&3 && exec 3>&- && wait $!",
+       kLoadKeys,
+       0,
+       "",
+       all_of({our_regular_file("out.s1p", 0644),
+               file_contains("out.s1p", "# MHZ S RI R 50"),
+               file_holds("t", "theirs"),
+               mode_is("t", 0604)})},
       {"12. a 250-character --touchstone name is taken, its temporary fitting beside it",
        Program::kZdesign,
        load + "exec \"$0\" --load a.s1p --touchstone " + long_name + ".s1p",
