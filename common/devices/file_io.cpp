@@ -28,15 +28,41 @@ int write_all(int fd, std::string_view bytes) {
 
 namespace {
 
+// Every signal that comes from outside and ends the program by default. The faults of the
+// program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) cannot wait, and need not: they come
+// from no write of a file.
+sigset_t ending_signals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signo : {SIGHUP,
+                          SIGINT,
+                          SIGQUIT,
+                          SIGTERM,
+                          SIGUSR1,
+                          SIGUSR2,
+                          SIGPIPE,
+                          SIGALRM,
+                          SIGXCPU,
+                          SIGXFSZ,
+                          SIGVTALRM,
+                          SIGPROF,
+                          SIGIO}) {
+    sigaddset(&ending, signo);
+  }
+#if defined(__linux__)
+  for (const int signo : {SIGPWR, SIGSTKFLT}) sigaddset(&ending, signo);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) sigaddset(&ending, signo);
+#endif
+  return ending;
+}
+
 // Holds the ending signals back while it lives. One that arrives meanwhile is delivered when it
 // ends, once the temporary is in place or gone, and then ends the program its usual way (its
-// default action, or the terminal front-end's handler).
+// default action, with the status 128 + its number, or the terminal front-end's handler).
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signo : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signo);
+    const sigset_t ending = ending_signals();
     ::pthread_sigmask(SIG_BLOCK, &ending, &previous_);
   }
   ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

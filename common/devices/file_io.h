@@ -11,8 +11,10 @@
 // A new file gets the mode the umask gives (created 0666, as the shell's `>` does); a file that
 // is replaced keeps its permission bits, and its owner and group where the system lets us set
 // them (the file's own: a symbolic link put in its place hands on nothing of its target). The
-// temporary is removed on every ending: a failure, an exception, and the ending signals (SIGINT,
-// SIGTERM, SIGHUP), which wait while a file is being made and then take their usual course.
+// temporary is removed on every ending: a failure, an exception, and every signal from outside
+// that ends the program by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+// the real-time signals, ...), which wait while a file is being made and then take their usual
+// course.
 #pragma once
 
 #include <string>

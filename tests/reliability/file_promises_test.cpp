@@ -18,7 +18,7 @@
 // | 9    | the design's frequencies rise in single precision                            |
 // | 10   | files take the mode the umask gives; a replaced file keeps mode and owner    |
 // |      | (its own, never those of a symbolic link's target put in its place)          |
-// | 11   | (FileSignals below: no temporary left by SIGTERM during a write)             |
+// | 11   | (FileSignals below: no temporary left by a signal that ends the program)     |
 // | 12   | a name as long as the directory takes has room for its temporary             |
 // | 13   | (touchstone_test.cpp: lines counted past 2^31)                               |
 // | 14   | on a disk without hard links the PDF and the F12 dumps are written whole,    |
@@ -629,9 +629,19 @@ TEST(FilePromises, ARealFatDiskKeepsThePromises) {
 // --- 11: signals while a file is written whole ---------------------------------------------------
 
 // A scripted run writes its file over and over (every keep rewrites the network file; every wait
-// writes the screen), and SIGTERM comes at a moment drawn at random: it ends the run with 143,
-// and what is left is the files themselves, each whole, never a temporary beside them.
-TEST(FileSignals, SigtermDuringAWriteLeavesNoTemporaryAndTheFileWhole) {
+// writes the screen), and a signal that ends the program by default comes at a moment drawn at
+// random: it ends the run with 128 + its number, and what is left is the files themselves, each
+// whole, never a temporary beside them. (SIGPIPE and SIGXFSZ end nothing: the programs take
+// their faults as errors.)
+struct EndingSignal {
+  const char* name;
+  int number;
+};
+
+class FileSignals : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(FileSignals, DuringAWriteLeaveNoTemporaryAndTheFileWhole) {
+  const EndingSignal signal = GetParam();
   std::string keeps = "1\n50\nY\nN\n";
   for (int i = 0; i < 3000; ++i) keeps += "1\n100\n1\n";
   struct Case {
@@ -643,17 +653,21 @@ TEST(FileSignals, SigtermDuringAWriteLeavesNoTemporaryAndTheFileWhole) {
       {"the network file", "--load a.s1p --touchstone out.s1p", "out.s1p"},
       {"the record files", "--load a.s1p --record rec", ""},
   };
-  std::mt19937 random(24);
+  std::mt19937 random(24 + static_cast<unsigned>(signal.number));
   for (const Case& c : cases) {
-    for (int run = 0; run < 6; ++run) {
-      SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(run));
+    for (int run = 0; run < 4; ++run) {
+      SCOPED_TRACE(std::string(signal.name) + ", " + c.what + ", run " + std::to_string(run));
       const std::string dir = subprocess::make_temp_dir();
-      std::string script = sweep("a.s1p", 3, 100, 1) + "printf '%s' \"$1\" > keys && { \"$0\" " +
+      // A program the shell starts in the background ignores SIGINT and SIGQUIT unless it is
+      // given the default actions back; no core is dumped.
+      std::string script = sweep("a.s1p", 3, 100, 1) +
+                           "ulimit -c 0 && printf '%s' \"$1\" > keys && { env --default-signal "
+                           "\"$0\" " +
                            c.options + " < keys > /dev/null 2>&1 & } && sleep 0." +
                            std::to_string(200 + std::uniform_int_distribution<>(0, 600)(random)) +
-                           " && kill -TERM $! && wait $!";
+                           " && kill -" + std::to_string(signal.number) + " $! && wait $!";
       const auto r = subprocess::run({"/bin/sh", "-c", script, ZDESIGN_PROGRAM, keeps}, "", dir);
-      EXPECT_EQ(r.status, 143) << r.err;
+      EXPECT_EQ(r.status, 128 + signal.number) << r.err;
       EXPECT_EQ(no_temporary_in(".")(dir), "");
       if (c.file.empty()) {
         EXPECT_EQ(no_temporary_in("rec")(dir), "");
@@ -664,5 +678,19 @@ TEST(FileSignals, SigtermDuringAWriteLeavesNoTemporaryAndTheFileWhole) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEndingSignal, FileSignals,
+    ::testing::Values(EndingSignal{"SIGTERM", SIGTERM}, EndingSignal{"SIGINT", SIGINT},
+                      EndingSignal{"SIGHUP", SIGHUP}, EndingSignal{"SIGQUIT", SIGQUIT},
+                      EndingSignal{"SIGUSR1", SIGUSR1}, EndingSignal{"SIGUSR2", SIGUSR2},
+                      EndingSignal{"SIGALRM", SIGALRM}, EndingSignal{"SIGVTALRM", SIGVTALRM},
+                      EndingSignal{"SIGPROF", SIGPROF}, EndingSignal{"SIGXCPU", SIGXCPU},
+                      EndingSignal{"SIGPWR", SIGPWR}, EndingSignal{"SIGRTMIN+4", SIGRTMIN + 4}),
+    [](const ::testing::TestParamInfo<EndingSignal>& row) {
+      std::string name = row.param.name;
+      for (char& c : name) c = c == '+' ? '_' : c;
+      return name;
+    });
 
 }  // namespace
