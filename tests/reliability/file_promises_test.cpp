@@ -10,6 +10,7 @@
 // |      | (2,000 copies: pdf_soak_test.cpp)                                            |
 // | 2    | PAPERCONF is read one short line, without waiting                            |
 // | 3    | an output that is an input or another output is refused at start             |
+// |      | (or a file the record writes in the --record directory)                      |
 // | 4    | a FIFO load file is read once (a changed regular file: load_file_test.cpp)   |
 // | 5    | a sweep from DC spreads its ten over the frequencies above 0                 |
 // | 6    | a frequency within 1e-9 of an end is that end; a refusal shows the digits    |
@@ -304,6 +305,37 @@ std::vector<ShellCase> same_file_rows() {
        3,
        "zdesign: input ended",
        file_holds("k", "1\n50\n")},
+      {"3. --keys-log naming the third screen's record is refused at start, no record made",
+       Program::kZdesign,
+       "exec \"$0\" --keys-log rec/000003-line.txt --record rec",
+       kZdesignPrints,
+       2,
+       "zdesign: --keys-log 'rec/000003-line.txt' is a screen's file of --record 'rec': an "
+       "output never writes over an input or another output\n",
+       file_missing("rec")},
+      {"3. --printer naming a screen's bitmap in the record directory, by another way, is refused",
+       Program::kRangecalc,
+       "mkdir rec && exec \"$0\" --printer ./rec/../rec/000001-line.pbm --record rec/",
+       kRangecalcPrints,
+       2,
+       "rangecalc: --printer './rec/../rec/000001-line.pbm' is a screen's file of --record "
+       "'rec/'",
+       file_missing("rec/000001-line.pbm")},
+      {"3. --touchstone through a symbolic link to a screen's record is refused",
+       Program::kZdesign,
+       load + "ln -s rec/000002-key.txt t.s1p && exec \"$0\" --load a.s1p --touchstone t.s1p "
+              "--record rec",
+       kLoadKeys,
+       2,
+       "zdesign: --touchstone 't.s1p' is a screen's file of --record 'rec'",
+       file_missing("rec")},
+      {"3. another file in the record directory is no screen's and is taken",
+       Program::kZdesign,
+       "exec \"$0\" --keys-log rec/keys.log --record rec",
+       kZdesignPrints,
+       3,
+       "zdesign: input ended",
+       all_of({file_holds("rec/keys.log", kZdesignPrints), file_exists("rec/000001-line.txt")})},
       {"3. a device may take several outputs",
        Program::kZdesign,
        "exec \"$0\" --printer /dev/null --keys-log /dev/null",
