@@ -298,6 +298,11 @@ TEST(AnswersNeverTyped, LateAndSlowRestsAndKeysBetweenThePieces) {
     EXPECT_EQ(names(run(input, r.reads)), r.keys) << r.what;
     EXPECT_TRUE(input.answers().complete()) << r.what;
   }
+  // More digits than any answer holds, pasted while DA1's rest is late: typed, every one.
+  TerminalInput input;
+  std::string typed;
+  for (int i = 0; i < 300; ++i) typed += "4 ";
+  EXPECT_EQ(names(run(input, {{1, "\x1b[?62;"}, {1500, std::string(300, '4')}})), typed);
 }
 
 // The answers of the terminals we know a byte a read, 30 ms apart and at gaps past the Esc time,

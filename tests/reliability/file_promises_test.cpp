@@ -670,6 +670,10 @@ struct EndingSignal {
   int number;
 };
 
+void PrintTo(const EndingSignal& signal, std::ostream* out) {
+  *out << signal.name;
+}
+
 class FileSignals : public ::testing::TestWithParam<EndingSignal> {};
 
 TEST_P(FileSignals, DuringAWriteLeaveNoTemporaryAndTheFileWhole) {

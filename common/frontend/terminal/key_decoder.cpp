@@ -225,7 +225,11 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
       cut_ = Cut::kGivenEsc;
     }
   }
-  if (resumed_) resumed_bytes_.push_back(static_cast<char>(byte));
+  if (resumed_) {
+    resumed_bytes_.push_back(static_cast<char>(byte));
+    // No answer is this long: what continues it is typed.
+    if (resumed_bytes_.size() > kMaxHeld) return resume_failed(keys);
+  }
   switch (state_) {
     case State::kGround:
       take_ground(byte, keys);
@@ -313,10 +317,8 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
 
 void KeyDecoder::end_string() {
   // A control string is never a key: only the answers may make something of it.
-  if (answers_ && !held_cut_) {
-    answers_->take_string(held_[1], std::string_view(held_).substr(2));
-    took_answer();
-  }
+  if (answers_ && !held_cut_) answers_->take_string(held_[1], std::string_view(held_).substr(2));
+  if (answers_) took_answer();
   reset();
 }
 
