@@ -222,7 +222,8 @@ std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& i
   return o;
 }
 
-// No output may write over an input or another output; the keys log may be the keys file.
+// No output may write over an input, another output or a record file; the keys log may be the
+// keys file.
 bool outputs_are_apart(const Options& o, const ProgramInfo& info) {
   std::vector<NamedFile> files{{"--printer", o.printer_path, true}};
   if (o.keys_path) files.push_back({"--keys", *o.keys_path, false});
@@ -230,7 +231,8 @@ bool outputs_are_apart(const Options& o, const ProgramInfo& info) {
   for (const GivenFile& own : o.program_files) {
     files.push_back({own.option, own.path, own.use == FileUse::kOutput});
   }
-  const std::string refusal = same_file_refusal(files);
+  std::string refusal = same_file_refusal(files);
+  if (refusal.empty() && o.record_dir) refusal = record_file_refusal(files, *o.record_dir);
   if (!refusal.empty()) std::cerr << info.name << ": " << refusal << "\n";
   return refusal.empty();
 }

@@ -66,7 +66,44 @@ bool same(const Identity& a, const Identity& b) {
   return a.path == b.path;
 }
 
+// Where a file would be made, its directory resolved as far as it exists (the record directory
+// is made later, at start).
+std::string placed(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string whole = resolved(path);
+  if (whole.starts_with('/')) return whole;
+  if (whole != path) return placed(whole);  // a symbolic link to a place not made yet
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return whole;
+  return placed(path.substr(0, slash)) + path.substr(slash);
+}
+
+// A name the record gives a screen's file: six digits or more, "-line" or "-key", ".txt" or
+// ".pbm".
+bool is_record_name(const std::string& name) {
+  size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits < 6) return false;
+  const std::string rest = name.substr(digits);
+  return rest == "-line.txt" || rest == "-key.txt" || rest == "-line.pbm" || rest == "-key.pbm";
+}
+
 }  // namespace
+
+std::string record_file_refusal(const std::vector<NamedFile>& files,
+                                const std::string& record_dir) {
+  const std::string dir = placed(record_dir) + "/";
+  for (const NamedFile& f : files) {
+    if (!f.output) continue;
+    const std::string path = placed(f.path);
+    if (path.compare(0, dir.size(), dir) != 0 || !is_record_name(path.substr(dir.size()))) {
+      continue;
+    }
+    return f.option + " '" + f.path + "' is a screen's file of --record '" + record_dir +
+           "': an output never writes over an input or another output";
+  }
+  return "";
+}
 
 std::string same_file_refusal(const std::vector<NamedFile>& files) {
   std::vector<Identity> ids;

@@ -1,6 +1,7 @@
 // Outputs that would write over an input or over each other: `zdesign --load a.s1p --touchstone
 // a.s1p` would destroy the measurement it reads, `--printer X --touchstone X` lose every printed
-// line. The command line is refused before anything is opened.
+// line, `--keys-log rec/000003-line.txt --record rec` the log at the third screen. The command
+// line is refused before anything is opened.
 #pragma once
 
 #include <string>
@@ -23,5 +24,10 @@ struct NamedFile {
 // for standard error: "--touchstone 'a.s1p' is the same file as --load 'a.s1p' ..."; "" when
 // there is none. A device (/dev/null, a terminal) may take several.
 std::string same_file_refusal(const std::vector<NamedFile>& files);
+
+// The first output that is a file the record writes in `record_dir` (a screen's NNNNNN-line.txt,
+// NNNNNN-key.txt, or their .pbm, the name once links and "." are resolved), in words for standard
+// error; "" when there is none. The record would replace it at that screen.
+std::string record_file_refusal(const std::vector<NamedFile>& files, const std::string& record_dir);
 
 }  // namespace basrt

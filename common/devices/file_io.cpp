@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,15 +28,41 @@ int write_all(int fd, std::string_view bytes) {
 
 namespace {
 
+// Every signal that comes from outside and ends the program by default. The faults of the
+// program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) cannot wait, and need not: they come
+// from no write of a file.
+sigset_t ending_signals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signo : {SIGHUP,
+                          SIGINT,
+                          SIGQUIT,
+                          SIGTERM,
+                          SIGUSR1,
+                          SIGUSR2,
+                          SIGPIPE,
+                          SIGALRM,
+                          SIGXCPU,
+                          SIGXFSZ,
+                          SIGVTALRM,
+                          SIGPROF,
+                          SIGIO}) {
+    sigaddset(&ending, signo);
+  }
+#if defined(__linux__)
+  for (const int signo : {SIGPWR, SIGSTKFLT}) sigaddset(&ending, signo);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) sigaddset(&ending, signo);
+#endif
+  return ending;
+}
+
 // Holds the ending signals back while it lives. One that arrives meanwhile is delivered when it
 // ends, once the temporary is in place or gone, and then ends the program its usual way (its
-// default action, or the terminal front-end's handler).
+// default action, with the status 128 + its number, or the terminal front-end's handler).
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signo : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signo);
+    const sigset_t ending = ending_signals();
     ::pthread_sigmask(SIG_BLOCK, &ending, &previous_);
   }
   ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -130,12 +157,53 @@ void take_over(int fd, const struct stat& previous) {
   [[maybe_unused]] const int r = ::fchmod(fd, previous.st_mode & 0777);
 }
 
-// The temporary takes the target's name: rename replaces what is there; link fails with EEXIST
-// when the name is taken, and the temporary's own name is removed with it either way.
+// Where a disk has no hard links (FAT and exFAT say EPERM, others EOPNOTSUPP; a file system that
+// lacks the call, ENOSYS), the temporary takes a free name by other means.
+bool link_refused(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// A rename that fails with EEXIST where the name is taken: 0, the errno, or ENOSYS where the
+// system has no such rename (EINVAL: the file system takes no flags, as FUSE file systems).
+int rename_no_replace(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? ENOSYS : errno;
+#else
+  (void)from;
+  (void)to;
+  return ENOSYS;
+#endif
+}
+
+// The last way: the name is claimed by an exclusive create, and the temporary renamed over the
+// claim. The name shows an empty file between the two steps, never a part of the content, and a
+// file that took the name first stays (EEXIST).
+int claim_and_rename(const std::string& from, const std::string& to) {
+  const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (claim < 0) return errno;
+  ::close(claim);
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  const int error = errno;
+  ::unlink(to.c_str());
+  return error;
+}
+
+// The temporary takes a free name, never one that is taken (EEXIST): a hard link, and where the
+// disk has none, a rename that replaces nothing, or a claimed name.
+int put_in_free_name(Temporary& temporary, const std::string& path) {
+  if (::link(temporary.name().c_str(), path.c_str()) == 0) return 0;  // the temporary's name goes
+  if (!link_refused(errno)) return errno;
+  int error = rename_no_replace(temporary.name(), path);
+  if (error == ENOSYS) error = claim_and_rename(temporary.name(), path);
+  if (error == 0) temporary.placed();
+  return error;
+}
+
+// The temporary takes the target's name: rename replaces what is there; with kKeep it takes
+// only a free name.
 int put_in_place(Temporary& temporary, const std::string& path, IfExists if_exists) {
-  if (if_exists == IfExists::kKeep) {
-    return ::link(temporary.name().c_str(), path.c_str()) == 0 ? 0 : errno;
-  }
+  if (if_exists == IfExists::kKeep) return put_in_free_name(temporary, path);
   if (::rename(temporary.name().c_str(), path.c_str()) != 0) return errno;
   temporary.placed();
   return 0;
@@ -147,8 +215,10 @@ int write_file_whole(const std::string& path, std::string_view bytes, IfExists i
                      int* keep_open) {
   if (keep_open != nullptr) *keep_open = -1;
   const EndingSignalsHeld held;
+  // The file itself, never what a symbolic link put in its place since the start leads to: the
+  // rename replaces the link, and the new file must not take its target's owner and mode.
   struct stat previous {};
-  const bool replacing = if_exists == IfExists::kReplace && ::stat(path.c_str(), &previous) == 0 &&
+  const bool replacing = if_exists == IfExists::kReplace && ::lstat(path.c_str(), &previous) == 0 &&
                          S_ISREG(previous.st_mode);
   Temporary temporary;
   if (const int error = temporary.make(path, replacing ? 0600 : 0666)) return error;

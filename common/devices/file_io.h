@@ -1,14 +1,19 @@
 // Writing files whole, the one way every device that makes a file does it (the recorded screens,
 // zdesign's network file, the PNG dumps, the PDF printer's first page): the bytes go to a
 // temporary file beside the target, are forced to the disk, and the temporary takes the target's
-// name in one step, so that the name never shows less than a whole file. Each function returns the
-// errno of a failure (0 or "" when all went well), so that its caller names the file and the fault
-// in its own words.
+// name in one step, so that the name never shows less than a whole file. A file that must not
+// replace another takes its name by a hard link, and on a disk without hard links (a FAT or exFAT
+// stick) by a rename that replaces nothing, or, where the system has neither, by claiming the
+// name with an exclusive create and renaming over the claim (the name then shows an empty file
+// for that moment, never a part of one). Each function returns the errno of a failure (0 or ""
+// when all went well), so that its caller names the file and the fault in its own words.
 //
 // A new file gets the mode the umask gives (created 0666, as the shell's `>` does); a file that
 // is replaced keeps its permission bits, and its owner and group where the system lets us set
-// them. The temporary is removed on every ending: a failure, an exception, and the ending signals
-// (SIGINT, SIGTERM, SIGHUP), which wait while a file is being made and then take their usual
+// them (the file's own: a symbolic link put in its place hands on nothing of its target). The
+// temporary is removed on every ending: a failure, an exception, and every signal from outside
+// that ends the program by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+// the real-time signals, ...), which wait while a file is being made and then take their usual
 // course.
 #pragma once
 

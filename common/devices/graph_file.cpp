@@ -607,6 +607,21 @@ cairo_surface_t* page_surface(const CairoCalls& api, GraphFormat format, double 
   return surface;
 }
 
+// True when a line can be drawn on a small surface: memory is not short.
+bool draws_without_text(const CairoCalls& api) {
+  cairo_surface_t* surface = api.cairo_image_surface_create(CAIRO_FORMAT_RGB24, 16, 16);
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  {
+    Canvas cr(api, surface);
+    cr.move_to(0, 0);
+    cr.line_to(16, 16);
+    cr.stroke();
+    status = cr.status();
+  }
+  api.cairo_surface_destroy(surface);
+  return status == CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace
 
 std::optional<GraphFormat> graph_format_of(std::string_view path) {
@@ -634,11 +649,17 @@ std::string graph_font_fault() {
     status = cr.status();
   }
   api->cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    return std::string("font file " RADIOCALC_GRAPH_FONT ": ") +
-           api->cairo_status_to_string(status);
+  if (status == CAIRO_STATUS_SUCCESS) return "";
+  // cairo tells a file that FreeType cannot read as a font as "out of memory": a drawing without
+  // text tells whether memory is short.
+  if (status == CAIRO_STATUS_NO_MEMORY && !draws_without_text(*api)) {
+    return api->cairo_status_to_string(status);
   }
-  return "";
+  std::string unusable = "font file " RADIOCALC_GRAPH_FONT " is not a usable font";
+  if (status != CAIRO_STATUS_NO_MEMORY) {
+    unusable += std::string(" (") + api->cairo_status_to_string(status) + ")";
+  }
+  return unusable;
 }
 
 namespace {

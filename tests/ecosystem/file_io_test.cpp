@@ -1,11 +1,13 @@
 // Writing a file whole (common/devices/file_io), the one way the record files, the network file,
 // the PNG dumps and the PDF printer's first page are made: the mode the umask gives to a new
 // file, the mode, owner and group a replaced one hands on, a file that is kept when asked, names
-// as long as the directory takes, and nothing left beside the target after a failure.
+// as long as the directory takes, nothing left beside the target after a failure, and all of it
+// on a disk without hard links.
 #include "common/devices/file_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "tests/ecosystem/support.h"
+#include "tests/support/no_hard_links.h"
 
 namespace {
 
@@ -143,6 +146,49 @@ TEST(WholeFile, AFailureLeavesNothingBesideTheTarget) {
     EXPECT_EQ(eco::list_dir(dir + "/sub"), std::vector<std::string>{});
   }
   EXPECT_NE(basrt::probe_beside(subprocess::make_temp_dir() + "/missing/out.s1p"), "");
+}
+
+// On a disk without hard links (link refused with EPERM, as FAT and exFAT refuse it) a file that
+// must not replace another still takes a free name whole, stays open for what comes after, and a
+// name that is taken stays as it was: by a rename that replaces nothing, and where the file
+// system takes no rename flags either (a FUSE stick), by claiming the name first. Each write runs
+// in a child process, as the refusal cannot be lifted.
+TEST(WholeFile, ADiskWithoutHardLinksKeepsTheSamePromises) {
+  struct Case {
+    const char* what;
+    bool no_rename_flags;
+    bool taken;  // someone else's file has the name already
+    int error;
+    const char* holds;  // the file afterwards
+  };
+  const Case cases[] = {
+      {"a free name, by a rename that replaces nothing", false, false, 0, "first more"},
+      {"a taken name, by a rename that replaces nothing", false, true, EEXIST, "someone else's"},
+      {"a free name, by a claimed name", true, false, 0, "first more"},
+      {"a taken name, by a claimed name", true, true, EEXIST, "someone else's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = subprocess::make_temp_dir();
+    const std::string path = dir + "/p.pdf";
+    if (c.taken) eco::write_file(path, "someone else's");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (test_seams::refuse_hard_links(c.no_rename_flags) != 0) ::_exit(200);
+      if (::link(path.c_str(), (dir + "/l").c_str()) == 0 || errno != EPERM) ::_exit(201);
+      int fd = -1;
+      const int error = basrt::write_file_whole(path, "first", IfExists::kKeep, &fd);
+      if (fd >= 0 && ::pwrite(fd, " more", 5, 5) != 5) ::_exit(202);
+      ::_exit(error);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.error) << std::strerror(WEXITSTATUS(status));
+    EXPECT_EQ(subprocess::read_file(path), c.holds);
+    EXPECT_EQ(eco::list_dir(dir), std::vector<std::string>{"p.pdf"});
+  }
 }
 
 }  // namespace

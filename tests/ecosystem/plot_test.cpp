@@ -99,15 +99,45 @@ TEST(PlotFile, TheSameAnswersDrawTheSameBytes) {
 struct Refusal {
   const char* program;
   std::vector<std::string> args;
-  const char* message;  // the start of standard error
+  std::string message;    // the start of standard error
+  std::string font = "";  // bytes put in the graph font's place for the run ("": the font as it is)
 };
 
+// A run of rangecalc with `font` in the place of the graph font, in a mount namespace of its own
+// (the font file bound over the real one for that run alone).
+std::vector<std::string> with_font(const std::string& font, std::vector<std::string> argv) {
+  const std::string file = subprocess::make_temp_dir() + "/font.ttf";
+  eco::write_file(file, font);
+  std::vector<std::string> run = {"/usr/bin/unshare",
+                                  "--mount",
+                                  "/bin/sh",
+                                  "-c",
+                                  "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"",
+                                  "sh",
+                                  file,
+                                  GRAPH_FONT};
+  run.insert(run.end(), argv.begin(), argv.end());
+  return run;
+}
+
+bool fonts_can_be_replaced() {
+  return subprocess::run({"/usr/bin/unshare", "--mount", "/bin/true"}, "", "/").status == 0;
+}
+
 // A plot that cannot be drawn is refused before anything is shown: status 2, the reason on
-// standard error, no screen, no file.
+// standard error, no screen, no file. A font file that is no font (where a test may put one in
+// the font's place) is named as such.
 TEST(PlotFile, BadPlotOptionsAreRefusedAtStartWithNothingDrawn) {
   const std::string dir = subprocess::make_temp_dir();
   ASSERT_EQ(::system(("mkdir '" + dir + "/folder.svg'").c_str()), 0);
+  const std::string no_font = "rangecalc: cannot draw plot file 'link.svg': font file " +
+                              std::string(GRAPH_FONT) + " is not a usable font\n";
+  std::string noise(5000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) % 251);
   const Refusal refusals[] = {
+      {"rangecalc", {"--plot", "link.svg"}, no_font, noise},
+      {"rangecalc", {"--plot", "link.svg"}, no_font, "not a font\n"},
+      {"rangecalc", {"--plot", "link.svg"}, no_font, std::string(1, '\0')},
       {"rangecalc",
        {"--plot", "link.txt"},
        "rangecalc: --plot takes a file name ending in .svg or .png, not 'link.txt'\n"},
@@ -132,11 +162,16 @@ TEST(PlotFile, BadPlotOptionsAreRefusedAtStartWithNothingDrawn) {
        "zdesign: cannot write plot file 'no-such-folder/chart.png': No such file or directory\n"},
       {"zdesign", {"--plot"}, "zdesign: option '--plot' needs a value"},
   };
+  const bool replace_font = fonts_can_be_replaced();
   for (const auto& r : refusals) {
-    SCOPED_TRACE(r.args[0] + (r.args.size() > 1 ? " " + r.args[1] : ""));
+    SCOPED_TRACE(r.args[0] + (r.args.size() > 1 ? " " + r.args[1] : "") + " " + r.message);
     std::vector<std::string> argv = r.args;
     argv.insert(argv.begin(),
                 std::string(r.program) == "zdesign" ? eco::kZdesign : eco::kRangecalc);
+    if (!r.font.empty()) {
+      if (!replace_font) continue;  // no mount namespace here: the real font alone is tried
+      argv = with_font(r.font, argv);
+    }
     const auto out = subprocess::run(argv, air_ground_keys(), dir);
     EXPECT_EQ(out.status, 2);
     EXPECT_EQ(out.err.rfind(r.message, 0), 0u) << out.err;

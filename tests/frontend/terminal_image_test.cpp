@@ -299,19 +299,31 @@ void answer_in_two_reads(pty::Child& child, const std::string& first, const std:
 }
 
 // Through the terminal's descriptor: the answers cut where the fault showed, their second part
-// 100 ms after the first (past the Esc time, within the answer window), while zdesign waits for
-// a key on its first (text) screen. None of their bytes is typed: the keys log holds only the
-// key typed after them.
+// 100 ms after the first (past the Esc time, within the answer window), 1.5 s after it (past the
+// window), with a key typed between the parts, or all of them a byte every 30 ms, while zdesign
+// waits for a key on its first (text) screen. None of their bytes is typed: the keys log holds
+// only the keys typed between and after them.
 TEST(GraphicsDetection, AnswersCutAcrossReadsAreNeverTyped) {
+  const std::string kitty = "\x1b_Gi=31;OK\x1b\\";
   const std::string cell = "\x1b[6;20;10t";
   const std::string da1 = "\x1b[?63;1;2;4c";
-  const std::pair<std::string, std::string> cuts[] = {
-      {"\x1b", "_Gi=31;OK\x1b\\" + cell + da1},
-      {"\x1b[6;20", ";10t" + da1},
-      {cell + "\x1b[?63;1;2;", "4c"},
+  struct Cut {
+    std::string first, between, second;
+    int ms;  // from the first part to the key between, and from there to the second part
   };
-  for (const auto& [first, second] : cuts) {
-    SCOPED_TRACE(first);
+  const Cut cuts[] = {
+      {"\x1b", "", "_Gi=31;OK\x1b\\" + cell + da1, 100},
+      {"\x1b[6;20", "", ";10t" + da1, 100},
+      {cell + "\x1b[?63;1;2;", "", "4c", 100},
+      {"\x1b", "", "_Gi=31;OK\x1b\\" + cell + da1, 1500},
+      {kitty + "\x1b[6;20", "", ";10t" + da1, 1500},
+      {kitty + cell + "\x1b", "", "[?63;1;2;4c", 1500},
+      {cell + "\x1b[?63;1;", "y", "2;4c", 300},
+      {kitty + "\x1b", "y", "[6;20;10t" + da1, 300},
+      {"", "", kitty + cell + da1, -30},  // a byte every 30 ms
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.first + "|" + cut.between + "|" + std::to_string(cut.ms) + " ms");
     const std::string dir = subprocess::make_temp_dir();
     const std::string log = dir + "/keys.log";
     pty::Child child({"/usr/bin/env",
@@ -326,13 +338,30 @@ TEST(GraphicsDetection, AnswersCutAcrossReadsAreNeverTyped) {
                      25,
                      80);
     ASSERT_TRUE(child.started());
-    ASSERT_NO_FATAL_FAILURE(answer_in_two_reads(child, first, second, 100));
+    ASSERT_TRUE(child.read_until_contains("\x1b[c"));
+    if (cut.ms < 0) {
+      for (const char c : cut.second) {
+        child.type(std::string(1, c));
+        ::usleep(static_cast<useconds_t>(-cut.ms) * 1000);
+      }
+    } else {
+      child.type(cut.first);
+      ::usleep(static_cast<useconds_t>(cut.ms) * 1000);
+      if (!cut.between.empty()) {
+        child.type(cut.between);
+        ::usleep(static_cast<useconds_t>(cut.ms) * 1000);
+      }
+      child.type(cut.second);
+    }
     child.type("x");
     // The key is logged as soon as the program takes it; Ctrl-C then ends the session.
-    for (int i = 0; i < 500 && subprocess::read_file(log).empty(); ++i) ::usleep(10'000);
+    const std::string expected = cut.between + "x";
+    for (int i = 0; i < 500 && subprocess::read_file(log).size() < expected.size(); ++i) {
+      ::usleep(10'000);
+    }
     child.type("\x03");
     EXPECT_EQ(child.wait(), 130);
-    EXPECT_EQ(subprocess::read_file(log), "x");
+    EXPECT_EQ(subprocess::read_file(log), expected);
   }
 }
 

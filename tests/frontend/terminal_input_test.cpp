@@ -1,8 +1,9 @@
 // The one reading of what a terminal sends: answers to the start-up query and typed keys on one
 // stream, cut into reads anywhere and at any time. An answer never becomes a key, however it is
-// split and however late its pieces come within the answer window; keys around it stay keys;
-// the answers choose the protocol. The clock is the test's own: reads are fed at given times,
-// and held bytes are settled when they fall due, as the terminal's wait does.
+// split and however late its pieces come, within the answer window or after it; keys around it
+// and between its pieces stay keys; the answers choose the protocol. The clock is the test's own:
+// reads are fed at given times, and held bytes are settled when they fall due, as the terminal's
+// wait does.
 #include "common/frontend/terminal/terminal_input.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,85 @@ TEST(AnswersNeverTyped, TheReportedSplits) {
     TerminalInput input;
     EXPECT_EQ(names(run(input, reads)), "") << reads[0].bytes;
     EXPECT_TRUE(input.answers().complete());
+  }
+}
+
+// Until DA1 has come, the rest of a cut answer is its rest however late it comes (past the window,
+// seconds on), and however slowly (a byte a read, gaps past the Esc time); a key typed between
+// the pieces is that key, and the pieces still make the answer.
+TEST(AnswersNeverTyped, LateAndSlowRestsAndKeysBetweenThePieces) {
+  struct Row {
+    const char* what;
+    std::vector<Read> reads;
+    const char* keys;
+  };
+  const std::string rest_of_kitty = "1;OK\x1b\\" + kCell + kDa1Plain;
+  const Row rows[] = {
+      {"DA1 finished 1.5 s later", {{1, "\x1b[?62;"}, {1500, "4c"}}, ""},
+      {"DA1 finished 5 s later", {{1, "\x1b[?62;"}, {5000, "4c"}}, ""},
+      {"the cell size finished after the window",
+       {{1, "\x1b[6;20"}, {1500, ";10t" + kDa1Plain}},
+       ""},
+      {"the kitty reply finished after the window", {{1, "\x1b_Gi=3"}, {1500, rest_of_kitty}}, ""},
+      {"the kitty reply's ST finished after the window",
+       {{1, "\x1b_Gi=31;OK\x1b"}, {1500, "\\" + kDa1Plain}},
+       ""},
+      {"a lone Esc, the rest 1.5 s later", {{1, "\x1b"}, {1500, "[?62;4c"}}, ""},
+      {"DA1's Esc after the kitty reply, the rest 2 s later",
+       {{1, kKittyOk + kCell + "\x1b"}, {2000, "[?62;4c"}},
+       ""},
+      {"the rest a byte every 60 ms from 1.5 s on",
+       {{1, "\x1b[?6"}, {1500, "2"}, {1560, ";"}, {1620, "4"}, {1680, "c"}},
+       ""},
+      {"a key between the pieces of DA1", {{1, "\x1b[?62;"}, {300, "x"}, {400, "4c"}}, "x "},
+      {"a key between, the rest after the window",
+       {{1, "\x1b[?62;"}, {1300, "x"}, {1400, "4c"}},
+       "x "},
+      {"Enter between the pieces of the cell size",
+       {{1, "\x1b[6;20"}, {300, "\r"}, {400, ";10t" + kDa1Plain}},
+       "Enter "},
+      {"Enter between the pieces of the kitty reply",
+       {{1, "\x1b_Gi=3"}, {300, "\r"}, {400, rest_of_kitty}},
+       "Enter "},
+      {"an arrow between the pieces of the kitty reply",
+       {{1, "\x1b_Gi=3"}, {300, "\x1b[A"}, {400, rest_of_kitty}},
+       "Up "},
+      {"a key between an answer's Esc and its rest",
+       {{1, kKittyOk + "\x1b"}, {300, "y"}, {400, "[?62;4c"}},
+       "y "},
+      {"a digit typed while the rest is late, then the rest",
+       {{1, "\x1b[?62;"}, {2000, "4"}, {3000, "4c"}, {3100, "x"}},
+       "4 x "},
+      {"Esc typed, a key, then a lone Esc's late rest",
+       {{1, "\x1b"}, {300, "y"}, {400, "[?62;4c"}},
+       "Esc y "},
+  };
+  for (const Row& r : rows) {
+    TerminalInput input;
+    EXPECT_EQ(names(run(input, r.reads)), r.keys) << r.what;
+    EXPECT_TRUE(input.answers().complete()) << r.what;
+  }
+  // More digits than any answer holds, pasted while DA1's rest is late: typed, every one.
+  TerminalInput input;
+  std::string typed;
+  for (int i = 0; i < 300; ++i) typed += "4 ";
+  EXPECT_EQ(names(run(input, {{1, "\x1b[?62;"}, {1500, std::string(300, '4')}})), typed);
+}
+
+// The answers of the terminals we know a byte a read, 30 ms apart and at gaps past the Esc time,
+// spread over more than the window: nothing but the two keys typed around them.
+TEST(AnswersNeverTyped, AByteAReadPastTheWindow) {
+  for (const Ms gap : {30, 60, 200}) {
+    for (const Terminal& t : kTerminals) {
+      const std::string bytes = "a" + t.answers + "z";
+      std::vector<Read> reads;
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        reads.push_back({1 + gap * static_cast<Ms>(i), bytes.substr(i, 1)});
+      }
+      TerminalInput input;
+      EXPECT_EQ(names(run(input, reads)), "a z ") << t.name << ", " << gap << " ms";
+      EXPECT_TRUE(input.answers().complete()) << t.name;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 // |      | (2,000 copies: pdf_soak_test.cpp)                                            |
 // | 2    | PAPERCONF is read one short line, without waiting                            |
 // | 3    | an output that is an input or another output is refused at start             |
+// |      | (or a file the record writes in the --record directory)                      |
 // | 4    | a FIFO load file is read once (a changed regular file: load_file_test.cpp)   |
 // | 5    | a sweep from DC spreads its ten over the frequencies above 0                 |
 // | 6    | a frequency within 1e-9 of an end is that end; a refusal shows the digits    |
@@ -17,9 +18,12 @@
 // | 8    | (pty_signals_test.cpp: the ten-spread note on a terminal before the screen)  |
 // | 9    | the design's frequencies rise in single precision                            |
 // | 10   | files take the mode the umask gives; a replaced file keeps mode and owner    |
-// | 11   | (FileSignals below: no temporary left by SIGTERM during a write)             |
+// |      | (its own, never those of a symbolic link's target put in its place)          |
+// | 11   | (FileSignals below: no temporary left by a signal that ends the program)     |
 // | 12   | a name as long as the directory takes has room for its temporary             |
 // | 13   | (touchstone_test.cpp: lines counted past 2^31)                               |
+// | 14   | on a disk without hard links the PDF and the F12 dumps are written whole,    |
+// |      | a name that is taken kept (a seam that refuses link, and a real FAT image)   |
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +33,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -69,6 +74,16 @@ std::string sweep(const std::string& file, int n, double first, double step) {
 
 FileCheck pdf_opens_everywhere(const std::string& name, pdf_readers::Cuts cuts) {
   return [=](const std::string& dir) { return pdf_readers::complaints(dir + "/" + name, cuts); };
+}
+
+// The PDF read out whole onto an ordinary disk, where the readers open it: fusefat now and then
+// hands wrong bytes to a reader that seeks about (qpdf), whoever wrote the file.
+FileCheck pdf_read_out_opens_everywhere(const std::string& name) {
+  return [=](const std::string& dir) {
+    const std::string copy = subprocess::make_temp_dir() + "/" + name;
+    std::ofstream(copy, std::ios::binary) << subprocess::read_file(dir + "/" + name);
+    return pdf_readers::complaints(copy);
+  };
 }
 
 FileCheck same_content(const std::string& a, const std::string& b) {
@@ -124,6 +139,21 @@ FileCheck mode_is(const std::string& name, mode_t mode) {
     if ((st.st_mode & 07777) == mode) return "";
     std::ostringstream why;
     why << name << " has mode " << std::oct << (st.st_mode & 07777) << ", not " << mode;
+    return why.str();
+  };
+}
+
+// The name itself (lstat): a regular file of this mode and of the one who ran the program.
+FileCheck our_regular_file(const std::string& name, mode_t mode) {
+  return [=](const std::string& dir) -> std::string {
+    struct stat st {};
+    if (::lstat((dir + "/" + name).c_str(), &st) != 0) return name + " is missing";
+    std::ostringstream why;
+    if (!S_ISREG(st.st_mode)) why << name << " is no regular file\n";
+    if ((st.st_mode & 07777) != mode) {
+      why << name << " has mode " << std::oct << (st.st_mode & 07777) << ", not " << mode << "\n";
+    }
+    if (st.st_uid != ::geteuid()) why << name << " is owned by " << std::dec << st.st_uid << "\n";
     return why.str();
   };
 }
@@ -275,6 +305,37 @@ std::vector<ShellCase> same_file_rows() {
        3,
        "zdesign: input ended",
        file_holds("k", "1\n50\n")},
+      {"3. --keys-log naming the third screen's record is refused at start, no record made",
+       Program::kZdesign,
+       "exec \"$0\" --keys-log rec/000003-line.txt --record rec",
+       kZdesignPrints,
+       2,
+       "zdesign: --keys-log 'rec/000003-line.txt' is a screen's file of --record 'rec': an "
+       "output never writes over an input or another output\n",
+       file_missing("rec")},
+      {"3. --printer naming a screen's bitmap in the record directory, by another way, is refused",
+       Program::kRangecalc,
+       "mkdir rec && exec \"$0\" --printer ./rec/../rec/000001-line.pbm --record rec/",
+       kRangecalcPrints,
+       2,
+       "rangecalc: --printer './rec/../rec/000001-line.pbm' is a screen's file of --record "
+       "'rec/'",
+       file_missing("rec/000001-line.pbm")},
+      {"3. --touchstone through a symbolic link to a screen's record is refused",
+       Program::kZdesign,
+       load + "ln -s rec/000002-key.txt t.s1p && exec \"$0\" --load a.s1p --touchstone t.s1p "
+              "--record rec",
+       kLoadKeys,
+       2,
+       "zdesign: --touchstone 't.s1p' is a screen's file of --record 'rec'",
+       file_missing("rec")},
+      {"3. another file in the record directory is no screen's and is taken",
+       Program::kZdesign,
+       "exec \"$0\" --keys-log rec/keys.log --record rec",
+       kZdesignPrints,
+       3,
+       "zdesign: input ended",
+       all_of({file_holds("rec/keys.log", kZdesignPrints), file_exists("rec/000001-line.txt")})},
       {"3. a device may take several outputs",
        Program::kZdesign,
        "exec \"$0\" --printer /dev/null --keys-log /dev/null",
@@ -464,6 +525,22 @@ std::vector<ShellCase> mode_and_name_rows() {
        all_of({mode_is("out.s1p", 0600),
                owner_is_nobody_when_root("out.s1p"),
                file_contains("out.s1p", "# MHZ S RI R 50")})},
+      {"10. a network file swapped for a symbolic link after the start takes the umask's mode "
+       "and our owner, not the link target's",
+       Program::kZdesign,
+       load + "umask 022 && printf 'x' > out.s1p && printf 'theirs' > t && chmod 604 t && "
+              "{ [ \"$(id -u)\" != 0 ] || chown 65534:65534 t; } && mkfifo k && "
+              "{ \"$0\" --load a.s1p --touchstone out.s1p --record rec < k > o 2> e & } && "
+              "exec 3> k && i=0 && until [ -e rec/000001-line.txt ] || [ $i -gt 200 ]; do "
+              "sleep 0.05; i=$((i + 1)); done && "
+              "rm out.s1p && ln -s t out.s1p && cat >&3 && exec 3>&- && wait $!",
+       kLoadKeys,
+       0,
+       "",
+       all_of({our_regular_file("out.s1p", 0644),
+               file_contains("out.s1p", "# MHZ S RI R 50"),
+               file_holds("t", "theirs"),
+               mode_is("t", 0604)})},
       {"12. a 250-character --touchstone name is taken, its temporary fitting beside it",
        Program::kZdesign,
        load + "exec \"$0\" --load a.s1p --touchstone " + long_name + ".s1p",
@@ -488,6 +565,33 @@ std::vector<ShellCase> mode_and_name_rows() {
   };
 }
 
+// The rows of a disk without hard links, each program started by `start` ("exec" and the seam,
+// or "exec" alone on a real FAT disk).
+std::vector<ShellCase> no_hard_link_rows(const std::string& start, bool on_fusefat = false) {
+  // Graphics, the load 50 - j25 at 145 MHz plotted, and the print-screen key (Ctrl-P) at the chart.
+  const std::string chart = "2\nD\n50\n1\n145\n50,-25\nY\nN\nY\n\x10x14\nN\n";
+  return {
+      {"14. rangecalc's PDF is written and opens in qpdf, mupdf and strict pypdf",
+       Program::kRangecalc,
+       start + " \"$0\" --printer p.pdf",
+       kRangecalcPrints,
+       3,
+       "rangecalc: input ended",
+       all_of({on_fusefat ? pdf_read_out_opens_everywhere("p.pdf")
+                          : pdf_opens_everywhere("p.pdf", pdf_readers::Cuts::kNone),
+               no_temporary_in(".")})},
+      {"14. the F12 dump is written beside a dump of that number, which stays",
+       Program::kZdesign,
+       "printf 'kept' > zdesign-screen-001.png && " + start + " \"$0\" --dump-key 16",
+       chart,
+       0,
+       "zdesign: screen dump written: zdesign-screen-002.png\n",
+       all_of({file_holds("zdesign-screen-001.png", "kept"),
+               file_contains("zdesign-screen-002.png", "\x89PNG\r\n"),
+               no_temporary_in(".")})},
+  };
+}
+
 TEST(FilePromises, PdfsOpenInStrictReadersAndThePaperSettingNeverHangs) {
   for (const ShellCase& c : pdf_and_paper_rows()) reliability::run_case(c);
 }
@@ -504,12 +608,76 @@ TEST(FilePromises, FilesTakeTheUmasksModeAndAnyNameTheDirectoryTakes) {
   for (const ShellCase& c : mode_and_name_rows()) reliability::run_case(c);
 }
 
+TEST(FilePromises, ADiskWithoutHardLinksKeepsThePromises) {
+  const std::string seam = std::string("exec ") + NO_HARD_LINKS;
+  for (const char* flags : {"", " --no-rename-flags"}) {
+    SCOPED_TRACE(std::string("link refused") + flags);
+    for (const ShellCase& c : no_hard_link_rows(seam + flags)) reliability::run_case(c);
+  }
+}
+
+// A FAT file system image mounted through FUSE (fusefat: no hard links, no rename flags), where
+// the machine lets a test mount one; unmounted at the end.
+class FatImage {
+ public:
+  FatImage() : dir_(subprocess::make_temp_dir()) {
+    mounted_ = subprocess::run({"/bin/sh",
+                                "-c",
+                                "truncate -s 32M fat.img && mkfs.vfat fat.img > /dev/null && "
+                                "mkdir m && fusefat -o rw+ fat.img m"},
+                               "",
+                               dir_)
+                   .status == 0;
+  }
+  ~FatImage() {
+    if (mounted_) subprocess::run({"/bin/sh", "-c", "fusermount -u m"}, "", dir_);
+  }
+  FatImage(const FatImage&) = delete;
+  FatImage& operator=(const FatImage&) = delete;
+
+  bool mounted() const { return mounted_; }
+  // A fresh directory on the image.
+  std::string fresh_dir() {
+    const std::string dir = dir_ + "/m/d" + std::to_string(++made_);
+    return ::mkdir(dir.c_str(), 0755) == 0 ? dir : "";
+  }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+  int made_ = 0;
+};
+
+TEST(FilePromises, ARealFatDiskKeepsThePromises) {
+  FatImage fat;
+  if (!fat.mounted()) GTEST_SKIP() << "no FAT image can be mounted here (mkfs.vfat, fusefat)";
+  for (const ShellCase& c : no_hard_link_rows("exec", true)) {
+    const std::string dir = fat.fresh_dir();
+    ASSERT_NE(dir, "");
+    reliability::run_case(c, dir);
+  }
+}
+
 // --- 11: signals while a file is written whole ---------------------------------------------------
 
 // A scripted run writes its file over and over (every keep rewrites the network file; every wait
-// writes the screen), and SIGTERM comes at a moment drawn at random: it ends the run with 143,
-// and what is left is the files themselves, each whole, never a temporary beside them.
-TEST(FileSignals, SigtermDuringAWriteLeavesNoTemporaryAndTheFileWhole) {
+// writes the screen), and a signal that ends the program by default comes at a moment drawn at
+// random: it ends the run with 128 + its number, and what is left is the files themselves, each
+// whole, never a temporary beside them. (SIGPIPE and SIGXFSZ end nothing: the programs take
+// their faults as errors.)
+struct EndingSignal {
+  const char* name;
+  int number;
+};
+
+void PrintTo(const EndingSignal& signal, std::ostream* out) {
+  *out << signal.name;
+}
+
+class FileSignals : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(FileSignals, DuringAWriteLeaveNoTemporaryAndTheFileWhole) {
+  const EndingSignal signal = GetParam();
   std::string keeps = "1\n50\nY\nN\n";
   for (int i = 0; i < 3000; ++i) keeps += "1\n100\n1\n";
   struct Case {
@@ -521,17 +689,21 @@ TEST(FileSignals, SigtermDuringAWriteLeavesNoTemporaryAndTheFileWhole) {
       {"the network file", "--load a.s1p --touchstone out.s1p", "out.s1p"},
       {"the record files", "--load a.s1p --record rec", ""},
   };
-  std::mt19937 random(24);
+  std::mt19937 random(24 + static_cast<unsigned>(signal.number));
   for (const Case& c : cases) {
-    for (int run = 0; run < 6; ++run) {
-      SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(run));
+    for (int run = 0; run < 4; ++run) {
+      SCOPED_TRACE(std::string(signal.name) + ", " + c.what + ", run " + std::to_string(run));
       const std::string dir = subprocess::make_temp_dir();
-      std::string script = sweep("a.s1p", 3, 100, 1) + "printf '%s' \"$1\" > keys && { \"$0\" " +
+      // A program the shell starts in the background ignores SIGINT and SIGQUIT unless it is
+      // given the default actions back; no core is dumped.
+      std::string script = sweep("a.s1p", 3, 100, 1) +
+                           "ulimit -c 0 && printf '%s' \"$1\" > keys && { env --default-signal "
+                           "\"$0\" " +
                            c.options + " < keys > /dev/null 2>&1 & } && sleep 0." +
                            std::to_string(200 + std::uniform_int_distribution<>(0, 600)(random)) +
-                           " && kill -TERM $! && wait $!";
+                           " && kill -" + std::to_string(signal.number) + " $! && wait $!";
       const auto r = subprocess::run({"/bin/sh", "-c", script, ZDESIGN_PROGRAM, keeps}, "", dir);
-      EXPECT_EQ(r.status, 143) << r.err;
+      EXPECT_EQ(r.status, 128 + signal.number) << r.err;
       EXPECT_EQ(no_temporary_in(".")(dir), "");
       if (c.file.empty()) {
         EXPECT_EQ(no_temporary_in("rec")(dir), "");
@@ -542,5 +714,19 @@ TEST(FileSignals, SigtermDuringAWriteLeavesNoTemporaryAndTheFileWhole) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEndingSignal, FileSignals,
+    ::testing::Values(EndingSignal{"SIGTERM", SIGTERM}, EndingSignal{"SIGINT", SIGINT},
+                      EndingSignal{"SIGHUP", SIGHUP}, EndingSignal{"SIGQUIT", SIGQUIT},
+                      EndingSignal{"SIGUSR1", SIGUSR1}, EndingSignal{"SIGUSR2", SIGUSR2},
+                      EndingSignal{"SIGALRM", SIGALRM}, EndingSignal{"SIGVTALRM", SIGVTALRM},
+                      EndingSignal{"SIGPROF", SIGPROF}, EndingSignal{"SIGXCPU", SIGXCPU},
+                      EndingSignal{"SIGPWR", SIGPWR}, EndingSignal{"SIGRTMIN+4", SIGRTMIN + 4}),
+    [](const ::testing::TestParamInfo<EndingSignal>& row) {
+      std::string name = row.param.name;
+      for (char& c : name) c = c == '+' ? '_' : c;
+      return name;
+    });
 
 }  // namespace

@@ -49,9 +49,9 @@ FileCheck all_of(std::vector<FileCheck> checks) {
   };
 }
 
-void run_case(const ShellCase& c) {
+void run_case(const ShellCase& c, const std::string& in) {
   SCOPED_TRACE(c.what);
-  const std::string dir = subprocess::make_temp_dir();
+  const std::string dir = in.empty() ? subprocess::make_temp_dir() : in;
   const auto run = subprocess::run({"/bin/sh", "-c", c.script, binary(c.program)}, c.keys, dir);
   EXPECT_EQ(run.status, c.status) << run.out << run.err;
   if (c.err.empty()) {

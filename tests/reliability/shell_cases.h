@@ -33,6 +33,7 @@ struct ShellCase {
   FileCheck files;
 };
 
-void run_case(const ShellCase& c);
+// In a fresh directory, or in `dir` when one is given.
+void run_case(const ShellCase& c, const std::string& dir = "");
 
 }  // namespace reliability

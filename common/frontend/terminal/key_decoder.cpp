@@ -109,9 +109,86 @@ std::vector<int> KeyDecoder::feed(std::string_view bytes) {
 
 std::vector<int> KeyDecoder::expire() {
   std::vector<int> keys;
+  if (resumed_) {
+    resume_failed(keys);
+    return keys;
+  }
   if (state_ == State::kEsc) keys.push_back(kKeyEsc);
   reset();
   return keys;
+}
+
+std::vector<int> KeyDecoder::set_aside(EscAside esc) {
+  if (resumed_ || held_cut_ || !held_may_be_answer()) return expire();
+  std::vector<int> keys;
+  cut_held_ = held_;
+  cut_state_ = state_;
+  if (state_ != State::kEsc || answered_) {
+    cut_ = Cut::kPiece;
+  } else if (esc == EscAside::kOwed) {
+    cut_ = Cut::kOwedEsc;
+  } else {
+    cut_ = Cut::kGivenEsc;
+    keys.push_back(kKeyEsc);
+  }
+  reset();
+  return keys;
+}
+
+// The bytes that may follow the piece in an answer: after a lone Esc the start of a CSI answer
+// or of the kitty reply; then what a CSI sequence or a control string is made of.
+bool KeyDecoder::continues_cut(uint8_t byte) const {
+  switch (cut_state_) {
+    case State::kEsc:
+      return byte == '[' || byte == '_';
+    case State::kCsi:
+      return is_csi_param(byte) || is_csi_intermediate(byte) || is_final(byte);
+    case State::kString:
+      return byte == 0x07 || byte == kEsc || byte == 0x7f || !is_control(byte);
+    case State::kStringEsc:
+      return byte == '\\';
+    default:
+      return false;
+  }
+}
+
+void KeyDecoder::resume() {
+  state_ = cut_state_;
+  held_ = cut_held_;
+  held_cut_ = false;
+  resumed_ = true;
+  resumed_bytes_.clear();
+}
+
+// The resumed bytes made no answer: they were typed, and are read again as keys. The piece stays
+// set aside for its rest; a lone Esc whose key was owed was the Esc key.
+void KeyDecoder::resume_failed(std::vector<int>& keys) {
+  const std::string bytes = std::move(resumed_bytes_);
+  resumed_ = false;
+  resumed_bytes_.clear();
+  reset();
+  if (cut_ == Cut::kOwedEsc) {
+    keys.push_back(kKeyEsc);
+    cut_ = Cut::kGivenEsc;
+  }
+  replaying_ = true;
+  for (const char c : bytes) take(static_cast<uint8_t>(c), keys);
+  replaying_ = false;
+}
+
+// An answer came whole: a piece set aside is done with when it was this answer's, or when this
+// was DA1, after which the terminal sends nothing more.
+void KeyDecoder::took_answer() {
+  answered_ = true;
+  if (resumed_ || (answers_ != nullptr && answers_->complete())) clear_cut();
+  resumed_ = false;
+  resumed_bytes_.clear();
+}
+
+void KeyDecoder::clear_cut() {
+  cut_ = Cut::kNone;
+  cut_held_.clear();
+  cut_state_ = State::kGround;
 }
 
 bool KeyDecoder::held_may_be_answer() const {
@@ -138,6 +215,21 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
   // A terminal that sends CR LF for Enter gives one Enter (a CR as Enter leaves the ground state
   // as it is, so the LF that completes it always arrives here).
   if (line_ends_.completes_enter(byte)) return;
+  if (state_ == State::kGround && cut_ != Cut::kNone && !replaying_) {
+    if (continues_cut(byte)) {
+      resume();
+    } else if (cut_ == Cut::kOwedEsc) {
+      // The Esc set aside was the key, as far as this byte tells; an answer's rest that still
+      // follows is no key.
+      keys.push_back(kKeyEsc);
+      cut_ = Cut::kGivenEsc;
+    }
+  }
+  if (resumed_) {
+    resumed_bytes_.push_back(static_cast<char>(byte));
+    // No answer is this long: what continues it is typed.
+    if (resumed_bytes_.size() > kMaxHeld) return resume_failed(keys);
+  }
   switch (state_) {
     case State::kGround:
       take_ground(byte, keys);
@@ -195,6 +287,7 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
       } else if (byte == kEsc) {
         state_ = State::kStringEsc;
       } else if (is_control(byte) && byte != 0x7f) {
+        if (resumed_) return resume_failed(keys);
         reset();  // broken off: the control counts on its own
         take_ground(byte, keys);
       } else {
@@ -205,6 +298,7 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
       if (byte == '\\') {
         end_string();  // ESC \ ends the string
       } else {
+        if (resumed_) return resume_failed(keys);
         reset();  // a new sequence begins
         take(kEsc, keys);
         take(byte, keys);
@@ -224,6 +318,7 @@ void KeyDecoder::take(uint8_t byte, std::vector<int>& keys) {
 void KeyDecoder::end_string() {
   // A control string is never a key: only the answers may make something of it.
   if (answers_ && !held_cut_) answers_->take_string(held_[1], std::string_view(held_).substr(2));
+  if (answers_) took_answer();
   reset();
 }
 
@@ -246,15 +341,29 @@ void KeyDecoder::take_ground(uint8_t byte, std::vector<int>& keys) {
 
 void KeyDecoder::take_csi(uint8_t byte, std::vector<int>& keys) {
   if (byte == '[' && held_.size() == 2) {
+    if (resumed_) return resume_failed(keys);
     state_ = State::kLinuxFn;  // ESC [ [ A..E: the Linux console's F1 to F5
   } else if (is_csi_param(byte) || is_csi_intermediate(byte)) {
     hold(byte);
   } else if (is_final(byte)) {
     const bool answer =
         answers_ && !held_cut_ && answers_->take_csi(std::string_view(held_).substr(2), byte);
-    if (!answer) finish_csi(byte, keys);
+    std::vector<int> key;
+    if (!answer) finish_csi(byte, key);
+    // Resumed, only an answer, or a key whose Esc was not given already, reads as the whole.
+    if (resumed_ && !answer && (key.empty() || cut_ == Cut::kGivenEsc)) {
+      return resume_failed(keys);
+    }
+    keys.insert(keys.end(), key.begin(), key.end());
+    if (answer) {
+      took_answer();
+    } else if (resumed_) {
+      resumed_ = false;
+      clear_cut();
+    }
     reset();
   } else {
+    if (resumed_) return resume_failed(keys);
     reset();  // broken off: the byte counts on its own (so Ctrl-C always gets through)
     take_ground(byte, keys);
   }

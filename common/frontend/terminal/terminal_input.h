@@ -9,6 +9,14 @@
 // (a slow link, a busy terminal), so while the answers are awaited (from the query until DA1
 // comes or the answer window passes) whatever can still be an answer is held to the window's
 // end. A lone Esc typed then counts as the Esc key once the answers are in.
+//
+// Until DA1 has come, the rest of an answer may come later still, or a byte at a time: a held
+// sequence that may be an answer and whose time has passed (the window's end, or the Esc time
+// after it; or a read that comes after the Esc time) is set aside as a piece of one
+// (KeyDecoder::set_aside), and the bytes that continue it, however late, are its remains; keys
+// typed between the pieces stay keys. Bytes that took a piece up again wait kAnswerGapMs for
+// the next, after which they are the keys they were typed as. A lone Esc held over the window's
+// end waits for the next byte to tell whether it began an answer.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +54,15 @@ class TerminalInput {
 
   const TerminalAnswers& answers() const { return answers_; }
 
+  // How long the bytes that continue a piece of an answer wait for their next byte: longer
+  // than the gaps of a terminal that sends its answer a byte at a time over a slow link, short
+  // enough that a digit typed while an answer's rest never comes still shows at once.
+  static constexpr Ms kAnswerGapMs = 250;
+
  private:
+  // The query went out and DA1 has not come: what is held may be a piece of an answer.
+  bool pieces_awaited() const { return asked_ && !answers_.complete(); }
+
   TerminalAnswers answers_;
   KeyDecoder decoder_{&answers_};
   bool asked_ = false;
