@@ -262,6 +262,23 @@ TEST(SignalsOnATerminal, EveryEndingInEveryWaitRestoresTheTerminal) {
   }
 }
 
+// The signals that end the program by default without a status of its own (a user's kill -USR1, a
+// CPU limit, a timer, a real-time signal) end it by that signal, and the terminal is given back
+// first: never a shell left in raw mode on the alternate screen.
+TEST(SignalsOnATerminal, EveryOtherEndingSignalGivesTheTerminalBackFirst) {
+  for (const int signo : {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN + 3}) {
+    const std::string what = std::string("signal ") + std::to_string(signo);
+    Terminal term({ZDESIGN_PROGRAM});
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.shows(kFirstWord[0])) << what << "\n" << term.output();
+    term.signal(signo);
+    EXPECT_EQ(term.wait(), 128 + signo) << what;
+    EXPECT_TRUE(term.modes_restored()) << what;
+    EXPECT_TRUE(term.mode_given_back("1049", 'h', 'l')) << what << ": alternate screen left on";
+    EXPECT_TRUE(term.mode_given_back("25", 'l', 'h')) << what << ": cursor left hidden";
+  }
+}
+
 // Standard input closed while the screen is a terminal: the keyboard is an ended input, not the
 // descriptor that the display's signal pipe would otherwise take over and wait on for ever.
 TEST(SignalsOnATerminal, AClosedInputUnderATerminalScreenIsTheEndOfInput) {

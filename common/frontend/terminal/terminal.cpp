@@ -138,7 +138,29 @@ void on_wake_signal(int signo) {
 }
 
 constexpr int kWakeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kFatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every other signal that ends the program by default: the program's own faults, and those sent
+// from outside (a user's kill -USR1, a CPU limit, a timer). Each gives the terminal back before
+// its default action ends the program, so no shell is left in raw mode on the alternate screen.
+// SIGPIPE and SIGXFSZ are not among them: the program ignores both and reports the fault.
+constexpr int kFatalSignals[] = {SIGQUIT,
+                                 SIGABRT,
+                                 SIGSEGV,
+                                 SIGBUS,
+                                 SIGFPE,
+                                 SIGILL,
+                                 SIGUSR1,
+                                 SIGUSR2,
+                                 SIGALRM,
+                                 SIGXCPU,
+                                 SIGVTALRM,
+                                 SIGPROF,
+                                 SIGIO,
+                                 SIGSTKFLT,
+                                 SIGPWR,
+                                 SIGSYS,
+                                 SIGTRAP};
+// The real-time signals end the program by default too.
+constexpr int kRealTimeSignalsAtMost = 33;
 
 // Installs the handlers for as long as it lives and puts the previous ones back afterwards.
 class SignalHandlers {
@@ -150,6 +172,7 @@ class SignalHandlers {
       if (keyboard || s != SIGTSTP) install(s, on_wake_signal);
     }
     for (const int s : kFatalSignals) install(s, on_fatal_signal);
+    for (int s = SIGRTMIN; s <= SIGRTMAX && count_ < kMax; ++s) install(s, on_fatal_signal);
   }
   ~SignalHandlers() {
     for (size_t i = 0; i < count_; ++i) ::sigaction(signals_[i], &previous_[i], nullptr);
@@ -168,7 +191,8 @@ class SignalHandlers {
     ++count_;
   }
 
-  static constexpr size_t kMax = std::size(kWakeSignals) + std::size(kFatalSignals);
+  static constexpr size_t kMax =
+      std::size(kWakeSignals) + std::size(kFatalSignals) + kRealTimeSignalsAtMost;
   int signals_[kMax]{};
   struct sigaction previous_[kMax] {};
   size_t count_ = 0;
