@@ -496,11 +496,6 @@ std::string keys_text(const Request& r, const Solution& s) {
 
 namespace {
 
-constexpr const char* kLicenceNotice =
-    "Copyright (c) 2026 the radiocalc authors\n"
-    "Licence: MIT <https://opensource.org/licenses/MIT>. This is free software: you\n"
-    "may use, copy, change and distribute it. It comes with no warranty.\n";
-
 void print_help(std::ostream& out, const std::vector<basrt::CommandLineOption>& options) {
   out << "usage: zmatch (--load FILE | --z R,X) --at MHZ[,MHZ...] [--band F1:F2] [--z0 OHMS]\n"
       << "              [--topology l,pi,t,stub,qw,l2] [--q Q] [--values exact|E12|E24|E48|E96]\n"
@@ -578,7 +573,7 @@ int run_parsed(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return basrt::kExitOk;
   }
   if (o.version) {
-    out << kName << " " << RADIOCALC_VERSION << "\n" << kLicenceNotice;
+    out << kName << " " << RADIOCALC_VERSION << "\n" << basrt::kLicenceNotice;
     return basrt::kExitOk;
   }
   std::vector<basrt::NamedFile> files;

@@ -182,12 +182,6 @@ void print_help(const ProgramInfo& info) {
   out << "See " << info.name << "(1) for more.\n";
 }
 
-// The notice --version shows; LICENSE holds the whole text.
-constexpr const char* kLicenceNotice =
-    "Copyright (c) 2026 the radiocalc authors\n"
-    "Licence: MIT <https://opensource.org/licenses/MIT>. This is free software: you\n"
-    "may use, copy, change and distribute it. It comes with no warranty.\n";
-
 // The graphics choice of RADIOCALC_GRAPHICS, where --graphics gave none; false after telling why
 // a value that is no choice is refused.
 bool take_graphics_from_environment(Options& o, const ProgramInfo& info) {

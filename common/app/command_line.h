@@ -69,6 +69,12 @@ std::optional<ParsedCommandLine> parse_command_line(int argc, char** argv,
 bool take_option_values(const std::vector<BoundOption>& options,
                         const std::map<std::string, std::string>& values, std::string& why);
 
+// The notice --version shows after the program's name and version; LICENSE holds the whole text.
+inline constexpr const char* kLicenceNotice =
+    "Copyright (c) 2026 the radiocalc authors\n"
+    "Licence: MIT <https://opensource.org/licenses/MIT>. This is free software: you\n"
+    "may use, copy, change and distribute it. It comes with no warranty.\n";
+
 // "usage: NAME [--printer PATH] ...", continued under the first option before column 80.
 std::string usage_line(const std::string& program, const std::vector<CommandLineOption>& options);
 
