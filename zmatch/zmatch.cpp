@@ -504,14 +504,8 @@ void print_help(std::ostream& out, const std::vector<basrt::CommandLineOption>& 
       << "load, ranked by its VSWR, with the keys that make zdesign build it.\n\n";
   basrt::print_option_rows(out, kName, options);
   out << "\nEach solution lists its sections from the load toward the source in the words\n"
-      << "and units of zdesign's section menu; lines have a velocity factor of 1.\n\n"
-      << "Exit status:\n";
-  for (const basrt::ExitStatusRow& row : basrt::kExitStatuses) {
-    if (std::find(std::begin(kStatuses), std::end(kStatuses), row.status) == std::end(kStatuses))
-      continue;
-    const std::string number = std::to_string(row.status);
-    out << std::string(5 - number.size(), ' ') << number << "  " << row.meaning << "\n";
-  }
+      << "and units of zdesign's section menu; lines have a velocity factor of 1.\n\n";
+  basrt::print_exit_statuses(out, kStatuses);
   out << "\nExamples:\n"
       << "  zmatch --z 25,-30 --at 14.2\n"
       << "  zmatch --load antenna.s1p --at 146 --band 144:148 --values E24\n"

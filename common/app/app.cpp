@@ -148,14 +148,6 @@ std::vector<BoundOption> bound_options(Options& o, const ProgramInfo& info,
   return options;
 }
 
-void print_exit_statuses(std::ostream& out) {
-  out << "Exit status:\n";
-  for (const ExitStatusRow& row : kExitStatuses) {
-    const std::string number = std::to_string(row.status);
-    out << std::string(5 - number.size(), ' ') << number << "  " << row.meaning << "\n";
-  }
-}
-
 void print_help(const ProgramInfo& info) {
   std::ostream& out = std::cout;
   out << usage_line(info.name, command_line_options(info)) << "\n" << info.summary << "\n\n";
@@ -172,7 +164,7 @@ void print_help(const ProgramInfo& info) {
         << "--record writes the bitmap as .pbm before each screen.\n";
   }
   out << "With NO_COLOR set the terminal shows no colours.\n\n";
-  print_exit_statuses(out);
+  print_exit_statuses(out, {});
   out << "\nExamples:\n"
       << "  " << info.name << " --printer paper.pdf\n"
       << "  " << info.name << " --keys " << info.keys_example << " --keys-log " << info.keys_example

@@ -1,5 +1,9 @@
 #include "common/app/command_line.h"
 
+#include <algorithm>
+
+#include "common/app/exit_status.h"
+
 namespace basrt {
 
 namespace {
@@ -138,6 +142,15 @@ void print_option_rows(std::ostream& out, const std::string& program,
     for (size_t i = 0; i < option.help.size(); ++i) {
       out << (i == 0 ? first : std::string(18, ' ')) << named(option.help[i], program) << "\n";
     }
+  }
+}
+
+void print_exit_statuses(std::ostream& out, std::span<const int> only) {
+  out << "Exit status:\n";
+  for (const ExitStatusRow& row : kExitStatuses) {
+    if (!only.empty() && std::find(only.begin(), only.end(), row.status) == only.end()) continue;
+    const std::string number = std::to_string(row.status);
+    out << std::string(5 - number.size(), ' ') << number << "  " << row.meaning << "\n";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,5 +82,9 @@ std::string usage_line(const std::string& program, const std::vector<CommandLine
 // The rows of --help: each option in a column of 18, its lines beside it (NAME as `program`).
 void print_option_rows(std::ostream& out, const std::string& program,
                        const std::vector<CommandLineOption>& options);
+
+// "Exit status:" and the rows of the table of exit statuses, each as "    2  meaning"; only the
+// statuses in `only` where it is not empty (a program without a dialog ends in fewer ways).
+void print_exit_statuses(std::ostream& out, std::span<const int> only);
 
 }  // namespace basrt
