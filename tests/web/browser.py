@@ -87,6 +87,15 @@ class Browser:
     def open(self, url):
         self.driver.get(url)
 
+    def forget(self):
+        """Clears what the site keeps in the browser: its settings and its kept sessions."""
+        self.driver.execute_async_script("""
+          const done = arguments[arguments.length - 1];
+          localStorage.clear();
+          const r = indexedDB.deleteDatabase('radiocalc');
+          r.onsuccess = r.onerror = r.onblocked = () => done(true);
+        """)
+
     def wait_for(self, condition, timeout=30, what="the page"):
         end = time.time() + timeout
         while time.time() < end:

@@ -47,7 +47,7 @@ class PageTest(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="radiocalc-browser-")
         b = self.browser
         b.open(self.site.url)
-        b.js("localStorage.clear()")
+        b.forget()
 
     def tearDown(self):
         shutil.rmtree(self.work, ignore_errors=True)
@@ -119,7 +119,7 @@ class PageTest(unittest.TestCase):
         def print_chart(i, record, at):
             if record[2] and not dumped:  # the first chart: F12, as the native --dump-key byte
                 b.press_f12()
-                dumped.append(b.downloaded("zdesign-screen-001.png"))
+                dumped.append(b.downloaded("measured-antenna-screen-001.png"))
                 with_dump = keys[:at] + b"\x10" + keys[at:]
                 d = os.path.join(self.work, "dump")
                 os.mkdir(d)
@@ -135,7 +135,7 @@ class PageTest(unittest.TestCase):
 
         for button, name, native_name in (("save-network", "measured-antenna-matched.s1p", "matched.s1p"),
                                           ("save-sweep", "measured-antenna-sweep.s1p", "sweep.s1p"),
-                                          ("save-two-port", "network.s2p", "network.s2p")):
+                                          ("save-two-port", "measured-antenna-network.s2p", "network.s2p")):
             b.click(button)
             data = b.downloaded(name)
             with open(os.path.join(self.work, native_name), "rb") as f:
@@ -148,8 +148,8 @@ class PageTest(unittest.TestCase):
             self.assertGreater(len(network.f), 0, name + " read by scikit-rf")
 
         # The saved session, replayed natively, gives the same screens.
-        b.click("save-session")
-        saved = b.downloaded("zdesign.keys")
+        b.click("save-keys")
+        saved = b.downloaded("measured-antenna.keys")
         self.assertEqual(saved, open(os.path.join(self.work, "typed.keys"), "rb").read())
         replay = os.path.join(self.work, "replay")
         os.mkdir(replay)
