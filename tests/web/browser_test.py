@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import browser
@@ -252,10 +253,357 @@ class PageTest(unittest.TestCase):
         self.assertLess(longest, 200, "the longest task took %s ms" % longest)
 
 
+def native_records(program, args, keys, cwd):
+    """The native program's --record waits for `keys` (run in `cwd`)."""
+    rec = os.path.join(cwd, "rec-%d" % len(os.listdir(cwd)))
+    r = browser.run_native(native(program), args + ["--record", rec], keys, cwd)
+    return browser.records(rec)
+
+
+def touchstone(path, points):
+    """A one-port Touchstone file of `points` frequencies from 100 MHz up, 30 bytes a line."""
+    with open(path, "w") as f:
+        f.write("# MHZ S RI R 50\n")
+        for i in range(points):
+            f.write("%.6f %.6f %.6f\n" % (100 + i * 100.0 / points, 0.3 + 0.1 * (i % 7) / 7,
+                                          -0.2 + 0.05 * (i % 5) / 5))
+
+
+class PageCase(unittest.TestCase):
+    """A test of the page with its own browser and a fresh profile."""
+    width, height = 1700, 1200
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = browser.Site(SITE)
+        cls.browser = browser.Browser(cls.width, cls.height)
+        cls.glyphs = browser.font_glyphs(SOURCE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.close()
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="radiocalc-browser-")
+        self.browser.open(self.site.url)
+        self.browser.forget()
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    start = PageTest.start
+    assert_screen = PageTest.assert_screen
+
+    def cdp(self, command, **params):
+        return self.browser.driver.execute_cdp_cmd(command, params)
+
+    def click_text(self, label):
+        self.browser.driver.find_element("xpath", "//button[text()=%s]" % repr(label)).click()
+
+
+class InputTest(PageCase):
+    """Text arriving in any way is typed once: its first line, at most what the line takes."""
+
+    def test_each_way_of_sending_text_types_its_first_line_once(self):
+        expected = native_records("zdesign", [], b"1\n50\n", self.work)[2]
+        b = self.browser
+        composed = [("composition", None)]
+        ways = composed + [("insertText", None), ("paste", "ClipboardEvent('paste', {clipboardData: d"),
+                           ("drop", "DragEvent('drop', {dataTransfer: d")]
+        for way, event in ways:
+            with self.subTest(way):
+                b.open(self.site.url)
+                b.forget()
+                self.start("zdesign")
+                b.type(b"1\n")
+                b.settle()
+                if way == "composition":
+                    # An input method composing 5, then 50, then committing 50.
+                    self.cdp("Input.imeSetComposition", text="5", selectionStart=1, selectionEnd=1)
+                    self.cdp("Input.imeSetComposition", text="50", selectionStart=2, selectionEnd=2)
+                    self.cdp("Input.insertText", text="50")
+                elif way == "insertText":
+                    self.cdp("Input.insertText", text="50\n60")
+                else:
+                    b.js("const d = new DataTransfer(); d.setData('text/plain', '50\\r\\n60');"
+                         "document.getElementById('keyboard').dispatchEvent(new " + event +
+                         ", bubbles: true, cancelable: true}))")
+                b.settle()
+                self.assertIn("? 50", b.text())
+                self.assertNotIn("5050", b.text())
+                b.type(b"\n")
+                b.settle()
+                self.assert_screen(expected, way + ": the screen after the answer")
+
+    def test_a_million_characters_inserted_take_what_the_line_takes(self):
+        line = b"7" * 1000000
+        recorded = native_records("zdesign", [], line + b"\n", self.work)
+        b = self.browser
+        self.start("zdesign")
+        b.js("""
+          window.longest = 0;
+          new PerformanceObserver((l) => { for (const e of l.getEntries())
+            window.longest = Math.max(window.longest, e.duration); }).observe({type: 'longtask'});
+        """)
+        self.cdp("Input.insertText", text="7" * 1000000)
+        b.settle()
+        self.assertEqual(b.text().count("7"), 255)
+        b.type(b"\n")
+        b.settle()
+        self.assert_screen(recorded[1], "after the inserted line")
+        # typed: the line's 255 characters and Enter, not the whole text
+        self.assertEqual(b.js("return radiocalcPage.active.keys().length"), 256)
+        self.assertLess(b.js("return window.longest"), 200, "a task of the page took over 200 ms")
+
+
+class SessionTest(PageCase):
+    """Sessions kept whole in IndexedDB, for each tab its own; damaged data dropped."""
+
+    def stored(self):
+        return self.browser.driver.execute_async_script("""
+          const done = arguments[arguments.length - 1];
+          const r = indexedDB.open('radiocalc');
+          r.onsuccess = () => {
+            const db = r.result;
+            const t = db.transaction(['sessions', 'loads']);
+            const out = {};
+            t.objectStore('sessions').getAll().onsuccess = (e) => {
+              out.sessions = e.target.result.map((s) => ({id: s.id, keys: String.fromCharCode(...s.keys),
+                loadName: s.loadName, loadAt: s.loadAt, trace: s.trace}));
+            };
+            t.objectStore('loads').getAllKeys().onsuccess = (e) => { out.loads = e.target.result; };
+            t.objectStore('loads').getAll().onsuccess = (e) => { out.sizes = e.target.result.map((b) => b.length); };
+            t.oncomplete = () => { db.close(); done(out); };
+          };
+          r.onerror = () => done(null);
+        """)
+
+    def reload_and_resume(self, label="Resume it"):
+        b = self.browser
+        b.driver.refresh()
+        b.wait_for("document.getElementById('notice-text').textContent.includes('unfinished')",
+                   what="the offer to resume")
+        self.click_text(label)
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.shown", what="the resumed session")
+        b.settle()
+
+    def test_damaged_and_foreign_stored_data_are_dropped_and_the_page_starts(self):
+        b = self.browser
+        cases = {
+            "a damaged entry": """
+              const r = indexedDB.open('radiocalc', 1);
+              r.onupgradeneeded = () => { r.result.createObjectStore('sessions', {keyPath: 'id'});
+                                          r.result.createObjectStore('loads'); };
+              r.onsuccess = () => { const t = r.result.transaction('sessions', 'readwrite');
+                t.objectStore('sessions').put({id: 'x', format: 1, program: 'zdesign', keys: 'not bytes'});
+                t.objectStore('sessions').put({id: 'y', junk: [1, 2, 3]});
+                t.oncomplete = () => { r.result.close(); done(); }; };""",
+            "a foreign database": """
+              const r = indexedDB.open('radiocalc', 1);
+              r.onupgradeneeded = () => r.result.createObjectStore('other');
+              r.onsuccess = () => { r.result.close(); done(); };""",
+            "a later version": """
+              const r = indexedDB.open('radiocalc', 9);
+              r.onupgradeneeded = () => r.result.createObjectStore('sessions-v9');
+              r.onsuccess = () => { r.result.close(); done(); };""",
+        }
+        for what, script in cases.items():
+            with self.subTest(what):
+                b.open(self.site.url)
+                b.forget()
+                b.driver.execute_async_script("const done = arguments[arguments.length - 1];" + script)
+                self.start("zdesign")
+                self.assertIn("could not be read", b.notice())
+                self.assertTrue(b.js("return radiocalcPage.active.shown"), "the page started")
+                b.type(b"1\n")
+                b.settle()
+                self.assertIn("CHARACTERISTIC IMPEDANCE", b.text())
+                # and the store works again: the keys typed are kept
+                b.wait_for("true")
+                self.assertEqual([s["keys"] for s in self.stored()["sessions"]], ["1\n"])
+
+    def test_a_load_named_as_the_pages_own_network_file_opens(self):
+        load = os.path.join(self.work, "zdesign.s1p")
+        shutil.copy(os.path.join(SOURCE, "examples/measured-antenna.s1p"), load)
+        b = self.browser
+        self.start("zdesign")
+        b.choose_file("open-load", load)
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.from.load && radiocalcPage.active.shown",
+                   what="the session with the load")
+        self.assertNotIn("same file", b.notice())
+
+    def test_a_session_is_its_keys_its_load_and_its_settings(self):
+        load = os.path.join(self.work, "measured-antenna.s1p")
+        shutil.copy(os.path.join(SOURCE, "examples/measured-antenna.s1p"), load)
+        keys = open(os.path.join(SOURCE, "tests/zdesign/cases/measured-antenna.keys"), "rb").read()
+        head = b"\n".join(keys.split(b"\n")[:4]) + b"\n"
+        args = ["--load", "measured-antenna.s1p", "--load-at", "144,146,148", "--trace"]
+        expected = native_records("zdesign", args, head, self.work)
+        b = self.browser
+        self.start("zdesign")
+        # The file first, the settings after it: they count all the same.
+        b.choose_file("open-load", load)
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.from.load && radiocalcPage.active.shown")
+        b.driver.find_element("id", "load-at").send_keys("144,146,148\n")
+        b.click("trace")
+        b.wait_for("radiocalcPage.active.from.trace && radiocalcPage.active.shown", what="the new settings")
+        self.assertEqual(b.js("return radiocalcPage.active.from.loadAt"), "144,146,148")
+        b.type(head)
+        b.settle()
+        self.assert_screen(expected[-1], "with the settings set after the file")
+        screen = b.canvas_image()
+        # kept: the keys and the settings in the entry, the load once beside it
+        stored = self.stored()
+        self.assertEqual([(s["keys"].encode(), s["loadName"], s["loadAt"], s["trace"]) for s in stored["sessions"]],
+                         [(head, "measured-antenna.s1p", "144,146,148", True)])
+        self.assertEqual(stored["sizes"], [os.path.getsize(load)])
+        # shown again after a resume
+        self.reload_and_resume()
+        self.assertEqual(b.canvas_image(), screen)
+        self.assertEqual(b.js("return [document.getElementById('load-at').value,"
+                              " document.getElementById('trace').checked]"), ["144,146,148", True])
+        # the session file holds it all; opened in a fresh page it restores it whole
+        b.click("save-session")
+        saved = os.path.join(self.work, "saved-session.json")
+        with open(saved, "wb") as f:
+            f.write(b.downloaded("measured-antenna-session.json"))
+        b.open(self.site.url)
+        b.forget()
+        self.start("zdesign")
+        b.choose_file("open-session", saved)
+        b.wait_for("radiocalcPage.active.from.load && radiocalcPage.active.shown")
+        b.settle()
+        self.assertEqual(b.canvas_image(), screen)
+        self.assertEqual(b.js("return [document.getElementById('load-at').value,"
+                              " document.getElementById('trace').checked, radiocalcPage.active.from.load.name]"),
+                         ["144,146,148", True, "measured-antenna.s1p"])
+        # the keys file alone still opens (with the load of the running session)
+        b.click("save-keys")
+        keys_file = os.path.join(self.work, "alone.keys")
+        with open(keys_file, "wb") as f:
+            f.write(b.downloaded("measured-antenna.keys"))
+        b.choose_file("open-session", keys_file)
+        self.assertIn("discarded", b.notice())  # a running session goes only when the user says so
+        self.click_text("Discard it")
+        b.wait_for("radiocalcPage.active.from.keys && radiocalcPage.active.shown")
+        b.settle()
+        self.assertEqual(b.canvas_image(), screen)
+
+    def test_a_running_session_is_discarded_only_after_a_confirmation(self):
+        b = self.browser
+        self.start("zdesign")
+        b.type(b"1\n")
+        b.settle()
+        first = b.js("return radiocalcPage.active.id")
+        b.click("new-session")
+        self.assertIn("discarded", b.notice())
+        self.click_text("Keep it")
+        self.assertEqual(b.js("return radiocalcPage.active.id"), first)
+        self.assertIn("CHARACTERISTIC IMPEDANCE", b.text())
+        b.click("new-session")
+        self.click_text("Discard it")
+        b.wait_for("radiocalcPage.active.id !== %r && radiocalcPage.active.shown" % first)
+        b.settle()
+        self.assertNotIn("CHARACTERISTIC IMPEDANCE", b.text())
+        self.assertEqual(self.stored()["sessions"], [], "the discarded session is not kept")
+
+    def test_two_tabs_keep_their_own_sessions(self):
+        keys = open(os.path.join(SOURCE, "tests/zdesign/cases/quarter-wave-transformer.keys"), "rb").read()
+        lines = keys.split(b"\n")
+        first_half = b"\n".join(lines[:13]) + b"\n"
+        other = b"1\n75\n"
+        b = self.browser
+        self.start("zdesign")
+        b.type(first_half)
+        b.settle()
+        screen = b.canvas_image()
+        b.driver.refresh()
+        b.wait_for("document.getElementById('notice-text').textContent.includes('unfinished')")
+        tab_one = b.driver.current_window_handle
+        # The second tab is offered the same session and starts afresh instead.
+        b.driver.switch_to.new_window("tab")
+        b.open(self.site.url + "?zdesign")
+        b.wait_for("document.getElementById('notice-text').textContent.includes('unfinished')")
+        self.click_text("Start afresh")
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.shown")
+        b.settle()
+        b.type(other)
+        b.settle()
+        # The first tab resumes its design where it stood.
+        b.driver.switch_to.window(tab_one)
+        self.click_text("Resume it")
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.shown")
+        b.settle()
+        self.assertEqual(b.canvas_image(), screen)
+        b.type(lines[13] + b"\n")
+        b.settle()
+        kept = sorted(s["keys"].encode() for s in self.stored()["sessions"])
+        self.assertEqual(kept, sorted([first_half + lines[13] + b"\n", other]))
+        # A third tab is offered neither: both run.
+        b.driver.switch_to.new_window("tab")
+        b.open(self.site.url + "?zdesign")
+        b.settle()
+        self.assertNotIn("unfinished", b.notice())
+        b.driver.close()
+        for handle in b.driver.window_handles:
+            if handle != tab_one:
+                b.driver.switch_to.window(handle)
+                b.driver.close()
+        b.driver.switch_to.window(tab_one)
+
+    def test_a_six_megabyte_load_is_kept_and_resumed(self):
+        load = os.path.join(self.work, "six.s1p")
+        touchstone(load, 200000)
+        self.assertGreater(os.path.getsize(load), 6000000)
+        r = browser.run_native(native("zdesign"), ["--load", "six.s1p"], b"", self.work)
+        note = r.stderr.decode().splitlines()[0].split(": ", 1)[1]
+        self.assertIn("ten spread evenly", note)
+        b = self.browser
+        self.start("zdesign")
+        b.choose_file("open-load", load)
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.from.load && radiocalcPage.active.shown",
+                   timeout=60)
+        b.settle(60)
+        self.assertIn(note, b.notice(), "the notice of the frequencies taken")
+        b.type(b"1\n50\n")
+        b.settle(60)
+        screen = b.canvas_image()
+        self.assertEqual(self.stored()["sizes"], [os.path.getsize(load)])
+        self.reload_and_resume()
+        b.settle(60)
+        self.assertEqual(b.canvas_image(), screen)
+
+    def test_a_long_design_is_replayed_without_its_pauses(self):
+        # 300 sections, each kept (each followed by the program's 2 s pause).
+        keys = (b"1\n50\n3\n13\n100,0\n14\n100,0\n15\n100,0\nY\nN\n" +
+                b"5\n70.71\n1\n210.91\n1\n" * 300)
+        path = os.path.join(self.work, "long.keys")
+        with open(path, "wb") as f:
+            f.write(keys)
+        recorded = native_records("zdesign", ["--keys", "long.keys"], b"", self.work)
+        b = self.browser
+        self.start("zdesign")
+        b.choose_file("open-session", path)
+        b.settle(60)
+        self.assert_screen(recorded[-1], "the replayed design")
+        b.driver.refresh()
+        b.wait_for("document.getElementById('notice-text').textContent.includes('unfinished')")
+        began = time.time()
+        self.click_text("Resume it")
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.shown && radiocalcPage.waiting", timeout=10,
+                   what="the resumed design within 10 s")
+        self.assertLess(time.time() - began, 10)
+        self.assert_screen(recorded[-1], "the resumed design")
+
+
 def main():
     global NATIVE, SITE, SOURCE
     NATIVE, SITE, SOURCE = (os.path.abspath(p) for p in sys.argv[1:4])
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(PageTest)
+    loader = unittest.defaultTestLoader
+    if len(sys.argv) > 4:  # patterns of the tests to run (-k of unittest)
+        loader.testNamePatterns = ["*%s*" % p for p in sys.argv[4:]]
+    suite = loader.loadTestsFromModule(sys.modules[__name__])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors)
     print("browser: %d passed, %d failed" % (result.testsRun - failed, failed))

@@ -24,12 +24,15 @@ export function run(program, factory, compiled) {
   let screenText = "";
   let shows = 0; // screens handed over by the program, for the benchmarks
   let lineLength = 0;
-  const said = []; // words kept for the next notice (data dropped, notes of the load)
 
   // ---- notices -----------------------------------------------------------------------------
 
+  // The notice line: words with the buttons that answer them. What the page says of itself
+  // (data dropped, the load's notes) stays until something else is said; a new session's start
+  // leaves it standing.
+  let standing = false;
   function notice(text, actions, refusal) {
-    if (text && said.length) text = said.splice(0).join(" ") + " " + text;
+    standing = false;
     $("notice").hidden = !text;
     $("notice").classList.toggle("refusal", !!refusal);
     $("notice-text").textContent = text || "";
@@ -43,11 +46,19 @@ export function run(program, factory, compiled) {
       place.append(b, " ");
     }
   }
-  // Words said at once when nothing else is on the notice line, else with the next notice.
   function say(text) {
-    if ($("notice").hidden) notice(text);
-    else said.push(text);
+    const before = standing && !$("notice").hidden ? $("notice-text").textContent + " " : "";
+    if (!$("notice").hidden && !standing) {
+      // an offer or a question stands: the words go before it
+      $("notice-text").textContent = text + " " + $("notice-text").textContent;
+      return;
+    }
+    notice(before + text);
+    standing = true;
   }
+  const clearNotice = () => {
+    if (!standing) notice("");
+  };
 
   // ---- the settings kept in the browser ---------------------------------------------------
 
@@ -101,7 +112,7 @@ export function run(program, factory, compiled) {
       active = session;
       screen.graphics = -1; // all of it anew
       printer.clear();
-      notice("");
+      clearNotice();
       showSettings(session.from);
       if (session.notes.length) say(session.notes.join(" "));
     },
@@ -144,7 +155,7 @@ export function run(program, factory, compiled) {
   // Starts a session; one running with keys typed is discarded only once the user says so.
   function start(from, what) {
     const go = () => {
-      notice("");
+      clearNotice();
       storeReady.then((store) => {
         page.store = store;
         runSession(page, from);

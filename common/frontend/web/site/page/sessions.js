@@ -83,6 +83,13 @@ export function runSession(page, from) {
     release();
   };
 
+  // The session is kept from its first key on (a replayed one at once): its entry, and its load
+  // once.
+  function begin() {
+    if (!begun) begun = page.store.begin(Object.assign({}, entry), from.load ? from.load.bytes : null);
+    return begun;
+  }
+
   function keep() {
     if (session.replaying || session.dead || !session.module || saving) return;
     const FS = session.module.FS;
@@ -92,12 +99,13 @@ export function runSession(page, from) {
     } catch (e) {
       return;
     }
-    if (size === keysSaved) return;
+    if (size === keysSaved || (size === 0 && !begun)) return;
     keysSaved = size;
     entry.keys = FS.readFile(names.keys);
     entry.updated = Date.now();
     saving = true;
-    (begun || Promise.resolve()).then(() => page.store.keys(entry)).then(() => {
+    const first = !begun;
+    begin().then(() => (first ? null : page.store.keys(entry))).then(() => {
       saving = false;
       if (!session.dead && !session.ended) keep();
     });
@@ -160,7 +168,7 @@ export function runSession(page, from) {
       if (!session.shown) {
         session.shown = true;
         release = page.store.hold(id);
-        begun = page.store.begin(Object.assign({}, entry), from.load ? from.load.bytes : null);
+        if (entry.keys.length) begin();
         page.activate(session);
       }
       page.show(session, cellsAt, bitmapAt, graphics, row, col, cursorShown, text);
