@@ -39,17 +39,19 @@ performance.mark('radiocalc-first-screen');
 
 def site_size(site):
     rows = []
-    for name in sorted(os.listdir(site)):
-        with open(os.path.join(site, name), "rb") as f:
-            data = f.read()
-        rows.append((name, len(data), len(gzip.compress(data, 9))))
+    for folder, _, names in sorted(os.walk(site)):
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            rows.append((os.path.relpath(path, site), len(data), len(gzip.compress(data, 9))))
     return rows
 
 
 def first_screen_ms(b, url):
     b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     b.open(b.site_url + "empty.html")
-    b.js("localStorage.clear()")
+    b.forget()
     b.open(url)
     b.wait_for("performance.getEntriesByName('radiocalc-first-screen').length", what="first screen")
     return b.js("return performance.getEntriesByName('radiocalc-first-screen')[0].startTime")
@@ -58,7 +60,7 @@ def first_screen_ms(b, url):
 def fresh(b, query):
     """The page of a program with no session left in the browser's storage."""
     b.open(b.site_url + "empty.html")
-    b.js("localStorage.clear()")
+    b.forget()
     b.open(b.site_url + query)
 
 

@@ -597,6 +597,179 @@ class SessionTest(PageCase):
         self.assert_screen(recorded[-1], "the resumed design")
 
 
+def panel_lines(prn):
+    """The lines a printer's bytes put on paper: control bytes take no room, nor does the byte
+    after an ESC (its command); a form feed starts a new page."""
+    lines, line, escape = [], "", False
+    for byte in prn:
+        if escape:
+            escape = False
+        elif byte == 27:
+            escape = True
+        elif byte == 10:
+            lines.append(line)
+            line = ""
+        elif byte == 12:
+            if line:
+                lines.append(line)
+            lines.append(None)
+            line = ""
+        elif 32 <= byte <= 126:
+            line += chr(byte)
+    if line:
+        lines.append(line)
+    return lines
+
+
+class FaultTest(PageCase):
+    """The printer panel, the print-screen keys and a page opened from a file."""
+
+    def test_the_printer_panel_shows_the_lines_printed_and_no_control_bytes(self):
+        # zdesign's load values, printed after the printer's reset (ESC @)
+        keys = b"1\n50\n1\n14\n100,0\nY\nY\n"
+        browser.run_native(native("zdesign"), ["--printer", "p.prn"], keys, self.work)
+        prn = open(os.path.join(self.work, "p.prn"), "rb").read()
+        self.assertTrue(prn.startswith(b"\x1b@"), "the printout begins with the printer's reset")
+        b = self.browser
+        self.start("zdesign")
+        self.assertFalse(b.js("return document.getElementById('tab-printer').offsetParent !== null"),
+                         "no printer panel before anything is printed")
+        b.type(keys)
+        b.settle()
+        self.assertTrue(b.js("return document.getElementById('tab-printer').offsetParent !== null"))
+        shown = b.js("return [...document.getElementById('printed').children].map((d) => d.textContent)")
+        expected = [l if l is not None else "\u2014\u2014 new page \u2014\u2014" for l in panel_lines(prn)]
+        self.assertEqual(shown, expected)
+        self.assertNotIn("@", "".join(shown))
+
+    def test_the_print_screen_keys_and_button_save_the_native_dump(self):
+        to_chart = b"2\n50\n1\n14\n100,0\nN\nY\n"
+        browser.run_native(native("zdesign"), ["--dump-key", "16"], to_chart + b"\x10", self.work)
+        native_dump = open(os.path.join(self.work, "zdesign-screen-001.png"), "rb").read()
+        b = self.browser
+        self.start("zdesign")
+        b.type(to_chart)
+        b.settle()
+        b.js("window.prevented = []; window.addEventListener('keydown', (e) =>"
+             " prevented.push([e.key, e.defaultPrevented]))")
+        for number, press in enumerate(("F12", "F2", "button"), 1):
+            with self.subTest(press):
+                if press == "button":
+                    b.click("save-screen")
+                else:
+                    code = {"F12": 123, "F2": 113}[press]
+                    for kind in ("rawKeyDown", "keyUp"):
+                        self.cdp("Input.dispatchKeyEvent", type=kind, key=press, code=press,
+                                 windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
+                self.assertEqual(b.downloaded("zdesign-screen-%03d.png" % number), native_dump)
+        # The browser's own use of F12 (its developer tools) is kept from it.
+        self.assertEqual(b.js("return prevented"), [["F12", True], ["F2", True]])
+
+    def test_a_page_opened_from_a_file_says_how_to_serve_the_site(self):
+        b = self.browser
+        b.open("file://" + os.path.join(SITE, "index.html") + "?zdesign")
+        b.wait_for("!document.getElementById('unserved').hidden", what="the word on serving the site")
+        self.assertIn("python3 -m http.server", b.js("return document.getElementById('unserved').textContent"))
+
+
+class LayoutTest(PageCase):
+    """The screen fills its room at 4:3, on a desktop's window and on a phone."""
+
+    def set_size(self, width, height, phone=False):
+        self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                 mobile=phone)
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=phone, maxTouchPoints=5 if phone else 1)
+
+    def tearDown(self):
+        self.cdp("Emulation.clearDeviceMetricsOverride")
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=False)
+        super().tearDown()
+
+    def measures(self):
+        return self.browser.js("""
+          const c = document.getElementById('screen').getBoundingClientRect();
+          const s = document.getElementById('stage').getBoundingClientRect();
+          const p = document.getElementById('panels').getBoundingClientRect();
+          return {width: c.width, height: c.height, top: c.top, bottom: c.bottom, right: c.right,
+                  stageWidth: s.width, stageHeight: s.height, panelsTop: p.top, panelsLeft: p.left,
+                  panelsShown: !document.getElementById('panels').hidden,
+                  scrollWidth: document.documentElement.scrollWidth, innerWidth: window.innerWidth,
+                  menu: getComputedStyle(document.getElementById('menu')).display !== 'none',
+                  scale: radiocalcPage.shownScale};
+        """)
+
+    def test_the_screen_fills_its_room_at_each_size(self):
+        keys = open(os.path.join(SOURCE, "tests/rangecalc/cases/hilltop-to-valley.keys"), "rb").read()
+        printed_at = keys.index(b"P\n") + 2
+        recorded = native_records("rangecalc", ["--printer", "p.prn"], keys[:printed_at], self.work)
+        b = self.browser
+        # (width, height, phone, the least scale of the screen)
+        for width, height, phone, least in ((1920, 1080, False, 1.5), (1366, 768, False, 1.0),
+                                            (390, 844, True, 0.6), (844, 390, True, 0.6)):
+            with self.subTest("%d x %d" % (width, height)):
+                b.open(self.site.url)
+                b.forget()
+                self.set_size(width, height, phone)
+                self.start("rangecalc")
+                b.type(keys[:printed_at])
+                b.settle()
+                self.assert_screen(recorded[-1], "after printing")
+                m = self.measures()
+                print("  %d x %d: the screen %.0f x %.0f CSS pixels (%.2f x), the canvas at %d x" %
+                      (width, height, m["width"], m["height"], m["scale"], b.js("return radiocalcPage.scale")))
+                self.assertLessEqual(m["scrollWidth"], m["innerWidth"], "no sideways scrolling")
+                self.assertAlmostEqual(m["width"] * 3, m["height"] * 4, delta=4)
+                self.assertGreaterEqual(m["scale"], least)
+                self.assertTrue(m["panelsShown"], "the printer panel, once printed")
+                # filling its room: the width or the height
+                self.assertTrue(abs(m["width"] - m["stageWidth"]) <= 1 or abs(m["height"] - m["stageHeight"]) <= 1,
+                                "the screen fills its room: %r" % m)
+                if width < height:
+                    self.assertEqual(m["width"], width, "a phone upright: the full width")
+                    self.assertGreaterEqual(m["panelsTop"], m["bottom"] - 1, "the panels below the screen")
+                else:
+                    self.assertGreaterEqual(m["panelsLeft"], m["right"] - 1, "the panels beside the screen")
+                self.assertEqual(m["menu"], width < 900, "the bar folded into a menu where it does not fit")
+                if m["menu"]:
+                    b.click("menu")
+                    self.assertLessEqual(self.measures()["scrollWidth"], width, "the open menu fits")
+                    b.click("menu")
+        # After a resize the whole screen is drawn again.
+        self.set_size(1000, 700)
+        b.wait_for("radiocalcPage.scale === 1 && document.getElementById('screen').width === 640")
+        self.assert_screen(recorded[-1], "after a resize")
+
+
+class OfflineTest(PageCase):
+    """After one visit the site is kept: with no network the page opens and runs a session."""
+
+    def test_the_page_runs_with_no_network_after_a_visit(self):
+        expected = native_records("zdesign", [], b"1\n50\n", self.work)
+        b = self.browser
+        self.start("zdesign")
+        b.wait_for("navigator.serviceWorker.controller !== null", timeout=60,
+                   what="the site kept by its service worker")
+        b.driver.execute_async_script("""
+          const done = arguments[arguments.length - 1];
+          navigator.serviceWorker.ready.then(() => caches.keys()).then(done);
+        """)
+        self.cdp("Network.enable")
+        self.cdp("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                 uploadThroughput=-1)
+        try:
+            b.open(self.site.url + "?zdesign")
+            b.settle()
+            b.driver.refresh()
+            b.settle()
+            self.assertFalse(b.js("return navigator.onLine"), "the network is cut")
+            b.type(b"1\n50\n")
+            b.settle()
+            self.assert_screen(expected[2], "offline, after a reload")
+        finally:
+            self.cdp("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+
+
 def main():
     global NATIVE, SITE, SOURCE
     NATIVE, SITE, SOURCE = (os.path.abspath(p) for p in sys.argv[1:4])
