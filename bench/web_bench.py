@@ -49,7 +49,9 @@ def site_size(site):
 
 
 def first_screen_ms(b, url):
+    # From the network, as a first visit: not from the browser's cache nor the service worker's.
     b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    b.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     b.open(b.site_url + "empty.html")
     b.forget()
     b.open(url)
@@ -183,6 +185,7 @@ def main():
             p, e = statistics.median(programs), statistics.median(empties)
             print("first screen: zdesign %.0f ms, empty canvas %.0f ms (median of 7): %.1f x" % (p, e, p / e))
         b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
+        b.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": False})
         if "--first-screen" in sys.argv:
             return
         p50, p99, n = key_to_paint(b)

@@ -8,7 +8,7 @@ import { hintFor } from "./hints.js";
 import { makePanels } from "./panels.js";
 import { makePrinterPanel } from "./printer.js";
 import { makeScreen } from "./screen.js";
-import { runSession } from "./sessions.js";
+import { prepareModule, runSession } from "./sessions.js";
 import { openStore } from "./store.js";
 
 const $ = (id) => document.getElementById(id);
@@ -103,6 +103,7 @@ export function run(program, factory, compiled) {
   const page = {
     program, hasLoad, factory, compiled,
     store: null,
+    prepared: null, // the first session's program, made while the storage is read
     started(session, measures, glyphs) {
       lineLength = measures.lineLength;
       screen.start(measures, glyphs);
@@ -349,6 +350,7 @@ export function run(program, factory, compiled) {
 
   // ---- the start: a kept session offered again ---------------------------------------------
 
+  page.prepared = prepareModule(page);
   storeReady.then(async (store) => {
     page.store = store;
     const left = await store.unfinished();

@@ -12,6 +12,45 @@ const kSliceMs = 25;
 
 let sessionCount = 0;
 
+// An instance of the program, made (compiled, instantiated, its runtime set up) before its
+// session is known, so that the page's first session does not wait for both the browser's
+// storage and the program one after the other. `adopt` gives it its session.
+export function prepareModule(page) {
+  let session = null;
+  const early = [];
+  const forward = (name) => (...args) => session.handlers[name](...args);
+  const handlers = {};
+  for (const name of ["start", "show", "wait", "takeKey", "said", "printed", "finish"]) {
+    handlers[name] = forward(name);
+  }
+  const module = page.factory.then((make) =>
+    make({
+      noInitialRun: true,
+      radiocalc: handlers,
+      print: () => {},
+      printErr: (line) => (session ? session.errors.push(line) : early.push(line)),
+      onExit: (status) => session.ended(status),
+      onAbort: (what) => {
+        session.errors.push(page.program + ": internal error: " + what);
+        session.ended(70);
+      },
+      locateFile: (path) => path,
+      instantiateWasm(imports, receive) {
+        page.compiled
+          .then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)));
+        return {};
+      },
+    })
+  );
+  return {
+    module,
+    adopt(s) {
+      session = s;
+      s.errors.push(...early);
+    },
+  };
+}
+
 // `from`: {keys (bytes) or null, load ({name, bytes}) or null, loadAt, trace, id (a kept
 // session's, when resumed)}. `page`: the parts of the page the session shows itself in.
 export function runSession(page, from) {
@@ -56,6 +95,7 @@ export function runSession(page, from) {
     if (session.sleeper && (next < keys.length || inputEnded)) {
       const wake = session.sleeper;
       session.sleeper = null;
+      sliceStart = performance.now();
       wake(keys.length - next);
     }
   };
@@ -189,6 +229,7 @@ export function runSession(page, from) {
         soon(wake);
       } else {
         setTimeout(() => {
+          sliceStart = performance.now();
           if (!session.dead) wake(keys.length - next);
         }, -ms - 1);
       }
@@ -227,25 +268,10 @@ export function runSession(page, from) {
     args.push("--touchstone", names.network, "--network", names.twoPort);
   }
 
-  page.factory.then((make) =>
-    make({
-      noInitialRun: true,
-      radiocalc: handlers,
-      print: () => {},
-      printErr: (line) => errors.push(line),
-      onExit: (status) => ended(status),
-      onAbort: (what) => {
-        errors.push(program + ": internal error: " + what);
-        ended(70);
-      },
-      locateFile: (path) => path,
-      instantiateWasm(imports, receive) {
-        page.compiled
-          .then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)));
-        return {};
-      },
-    })
-  ).then((module) => {
+  const made = page.prepared ? page.prepared : prepareModule(page);
+  page.prepared = null;
+  made.adopt({ handlers, errors, ended });
+  made.module.then((module) => {
     session.module = module;
     const FS = module.FS;
     FS.mkdir(kOwn);
