@@ -597,6 +597,28 @@ class SessionTest(PageCase):
         self.assert_screen(recorded[-1], "the resumed design")
 
 
+class WordsTest(PageCase):
+    """What the page says where people need it: the start-up questions' hints, End session."""
+
+    def test_the_start_up_questions_have_hints_and_end_session_ends_the_program(self):
+        r = browser.run_native(native("zdesign"), [], b"1\n", self.work)
+        b = self.browser
+        self.start("zdesign")
+        hint = lambda: b.js("return document.getElementById('hint').textContent")
+        self.assertIn("Smith chart", hint(), "the hardware question")
+        b.type(b"1\n")
+        b.settle()
+        self.assertIn("matches the load to", hint(), "the characteristic impedance")
+        self.assertTrue(b.js("return document.getElementById('end-session').offsetParent !== null"),
+                        "End session is in sight")
+        b.click("end-session")
+        b.wait_for("radiocalcPage.ended", what="the end of the program")
+        b.wait_for("document.getElementById('notice-text').textContent.includes('has ended')")
+        # as natively when the keyboard ends: the same words
+        self.assertIn(r.stderr.decode().strip(), b.notice())
+        self.assertEqual(hint(), "")
+
+
 def panel_lines(prn):
     """The lines a printer's bytes put on paper: control bytes take no room, nor does the byte
     after an ESC (its command); a form feed starts a new page."""

@@ -145,6 +145,8 @@ export function run(program, factory, compiled) {
       notice(words, active ? null : [["New session", () => start({})]], true);
     },
     ended(session, status, words) {
+      lastHint = "";
+      $("hint").textContent = "";
       notice(
         program + " has ended" + (status ? " (status " + status + ")" : "") +
           (words ? ": " + words : "") + ".",
