@@ -423,6 +423,31 @@ class SessionTest(PageCase):
                 b.wait_for("true")
                 self.assertEqual([s["keys"] for s in self.stored()["sessions"]], ["1\n"])
 
+    def test_the_session_an_earlier_page_kept_is_carried_over(self):
+        keys = open(os.path.join(SOURCE, "tests/zdesign/cases/quarter-wave-transformer.keys"), "rb").read()
+        half = b"\n".join(keys.split(b"\n")[:6]) + b"\n"
+        expected = native_records("zdesign", [], half, self.work)[-1]
+        b = self.browser
+        for kept, carried in (({"keys": half.decode(), "load": None, "loadAt": "", "trace": False}, True),
+                              ("{not json", False)):
+            with self.subTest(carried=carried):
+                b.open(self.site.url)
+                b.forget()
+                b.js("localStorage.setItem('radiocalc.zdesign', arguments[0])",
+                     kept if isinstance(kept, str) else __import__("json").dumps(kept))
+                if carried:
+                    b.open(self.site.url + "?zdesign")
+                    b.wait_for("document.getElementById('notice-text').textContent.includes('unfinished')",
+                               what="the offer to resume")
+                    self.click_text("Resume it")
+                    b.wait_for("radiocalcPage.active && radiocalcPage.active.shown")
+                    b.settle()
+                    self.assert_screen(expected, "the earlier page's session")
+                else:
+                    self.start("zdesign")
+                    self.assertIn("could not be read", b.notice())
+                self.assertIsNone(b.js("return localStorage.getItem('radiocalc.zdesign')"))
+
     def test_a_load_named_as_the_pages_own_network_file_opens(self):
         load = os.path.join(self.work, "zdesign.s1p")
         shutil.copy(os.path.join(SOURCE, "examples/measured-antenna.s1p"), load)

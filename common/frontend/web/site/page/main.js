@@ -3,7 +3,7 @@
 // their keeping (sessions.js, store.js), the printer panel (printer.js), the files in and out
 // (files.js) and the panels beside the screen (panels.js).
 import { attachKeyboard } from "./keyboard.js";
-import { chosenFile, download, readSessionFile, sessionFile, stemOf } from "./files.js";
+import { bytesOf, chosenFile, download, readSessionFile, sessionFile, stemOf } from "./files.js";
 import { hintFor } from "./hints.js";
 import { makePanels } from "./panels.js";
 import { makePrinterPanel } from "./printer.js";
@@ -31,8 +31,10 @@ export function run(program, factory, compiled) {
   // (data dropped, the load's notes) stays until something else is said; a new session's start
   // leaves it standing.
   let standing = false;
+  let offering = false; // the offer of the kept sessions stands until it is answered
   function notice(text, actions, refusal) {
     standing = false;
+    offering = false;
     $("notice").hidden = !text;
     $("notice").classList.toggle("refusal", !!refusal);
     $("notice-text").textContent = text || "";
@@ -57,7 +59,7 @@ export function run(program, factory, compiled) {
     standing = true;
   }
   const clearNotice = () => {
-    if (!standing) notice("");
+    if (!standing && !offering) notice("");
   };
 
   // ---- the settings kept in the browser ---------------------------------------------------
@@ -89,20 +91,55 @@ export function run(program, factory, compiled) {
     settings.paper = paper.value;
     keepSettings();
   });
-  // The load of an earlier version of the page kept sessions in local storage; they are read
-  // no more.
+  // An earlier version of the page kept its one session in local storage: it is carried over to
+  // the kept sessions when it can be read, and dropped either way.
+  let earlier = null;
   try {
+    const text = localStorage.getItem("radiocalc." + program);
     localStorage.removeItem("radiocalc." + program);
+    if (text !== null) {
+      earlier = { readable: false };
+      const left = JSON.parse(text);
+      if (left && typeof left.keys === "string" &&
+          (!left.load || (typeof left.load.name === "string" && typeof left.load.data === "string"))) {
+        earlier = {
+          readable: true,
+          entry: {
+            id: "earlier-" + Date.now().toString(36), format: 1, program, started: Date.now(),
+            updated: Date.now(), keys: bytesOf(left.keys), loadName: left.load ? left.load.name : null,
+            loadAt: typeof left.loadAt === "string" ? left.loadAt : "", trace: left.trace === true,
+          },
+          load: left.load ? bytesOf(left.load.data) : null,
+        };
+      }
+    }
   } catch (e) {
-    // nothing kept
+    // unreadable: dropped
   }
 
   // ---- sessions ----------------------------------------------------------------------------
 
   const storeReady = openStore(program, say);
+  // The store as the sessions use it: they start before it is open, and their calls wait for it.
+  const lazyStore = {};
+  for (const name of ["begin", "keys", "drop", "load", "unfinished"]) {
+    lazyStore[name] = (...args) => storeReady.then((store) => store[name](...args));
+  }
+  lazyStore.hold = (id) => {
+    let release = null;
+    let released = false;
+    storeReady.then((store) => {
+      release = store.hold(id);
+      if (released) release();
+    });
+    return () => {
+      released = true;
+      if (release) release();
+    };
+  };
   const page = {
     program, hasLoad, factory, compiled,
-    store: null,
+    store: lazyStore,
     prepared: null, // the first session's program, made while the storage is read
     started(session, measures, glyphs) {
       lineLength = measures.lineLength;
@@ -159,10 +196,7 @@ export function run(program, factory, compiled) {
   function start(from, what) {
     const go = () => {
       clearNotice();
-      storeReady.then((store) => {
-        page.store = store;
-        runSession(page, from);
-      });
+      runSession(page, from);
     };
     if (active && !active.ended && !active.dead && active.keys().length > 0) {
       notice((what || "Start a new session?") + " The running session's design is discarded.", [
@@ -352,14 +386,14 @@ export function run(program, factory, compiled) {
 
   // ---- the start: a kept session offered again ---------------------------------------------
 
+  // A fresh session starts at once; the kept ones, once read, are offered over it.
   page.prepared = prepareModule(page);
+  start({});
   storeReady.then(async (store) => {
-    page.store = store;
+    if (earlier && earlier.readable) await store.begin(earlier.entry, earlier.load);
+    else if (earlier) say("The session kept by an earlier version of this page could not be read and was dropped.");
     const left = await store.unfinished();
-    if (!left.length) {
-      start({});
-      return;
-    }
+    if (!left.length) return;
     const resume = async (entry) => {
       let load = null;
       if (entry.loadName !== null) {
@@ -367,7 +401,6 @@ export function run(program, factory, compiled) {
         if (!bytes) {
           store.drop(entry.id);
           say("The kept session's load file is missing; the session was dropped.");
-          start({});
           return;
         }
         load = { name: entry.loadName, bytes };
@@ -379,12 +412,18 @@ export function run(program, factory, compiled) {
       const stamp = when.toLocaleDateString() + " " + when.toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
       return (entry.loadName ? entry.loadName + ", " : "") + stamp;
     };
-    const actions = [["Resume it", () => resume(left[0])], ["Start afresh", () => start({})]];
-    for (const other of left.slice(1)) actions.push(["Resume " + describe(other), () => resume(other)]);
-    keyboard.focus();
-    notice((left.length === 1 ? "The last " + program + " session was left unfinished"
+    const answered = (act) => () => {
+      notice("");
+      act();
+      keyboard.focus();
+    };
+    const actions = [["Resume it", answered(() => resume(left[0]))], ["Start afresh", answered(() => {})]];
+    for (const other of left.slice(1)) actions.push(["Resume " + describe(other), answered(() => resume(other))]);
+    const before = standing && !$("notice").hidden ? $("notice-text").textContent + " " : "";
+    notice(before + (left.length === 1 ? "The last " + program + " session was left unfinished"
       : left.length + " " + program + " sessions were left unfinished; the last") +
       " (" + describe(left[0]) + ").", actions);
+    offering = true;
   });
 
   // For the tests and benchmarks: the screen as drawn and the state of the session.
