@@ -64,7 +64,11 @@ export function makeScreen(canvas, stage, cursor) {
       // shows bitmap row floor(y * rows / height), as in the PNG dump.
       rowStart = new Int32Array(bitmapRows + 1);
       for (let s = 0; s <= bitmapRows; ++s) rowStart[s] = Math.ceil((s * height) / bitmapRows);
-      screen.fit();
+      // Sized to the room once the page is laid out (the resize observer's first call): asking
+      // for the room's size now would lay the page out before the first screen.
+      canvas.width = width * screen.scale;
+      canvas.height = height * screen.scale;
+      if (sized) screen.fit();
     }
     glyphs.set(glyphBytes);
     for (let code = 0; code < 128; ++code) {
@@ -214,6 +218,10 @@ export function makeScreen(canvas, stage, cursor) {
     cells.set(now);
   };
 
-  new ResizeObserver(() => screen.fit()).observe(stage);
+  let sized = false;
+  new ResizeObserver(() => {
+    sized = true;
+    screen.fit();
+  }).observe(stage);
   return screen;
 }
