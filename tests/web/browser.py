@@ -110,6 +110,14 @@ class Browser:
         self.wait_for("window.radiocalcPage && (radiocalcPage.waiting || radiocalcPage.ended)",
                       timeout, "the program to wait for a key")
 
+    def resume(self, label="Resume it"):
+        """Answers the offer of a kept session (a fresh session runs under it meanwhile) and
+        waits until the resumed session is on the screen."""
+        before = self.js("return radiocalcPage.active ? radiocalcPage.active.id : null")
+        self.driver.find_element("xpath", "//button[text()=%r]" % label).click()
+        self.wait_for("radiocalcPage.active && radiocalcPage.active.id !== %s && radiocalcPage.active.shown"
+                      % ("null" if before is None else repr(before)), what="the resumed session")
+
     def keyboard(self):
         return self.driver.find_element("id", "keyboard")
 

@@ -200,8 +200,7 @@ class PageTest(unittest.TestCase):
         b.driver.refresh()
         b.wait_for("document.getElementById('notice-text').textContent.includes('unfinished')",
                    what="the offer to resume")
-        b.driver.find_element("xpath", "//button[text()='Resume it']").click()
-        b.wait_for("radiocalcPage.active && radiocalcPage.active.shown")
+        b.resume()
         b.settle()
         self.assertEqual(b.text(), before_text)
         self.assertEqual(b.canvas_image(), before)
@@ -384,8 +383,7 @@ class SessionTest(PageCase):
         b.driver.refresh()
         b.wait_for("document.getElementById('notice-text').textContent.includes('unfinished')",
                    what="the offer to resume")
-        self.click_text(label)
-        b.wait_for("radiocalcPage.active && radiocalcPage.active.shown", what="the resumed session")
+        b.resume(label)
         b.settle()
 
     def test_damaged_and_foreign_stored_data_are_dropped_and_the_page_starts(self):
@@ -439,8 +437,7 @@ class SessionTest(PageCase):
                     b.open(self.site.url + "?zdesign")
                     b.wait_for("document.getElementById('notice-text').textContent.includes('unfinished')",
                                what="the offer to resume")
-                    self.click_text("Resume it")
-                    b.wait_for("radiocalcPage.active && radiocalcPage.active.shown")
+                    b.resume()
                     b.settle()
                     self.assert_screen(expected, "the earlier page's session")
                 else:
@@ -508,10 +505,12 @@ class SessionTest(PageCase):
         keys_file = os.path.join(self.work, "alone.keys")
         with open(keys_file, "wb") as f:
             f.write(b.downloaded("measured-antenna.keys"))
+        whole = b.js("return radiocalcPage.active.id")
         b.choose_file("open-session", keys_file)
-        self.assertIn("discarded", b.notice())  # a running session goes only when the user says so
+        b.wait_for("document.getElementById('notice-text').textContent.includes('discarded')",
+                   what="the question")  # a running session goes only when the user says so
         self.click_text("Discard it")
-        b.wait_for("radiocalcPage.active.from.keys && radiocalcPage.active.shown")
+        b.wait_for("radiocalcPage.active.id !== %r && radiocalcPage.active.shown" % whole)
         b.settle()
         self.assertEqual(b.canvas_image(), screen)
 
@@ -557,8 +556,7 @@ class SessionTest(PageCase):
         b.settle()
         # The first tab resumes its design where it stood.
         b.driver.switch_to.window(tab_one)
-        self.click_text("Resume it")
-        b.wait_for("radiocalcPage.active && radiocalcPage.active.shown")
+        b.resume()
         b.settle()
         self.assertEqual(b.canvas_image(), screen)
         b.type(lines[13] + b"\n")
@@ -610,14 +608,14 @@ class SessionTest(PageCase):
         b = self.browser
         self.start("zdesign")
         b.choose_file("open-session", path)
+        b.wait_for("radiocalcPage.active.from.keys && radiocalcPage.active.shown", timeout=60)
         b.settle(60)
         self.assert_screen(recorded[-1], "the replayed design")
         b.driver.refresh()
         b.wait_for("document.getElementById('notice-text').textContent.includes('unfinished')")
         began = time.time()
-        self.click_text("Resume it")
-        b.wait_for("radiocalcPage.active && radiocalcPage.active.shown && radiocalcPage.waiting", timeout=10,
-                   what="the resumed design within 10 s")
+        b.resume()
+        b.wait_for("radiocalcPage.waiting", timeout=10, what="the resumed design within 10 s")
         self.assertLess(time.time() - began, 10)
         self.assert_screen(recorded[-1], "the resumed design")
 
