@@ -616,7 +616,9 @@ class SessionTest(PageCase):
         began = time.time()
         b.resume()
         b.wait_for("radiocalcPage.waiting", timeout=10, what="the resumed design within 10 s")
-        self.assertLess(time.time() - began, 10)
+        took = time.time() - began
+        print("  300 sections resumed in %.1f s" % took)
+        self.assertLess(took, 10)
         self.assert_screen(recorded[-1], "the resumed design")
 
 
