@@ -39,17 +39,21 @@ performance.mark('radiocalc-first-screen');
 
 def site_size(site):
     rows = []
-    for name in sorted(os.listdir(site)):
-        with open(os.path.join(site, name), "rb") as f:
-            data = f.read()
-        rows.append((name, len(data), len(gzip.compress(data, 9))))
+    for folder, _, names in sorted(os.walk(site)):
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            rows.append((os.path.relpath(path, site), len(data), len(gzip.compress(data, 9))))
     return rows
 
 
 def first_screen_ms(b, url):
+    # From the network, as a first visit: not from the browser's cache nor the service worker's.
     b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    b.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     b.open(b.site_url + "empty.html")
-    b.js("localStorage.clear()")
+    b.forget()
     b.open(url)
     b.wait_for("performance.getEntriesByName('radiocalc-first-screen').length", what="first screen")
     return b.js("return performance.getEntriesByName('radiocalc-first-screen')[0].startTime")
@@ -58,7 +62,7 @@ def first_screen_ms(b, url):
 def fresh(b, query):
     """The page of a program with no session left in the browser's storage."""
     b.open(b.site_url + "empty.html")
-    b.js("localStorage.clear()")
+    b.forget()
     b.open(b.site_url + query)
 
 
@@ -181,6 +185,7 @@ def main():
             p, e = statistics.median(programs), statistics.median(empties)
             print("first screen: zdesign %.0f ms, empty canvas %.0f ms (median of 7): %.1f x" % (p, e, p / e))
         b.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
+        b.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": False})
         if "--first-screen" in sys.argv:
             return
         p50, p99, n = key_to_paint(b)

@@ -15,7 +15,7 @@ namespace basrt {
 
 namespace {
 
-constexpr size_t kMaxLine = 255;
+constexpr auto kMaxLine = static_cast<size_t>(kLineLength);
 
 std::string key_text(int key) {
   if (key < 256) return std::string(1, static_cast<char>(key));

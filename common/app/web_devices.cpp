@@ -54,9 +54,10 @@ Devices open_devices(bool realtime, GraphicsChoice) {
   return d;
 }
 
-// The page shows no terminal to say them on before its first screen; they come with the messages
-// after the end.
-void say_before_the_first_screen(const std::string&) {}
+// The page shows them in its notice line (and they come again with the messages after the end).
+void say_before_the_first_screen(const std::string& words) {
+  if (web::in_page()) web::say(words);
+}
 
 std::unique_ptr<PrinterSink> open_printer(const std::string& path, std::optional<Paper> paper) {
   if (!web::in_page() || is_pdf_path(path)) return printer_for_path(path, paper);

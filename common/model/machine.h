@@ -23,6 +23,8 @@ inline constexpr int kCols = 80;
 inline constexpr int kScrollRows = 24;  // rows 1..24 scroll; row 25 stands outside the region
 inline constexpr int kWidth = 640;
 inline constexpr int kHeight = 200;
+// The most characters a typed line takes; further keys are not echoed or kept.
+inline constexpr int kLineLength = 255;
 
 // One character cell of the text screen: the character code and its colours (0..31 / 0..15).
 struct Cell {

@@ -87,6 +87,15 @@ class Browser:
     def open(self, url):
         self.driver.get(url)
 
+    def forget(self):
+        """Clears what the site keeps in the browser: its settings and its kept sessions."""
+        self.driver.execute_async_script("""
+          const done = arguments[arguments.length - 1];
+          localStorage.clear();
+          const r = indexedDB.deleteDatabase('radiocalc');
+          r.onsuccess = r.onerror = r.onblocked = () => done(true);
+        """)
+
     def wait_for(self, condition, timeout=30, what="the page"):
         end = time.time() + timeout
         while time.time() < end:
@@ -100,6 +109,14 @@ class Browser:
         """Until the program waits for a key with none left to take, or has ended."""
         self.wait_for("window.radiocalcPage && (radiocalcPage.waiting || radiocalcPage.ended)",
                       timeout, "the program to wait for a key")
+
+    def resume(self, label="Resume it"):
+        """Answers the offer of a kept session (a fresh session runs under it meanwhile) and
+        waits until the resumed session is on the screen."""
+        before = self.js("return radiocalcPage.active ? radiocalcPage.active.id : null")
+        self.driver.find_element("xpath", "//button[text()=%r]" % label).click()
+        self.wait_for("radiocalcPage.active && radiocalcPage.active.id !== %s && radiocalcPage.active.shown"
+                      % ("null" if before is None else repr(before)), what="the resumed session")
 
     def keyboard(self):
         return self.driver.find_element("id", "keyboard")

@@ -36,10 +36,18 @@ EM_JS(int, radiocalc_take_key, (), { return Module.radiocalc.takeKey(); });
 
 EM_JS(void, radiocalc_finish, (int status), { Module.radiocalc.finish(status); });
 
-// The glyphs of codes 32..126 (eight bytes each, bit 7 the leftmost pixel) and the key code of
-// the print-screen key.
-EM_JS(void, radiocalc_start, (const void* glyphs, int count, int print_key), {
-  Module.radiocalc.start(glyphs, count, print_key);
+// The glyphs of codes 32..126 (eight bytes each, bit 7 the leftmost pixel), the key code of the
+// print-screen key and the machine's measures: text rows and columns, bitmap width and height,
+// and the most characters a typed line takes.
+EM_JS(void, radiocalc_start, (const void* glyphs, int count, int print_key, int rows, int cols,
+                              int width, int height, int line_length), {
+  Module.radiocalc.start(glyphs, count, print_key,
+                         {rows, cols, width, height, lineLength: line_length});
+});
+
+// Words the program says before its first screen (the notes on the load file).
+EM_JS(void, radiocalc_said, (const char* text, int length), {
+  Module.radiocalc.said(UTF8ToString(text, length));
 });
 
 // Bytes the printer printed (a whole line, or the rest at the end).
@@ -60,7 +68,7 @@ class PageFrontend : public Frontend {
       const Glyph& g = glyph_for(code);
       for (int row = 0; row < 8; ++row) glyphs[(code - 32) * 8 + row] = g[static_cast<size_t>(row)];
     }
-    radiocalc_start(glyphs, 95, kKeyF12);
+    radiocalc_start(glyphs, 95, kKeyF12, kRows, kCols, kWidth, kHeight, kLineLength);
   }
 
   Input await_keys(const Machine& m) override {
@@ -140,6 +148,10 @@ class PagePrinterPanel : public PrinterSink {
 };
 
 }  // namespace
+
+void say(const std::string& text) {
+  if (!text.empty()) radiocalc_said(text.data(), static_cast<int>(text.size()));
+}
 
 bool in_page() {
   return radiocalc_in_page() != 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "common/frontend.h"
 #include "common/printer.h"
@@ -14,6 +15,9 @@ namespace basrt::web {
 bool in_page();
 
 std::unique_ptr<Frontend> make_page_frontend();
+
+// Shows words in the page's notice line (what the program says before its first screen).
+void say(const std::string& text);
 
 // A printer sink that hands every line printed to the page's printer panel.
 std::unique_ptr<PrinterSink> make_page_printer_panel();

@@ -1,0 +1,44 @@
+// The panels beside the screen (below it on a narrow or upright window), each a tab. A panel is
+// declared in index.html (a section with data-panel and data-title) and stays out of sight until
+// it has something to show; the tab row appears with the first panel shown.
+
+export function makePanels(aside, tabs) {
+  const panels = new Map();
+  let chosen = null;
+
+  for (const section of aside.querySelectorAll("section[data-panel]")) {
+    const name = section.dataset.panel;
+    const tab = document.createElement("button");
+    tab.type = "button";
+    tab.setAttribute("role", "tab");
+    tab.id = "tab-" + name;
+    tab.textContent = section.dataset.title;
+    tab.hidden = true;
+    section.setAttribute("role", "tabpanel");
+    section.setAttribute("aria-labelledby", tab.id);
+    section.hidden = true;
+    tab.addEventListener("click", () => choose(name));
+    tabs.append(tab);
+    panels.set(name, { section, tab, shown: false });
+  }
+
+  function choose(name) {
+    chosen = name;
+    for (const [n, p] of panels) {
+      p.section.hidden = n !== name;
+      p.tab.setAttribute("aria-selected", n === name ? "true" : "false");
+    }
+  }
+
+  // Brings a panel into sight (chosen, when it is the first).
+  function show(name) {
+    const p = panels.get(name);
+    if (!p || p.shown) return;
+    p.shown = true;
+    p.tab.hidden = false;
+    aside.hidden = false;
+    if (!chosen) choose(name);
+  }
+
+  return { show, choose, get shown() { return [...panels].filter(([, p]) => p.shown).map(([n]) => n); } };
+}
