@@ -73,7 +73,7 @@ class BasicComplex {
     if (isnan(v)) v = signed_like(T(0), v);
   }
 
-  static BasicComplex multiply(T a, T b, T c, T d) {
+  [[gnu::always_inline]] static BasicComplex multiply(T a, T b, T c, T d) {
     using std::isinf;
     using std::isnan;
     const T ac = a * c;
