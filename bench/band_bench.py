@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""The band's files against their floor and scikit-rf, in one run:
+
+    band_bench.py [--zdesign BIN] [--floor BIN] [--sizes 1000,10000,...] [--repeat N]
+
+For a two-port sweep of each size (in hertz, S in RI, 150 bytes a line, made here) and 1, 3 and 10
+kept sections (shunt C and series L in turn), it times three programs:
+
+- zdesign --load IN --sweep OUT.s1p --network OUT.s2p with a scripted dialog that keeps the
+  sections one by one: both files are written after the load entry and after every keep (11
+  times each with 10 sections), as the program promises;
+- bench/band_floor: a plain program that reads the file, cascades the same sections and writes
+  both files once;
+- bench/band_skrf.py: scikit-rf reading the file, cascading the sections and writing both files
+  once (its import of about 0.2 s included; Debian's /usr/bin/python3).
+
+Each figure is the median of --repeat runs (default 3; one at a million points) of the whole
+process: wall time, processor time (user + system) and peak resident memory (ru_maxrss). zdesign's
+memory is also given as bytes a point above the reader's constant: zdesign with the same --load
+and dialog but no band file. The ratios are zdesign over the floor and scikit-rf over zdesign."""
+import argparse
+import math
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SECTIONS = [("6", "16.76", "C"), ("2", "0.04695", "L")]
+
+
+def make_sweep(n, path):
+    rng = random.Random(n)
+    with open(path, "w") as f:
+        f.write("! a two-port sweep\n# Hz S RI R 50\n")
+        for i in range(n):
+            hz = round(100e6 + 100e6 * i / max(n - 1, 1))
+            t = i / n
+            s11 = (0.3 * math.cos(7 * t) + 0.01 * rng.random(), 0.2 * math.sin(5 * t))
+            s21 = (0.9 * math.cos(3 * t), -0.1 * math.sin(t))
+            s22 = (0.25 * math.cos(2 * t), 0.05)
+            values = s11 + s21 + s21 + s22
+            f.write("%d %s\n" % (hz, " ".join("%.9e" % v for v in values)))
+
+
+def dialog_keys(sections):
+    keys = ["2", "D", "50", "Y", "N", "N"]
+    for k in range(sections):
+        choice, value, _ = SECTIONS[k % 2]
+        keys += [choice, value, "1"]
+    return ("\n".join(keys + ["14", "N"]) + "\n").encode()
+
+
+def floor_sections(sections):
+    return ["%s:%s" % (SECTIONS[k % 2][2], SECTIONS[k % 2][1]) for k in range(sections)]
+
+
+def run(command, cwd, keys=b""):
+    """Wall seconds, processor seconds and peak resident MiB of one run."""
+    start = time.perf_counter()
+    p = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    p.stdin.write(keys)
+    p.stdin.close()
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: %s" % " ".join(command))
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+
+
+def median_run(command, cwd, repeat, keys=b""):
+    runs = [run(command, cwd, keys) for _ in range(repeat)]
+    return tuple(statistics.median(r[i] for r in runs) for i in range(3))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zdesign", default=os.path.join(ROOT, "build/zdesign/zdesign"))
+    parser.add_argument("--floor", default=os.path.join(ROOT, "build/bench/band_floor"))
+    parser.add_argument("--sizes", default="1000,10000,100000,1000000")
+    parser.add_argument("--sections", default="1,3,10")
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--no-skrf", action="store_true")
+    args = parser.parse_args()
+    skrf = [shutil.which("python3", path="/usr/bin") or "/usr/bin/python3",
+            os.path.join(ROOT, "bench/band_skrf.py")]
+    work = tempfile.mkdtemp(prefix="band-bench-")
+    print("%9s %4s %9s %9s %9s %8s %8s %9s %9s %8s %8s" % (
+        "points", "kept", "zdesign s", "floor s", "skrf s", "x floor", "skrf x", "zd cpu s",
+        "floor cpu", "peak MiB", "B/point"))
+    try:
+        for n in [int(x) for x in args.sizes.split(",")]:
+            source = os.path.join(work, "sweep.s2p")
+            make_sweep(n, source)
+            repeat = 1 if n >= 1000000 else args.repeat
+            for k in [int(x) for x in args.sections.split(",")]:
+                keys = dialog_keys(k)
+                zd = median_run([args.zdesign, "--load", source, "--sweep", "band.s1p",
+                                 "--network", "match.s2p"], work, repeat, keys)
+                alone = median_run([args.zdesign, "--load", source], work, repeat, keys)
+                fl = median_run([args.floor, source, "floor.s1p", "floor.s2p"] +
+                                floor_sections(k), work, repeat)
+                sk = (median_run(skrf + [source, work] + floor_sections(k), work, repeat)
+                      if not args.no_skrf else (math.nan,) * 3)
+                per_point = (zd[2] - alone[2]) * 1024 * 1024 / n
+                print("%9d %4d %9.3f %9.3f %9.3f %8.2f %8.2f %9.3f %9.3f %8.1f %8.1f" % (
+                    n, k, zd[0], fl[0], sk[0], zd[0] / fl[0], sk[0] / zd[0], zd[1], fl[1],
+                    zd[2], per_point), flush=True)
+    finally:
+        shutil.rmtree(work)
+
+
+main()
