@@ -60,9 +60,12 @@ def floor_sections(sections):
 
 
 def run(command, cwd, keys=b""):
-    """Wall seconds, processor seconds and peak resident MiB of one run."""
+    """Wall seconds, processor seconds and peak resident MiB of one run. The peak is the one
+    /usr/bin/time sees: a child forked from Python would count Python's pages too."""
+    peak_file = os.path.join(cwd, "peak.txt")
     start = time.perf_counter()
-    p = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+    p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file] + command, cwd=cwd,
+                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
     p.stdin.write(keys)
     p.stdin.close()
@@ -70,7 +73,9 @@ def run(command, cwd, keys=b""):
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("failed: %s" % " ".join(command))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+    with open(peak_file) as f:
+        peak_kib = int(f.read().split()[-1])
+    return wall, usage.ru_utime + usage.ru_stime, peak_kib / 1024
 
 
 def median_run(command, cwd, repeat, keys=b""):

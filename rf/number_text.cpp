@@ -37,19 +37,26 @@ std::string frequency_text(double mhz, bool is_single) {
   const int whole = std::isfinite(mhz) && std::fabs(mhz) >= 1
                         ? static_cast<int>(std::log10(std::fabs(mhz))) + 1
                         : 1;
-  // No fewer digits than the shortest text that reads back as `mhz` can do; from there on, the
-  // first count that %g's own rounding makes read back.
+  // No fewer digits than the shortest text that reads back as `mhz` has (its significant
+  // digits: no sign, point, exponent or zeros at either end); from there on, the first count that
+  // %g's own rounding makes read back.
   char text[40];
-  const auto shortest = std::to_chars(text, text + sizeof text, mhz, std::chars_format::scientific);
-  const int digits_of_shortest = static_cast<int>(std::find(text, shortest.ptr, 'e') - text) -
-                                 (text[0] == '-') -
-                                 (std::find(text, shortest.ptr, '.') != shortest.ptr);
+  const char* const end = std::to_chars(text, text + sizeof text, mhz).ptr;
+  const char* first = text;
+  const char* last = std::find(static_cast<const char*>(text), end, 'e');
+  int digits_of_shortest = 0;
+  for (const char* c = first; c != last; ++c) digits_of_shortest += *c >= '0' && *c <= '9';
+  for (; first != last && (*first < '1' || *first > '9'); ++first) {
+    digits_of_shortest -= *first == '0';
+  }
+  for (; last != first && (last[-1] == '0' || last[-1] == '.'); --last) {
+    digits_of_shortest -= last[-1] == '0';
+  }
+  // A whole number of more than 17 digits may come in its exact digits.
+  digits_of_shortest = std::min(digits_of_shortest, 17);
   size_t length = 0;
   for (int digits = std::max(std::min(whole, 17), digits_of_shortest); digits <= 17; ++digits) {
-    length = static_cast<size_t>(
-        std::to_chars(text, text + sizeof text - 1, mhz, std::chars_format::general, digits).ptr -
-        text);
-    text[length] = 0;
+    length = static_cast<size_t>(std::snprintf(text, sizeof text, "%.*g", digits, mhz));
     if (std::strtod(text, nullptr) == mhz) break;
   }
   return std::string(text, length);
