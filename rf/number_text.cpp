@@ -165,14 +165,27 @@ bool any_below(const std::uint64_t (&w)[3], int to) {
 // the value times 10^s is that shifted right (a left shift cannot happen at 15 digits).
 Scaled scale_up(std::uint64_t significand, int exponent, int s) {
   const U128 five = kFive.p[s];
+  const int shift = -(exponent + s);
+  Scaled r;
+  if (s <= 27 && shift > 0 && shift < 128) {
+    // 5^s below 2^64, as for the values of a file's S-parameters: one 128-bit product.
+    const U128 product = static_cast<U128>(significand) * static_cast<std::uint64_t>(five);
+    const U128 whole = product >> shift;
+    if ((whole >> 64) == 0) {
+      const U128 below_half = (static_cast<U128>(1) << (shift - 1)) - 1;
+      r.whole = static_cast<std::uint64_t>(whole);
+      r.against_half =
+          ((product >> (shift - 1)) & 1) != 0 ? ((product & below_half) != 0 ? 1 : 0) : -1;
+      r.done = true;
+      return r;
+    }
+  }
   const U128 low = static_cast<U128>(significand) * static_cast<std::uint64_t>(five);
   const U128 high =
       static_cast<U128>(significand) * static_cast<std::uint64_t>(five >> 64) + (low >> 64);
   const std::uint64_t w[3] = {static_cast<std::uint64_t>(low),
                               static_cast<std::uint64_t>(high),
                               static_cast<std::uint64_t>(high >> 64)};
-  const int shift = -(exponent + s);
-  Scaled r;
   if (shift <= 0 || shift >= 192) return r;
   // The whole part must fit in 64 bits: nothing at or above shift + 64.
   if (shift + 64 < 192 && bits_at(w, shift + 64) != 0) return r;
