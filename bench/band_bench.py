@@ -17,7 +17,12 @@ kept sections (shunt C and series L in turn), it times three programs:
 Each figure is the median of --repeat runs (default 3; one at a million points) of the whole
 process: wall time, processor time (user + system) and peak resident memory (ru_maxrss). zdesign's
 memory is also given as bytes a point above the reader's constant: zdesign with the same --load
-and dialog but no band file. The ratios are zdesign over the floor and scikit-rf over zdesign."""
+and dialog but no band file. The ratios are zdesign over the floor and scikit-rf over zdesign.
+
+With --node DIR (build-web/node), the WebAssembly build of zdesign runs the same sessions under
+node at --web-sizes: the time of one keep (both files written again) is the difference between
+the sessions of 3 and 1 kept sections, halved, beside the native build's, and the memory is the
+node process's peak beside node's own on a session without a load file."""
 import argparse
 import math
 import os
@@ -91,6 +96,9 @@ def main():
     parser.add_argument("--sections", default="1,3,10")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--no-skrf", action="store_true")
+    parser.add_argument("--node", help="the WebAssembly build's node folder")
+    parser.add_argument("--web-sizes", default="100000")
+    parser.add_argument("--only-web", action="store_true")
     args = parser.parse_args()
     skrf = [shutil.which("python3", path="/usr/bin") or "/usr/bin/python3",
             os.path.join(ROOT, "bench/band_skrf.py")]
@@ -99,7 +107,7 @@ def main():
         "points", "kept", "zdesign s", "floor s", "skrf s", "x floor", "skrf x", "zd cpu s",
         "floor cpu", "peak MiB", "B/point"))
     try:
-        for n in [int(x) for x in args.sizes.split(",")]:
+        for n in [] if args.only_web else [int(x) for x in args.sizes.split(",")]:
             source = os.path.join(work, "sweep.s2p")
             make_sweep(n, source)
             repeat = 1 if n >= 1000000 else args.repeat
@@ -116,8 +124,29 @@ def main():
                 print("%9d %4d %9.3f %9.3f %9.3f %8.2f %8.2f %9.3f %9.3f %8.1f %8.1f" % (
                     n, k, zd[0], fl[0], sk[0], zd[0] / fl[0], sk[0] / zd[0], zd[1], fl[1],
                     zd[2], per_point), flush=True)
+        if args.node:
+            web(args, work)
     finally:
         shutil.rmtree(work)
+
+
+def web(args, work):
+    node = ["node", "--no-experimental-fetch", os.path.join(os.path.abspath(args.node), "zdesign.js")]
+    print("\n%9s %12s %12s %8s %14s %14s" % ("points", "native keep", "web keep", "x native",
+                                           "node peak MiB", "node bare MiB"))
+    bare = median_run(node, work, 1, b"1\n50\n1\n145\n50,-25\nY\nN\n14\nN\n")
+    for n in [int(x) for x in args.web_sizes.split(",")]:
+        source = os.path.join(work, "sweep.s2p")
+        make_sweep(n, source)
+        files = ["--load", source, "--sweep", "band.s1p", "--network", "match.s2p"]
+        keep = {}
+        for name, program, repeat in (("native", [args.zdesign], args.repeat), ("web", node, 1)):
+            one = median_run(program + files, work, repeat, dialog_keys(1))
+            three = median_run(program + files, work, repeat, dialog_keys(3))
+            keep[name] = ((three[0] - one[0]) / 2, three[2])
+        print("%9d %12.3f %12.3f %8.2f %14.1f %14.1f" % (
+            n, keep["native"][0], keep["web"][0], keep["web"][0] / keep["native"][0],
+            keep["web"][1], bare[2]), flush=True)
 
 
 main()

@@ -320,7 +320,9 @@ Scaled scale_exactly(std::uint64_t significand, int exponent, int s) {
 // The 15 correctly rounded digits of a finite non-zero value and its decimal exponent.
 void fifteen_digits(const ExtParts& p, char* digits, int& decimal_exponent) {
   // 2^(exponent + 63) <= value < 2^(exponent + 64): the decimal exponent is this or one more.
-  int e = static_cast<int>(std::floor((p.exponent + 63) * 0.30102999566398119521));
+  const double lowest = (p.exponent + 63) * 0.30102999566398119521;
+  int e = static_cast<int>(lowest);
+  if (e > lowest) --e;  // toward minus infinity
   std::uint64_t n = 0;
   for (;;) {
     const int s = kDigits - 1 - e;
@@ -339,7 +341,21 @@ void fifteen_digits(const ExtParts& p, char* digits, int& decimal_exponent) {
     n = kLow;
     ++e;
   }
-  for (int i = kDigits - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+  // Two digits at a time, in two halves of 32 bits.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // `count` digits of v ending at digits[last].
+  auto put = [&](std::uint32_t v, int last, int count) {
+    int i = last;
+    for (; count >= 2; i -= 2, count -= 2, v /= 100) {
+      std::memcpy(digits + i - 1, kPairs + 2 * (v % 100), 2);
+    }
+    if (count == 1) digits[i] = static_cast<char>('0' + v);
+  };
+  put(static_cast<std::uint32_t>(n % 100000000), kDigits - 1, 8);
+  put(static_cast<std::uint32_t>(n / 100000000), kDigits - 9, 7);
   decimal_exponent = e;
 }
 
