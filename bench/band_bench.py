@@ -69,15 +69,19 @@ def run(command, cwd, keys=b""):
     /usr/bin/time sees: a child forked from Python would count Python's pages too."""
     peak_file = os.path.join(cwd, "peak.txt")
     start = time.perf_counter()
-    p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file] + command, cwd=cwd,
-                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
+    err_file = os.path.join(cwd, "stderr.txt")
+    with open(err_file, "wb") as err:
+        p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file] + command, cwd=cwd,
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=err)
     p.stdin.write(keys)
     p.stdin.close()
     _, status, usage = os.wait4(p.pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: %s" % " ".join(command))
+        with open(err_file, "rb") as err:
+            said = err.read()[-300:].decode(errors="replace")
+        sys.exit("failed (status %d): %s\n%s" % (os.waitstatus_to_exitcode(status),
+                                                  " ".join(command), said))
     with open(peak_file) as f:
         peak_kib = int(f.read().split()[-1])
     return wall, usage.ru_utime + usage.ru_stime, peak_kib / 1024
