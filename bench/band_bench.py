@@ -19,6 +19,10 @@ process: wall time, processor time (user + system) and peak resident memory (ru_
 memory is also given as bytes a point above the reader's constant: zdesign with the same --load
 and dialog but no band file. The ratios are zdesign over the floor and scikit-rf over zdesign.
 
+With --callgrind, the sessions run once more under callgrind at --callgrind-sizes, and the
+instructions of zdesign and of the floor are counted: a ratio that a loaded machine does not
+change (an x87 instruction of the cascade takes longer than most of printf's).
+
 With --node DIR (build-web/node), the WebAssembly build of zdesign runs the same sessions under
 node at --web-sizes: the time of one keep (both files written again) is the difference between
 the sessions of 3 and 1 kept sections, halved, beside the native build's, and the memory is the
@@ -27,6 +31,7 @@ import argparse
 import math
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -103,6 +108,8 @@ def main():
     parser.add_argument("--node", help="the WebAssembly build's node folder")
     parser.add_argument("--web-sizes", default="100000")
     parser.add_argument("--only-web", action="store_true")
+    parser.add_argument("--callgrind", action="store_true")
+    parser.add_argument("--callgrind-sizes", default="10000")
     args = parser.parse_args()
     skrf = [shutil.which("python3", path="/usr/bin") or "/usr/bin/python3",
             os.path.join(ROOT, "bench/band_skrf.py")]
@@ -128,10 +135,35 @@ def main():
                 print("%9d %4d %9.3f %9.3f %9.3f %8.2f %8.2f %9.3f %9.3f %8.1f %8.1f" % (
                     n, k, zd[0], fl[0], sk[0], zd[0] / fl[0], sk[0] / zd[0], zd[1], fl[1],
                     zd[2], per_point), flush=True)
+        if args.callgrind:
+            instructions(args, work)
         if args.node:
             web(args, work)
     finally:
         shutil.rmtree(work)
+
+
+def counted(command, cwd, keys=b""):
+    """The instructions callgrind counts in one run."""
+    p = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] +
+                       command, cwd=cwd, input=keys, capture_output=True)
+    found = re.search(rb"Collected : (\d+)", p.stderr)
+    if p.returncode != 0 or not found:
+        sys.exit("failed under callgrind: %s" % " ".join(command))
+    return int(found.group(1))
+
+
+def instructions(args, work):
+    print("\n%9s %4s %16s %16s %8s" % ("points", "kept", "zdesign instr", "floor instr",
+                                       "x floor"))
+    for n in [int(x) for x in args.callgrind_sizes.split(",")]:
+        source = os.path.join(work, "sweep.s2p")
+        make_sweep(n, source)
+        for k in [int(x) for x in args.sections.split(",")]:
+            zd = counted([args.zdesign, "--load", source, "--sweep", "band.s1p", "--network",
+                          "match.s2p"], work, dialog_keys(k))
+            fl = counted([args.floor, source, "floor.s1p", "floor.s2p"] + floor_sections(k), work)
+            print("%9d %4d %16d %16d %8.2f" % (n, k, zd, fl, zd / fl), flush=True)
 
 
 def web(args, work):
