@@ -39,7 +39,7 @@ class BasicComplex {
   friend BasicComplex operator*(BasicComplex a, T b) { return {a.re_ * b, a.im_ * b}; }
   friend BasicComplex operator*(T a, BasicComplex b) { return {b.re_ * a, b.im_ * a}; }
   friend BasicComplex operator/(BasicComplex a, T b) { return {a.re_ / b, a.im_ / b}; }
-  friend BasicComplex operator*(BasicComplex a, BasicComplex b) {
+  [[gnu::always_inline]] friend BasicComplex operator*(BasicComplex a, BasicComplex b) {
     return multiply(a.re_, a.im_, b.re_, b.im_);
   }
   friend BasicComplex operator/(BasicComplex a, BasicComplex b) {
@@ -73,7 +73,7 @@ class BasicComplex {
     if (isnan(v)) v = signed_like(T(0), v);
   }
 
-  static BasicComplex multiply(T a, T b, T c, T d) {
+  [[gnu::always_inline]] static BasicComplex multiply(T a, T b, T c, T d) {
     using std::isinf;
     using std::isnan;
     const T ac = a * c;

@@ -2,7 +2,10 @@
 // back as the same single, as typed or as a file writes it, and frequencies in MHz.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "common/numeric.h"
 
 namespace rf {
 
@@ -18,6 +21,15 @@ std::string typed_number(float value);
 // single (14.2), a double with the digits it takes to read back as the same double, at least those
 // before the point (100, not 1e+02; 100.000000001).
 std::string frequency_text(double mhz, bool is_single);
+
+// An extended value as printf's %.15Lg writes it: 15 significant digits, correctly rounded (ties
+// to even), "1e-05" style exponents, "inf" and "nan" with their signs. Made from the value's bits
+// by integer arithmetic, so that every platform writes the x86 build's digits whatever its long
+// double is, and at a fraction of the C library's cost for long doubles. `out` takes at least
+// kExtendedTextMax characters; returns how many it wrote (no terminating 0).
+inline constexpr size_t kExtendedTextMax = 32;
+size_t extended_text(basrt::Ext value, char* out);
+std::string extended_text(basrt::Ext value);
 
 // A frequency in MHz to `digits` significant digits, as printf's %g writes it: 146.000001.
 std::string mhz_digits(double mhz, int digits = 9);

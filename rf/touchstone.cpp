@@ -95,7 +95,12 @@ bool is_decimal(const std::string& w) {
 
 std::optional<double> number_of(const std::string& w) {
   if (!is_decimal(w)) return std::nullopt;
-  const double v = std::strtod(w.c_str(), nullptr);
+  // from_chars reads the same decimal to the same double, faster, but takes no plus sign and
+  // leaves a number beyond the range (either way) to strtod.
+  const char* const first = w.data() + (w[0] == '+' ? 1 : 0);
+  double v = 0;
+  const auto [end, error] = std::from_chars(first, w.data() + w.size(), v);
+  if (error != std::errc() || end != w.data() + w.size()) v = std::strtod(w.c_str(), nullptr);
   if (!std::isfinite(v)) return std::nullopt;
   return v;
 }
@@ -475,13 +480,6 @@ Sample Reader::make_sample() const {
 
 namespace {
 
-// Every platform's long double holds an extended value exactly, and prints it exactly.
-std::string format_number(Ext v) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.15Lg", static_cast<long double>(v));
-  return text;
-}
-
 // The points in increasing frequency, leaving out (and naming in `left_out`) a frequency below 0
 // or one given a second time, as a file's frequencies rise strictly from 0.
 template <class Point, class Describe>
@@ -502,13 +500,61 @@ std::vector<Point> rising_frequencies(std::vector<Point> points, std::vector<std
   return kept;
 }
 
-std::string comment_lines(const std::vector<std::string>& comments) {
-  std::string out;
-  for (const auto& c : comments) out += "! " + c + "\n";
-  return out;
+}  // namespace
+
+Output::Output(Put put) : put_(std::move(put)) {
+  block_.reserve(kBlock + 256);
 }
 
-}  // namespace
+void Output::text(std::string_view piece) {
+  block_.append(piece);
+  if (block_.size() >= kBlock) {
+    put_(block_);
+    block_.clear();
+  }
+}
+
+void Output::number(basrt::Ext value) {
+  char text[1 + kExtendedTextMax];
+  text[0] = ' ';
+  this->text(std::string_view(text, 1 + extended_text(value, text + 1)));
+}
+
+void Output::comment(std::string_view line) {
+  text("! ");
+  text(line);
+  text("\n");
+}
+
+void Output::finish() {
+  if (!block_.empty()) put_(block_);
+  block_.clear();
+}
+
+void one_port_option_line(Output& out, bool as_s, float z0_ohms) {
+  if (!as_s) {
+    out.comment("Z0 OF " + shortest_single(z0_ohms) +
+                " OHMS GIVES NO REFLECTION COEFFICIENT HERE: Z PARAMETERS AGAINST 50 OHMS");
+  }
+  out.text(std::string("# MHZ ") + (as_s ? "S" : "Z") + " RI R " +
+           (as_s ? shortest_single(z0_ohms) : "50") + "\n");
+}
+
+void one_port_line(Output& out, std::string_view freq_text, Complex value) {
+  out.text(freq_text);
+  out.number(value.real());
+  out.number(value.imag());
+  out.text("\n");
+}
+
+void two_port_line(Output& out, std::string_view freq_text, const Complex (&s)[4]) {
+  out.text(freq_text);
+  for (const Complex& v : s) {
+    out.number(v.real());
+    out.number(v.imag());
+  }
+  out.text("\n");
+}
 
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
                            std::vector<WrittenPoint> points) {
@@ -522,20 +568,19 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
   for (const auto& p : kept) {
     if (basrt::wide(p.r_ohms) == -z0 && p.x_ohms == 0) as_s = false;
   }
-  std::string out = comment_lines(comments) + comment_lines(left_out);
-  if (!as_s) {
-    out += "! Z0 OF " + shortest_single(z0_ohms) +
-           " OHMS GIVES NO REFLECTION COEFFICIENT HERE: Z PARAMETERS AGAINST 50 OHMS\n";
-  }
-  out += std::string("# MHZ ") + (as_s ? "S" : "Z") + " RI R " +
-         (as_s ? shortest_single(z0_ohms) : "50") + "\n";
+  std::string file;
+  Output out([&file](std::string_view piece) { file.append(piece); });
+  for (const auto& c : comments) out.comment(c);
+  for (const auto& c : left_out) out.comment(c);
+  one_port_option_line(out, as_s, z0_ohms);
   for (const auto& p : kept) {
     const Complex z{basrt::wide(p.r_ohms), basrt::wide(p.x_ohms)};
-    const Complex v = as_s ? (z - z0) / (z + z0) : z / Ext(50);
-    out += frequency_text(p.freq_mhz, p.freq_is_single) + " " + format_number(v.real()) + " " +
-           format_number(v.imag()) + "\n";
+    one_port_line(out,
+                  frequency_text(p.freq_mhz, p.freq_is_single),
+                  as_s ? (z - z0) / (z + z0) : z / Ext(50));
   }
-  return out;
+  out.finish();
+  return file;
 }
 
 std::string write_two_port(const std::vector<std::string>& comments, float z0_ohms,
@@ -543,14 +588,14 @@ std::string write_two_port(const std::vector<std::string>& comments, float z0_oh
   std::vector<std::string> left_out;
   const std::vector<WrittenTwoPort> kept = rising_frequencies(
       std::move(points), left_out, [](const WrittenTwoPort&) { return std::string(); });
-  std::string out = comment_lines(comments) + comment_lines(left_out);
-  out += "# MHZ S RI R " + shortest_single(z0_ohms) + "\n";
-  for (const auto& p : kept) {
-    out += frequency_text(p.freq_mhz, p.freq_is_single);
-    for (const auto& v : p.s) out += " " + format_number(v.real()) + " " + format_number(v.imag());
-    out += "\n";
-  }
-  return out;
+  std::string file;
+  Output out([&file](std::string_view piece) { file.append(piece); });
+  for (const auto& c : comments) out.comment(c);
+  for (const auto& c : left_out) out.comment(c);
+  out.text("# MHZ S RI R " + shortest_single(z0_ohms) + "\n");
+  for (const auto& p : kept) two_port_line(out, frequency_text(p.freq_mhz, p.freq_is_single), p.s);
+  out.finish();
+  return file;
 }
 
 }  // namespace rf::touchstone

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <complex>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/ext_complex.h"
@@ -128,5 +130,37 @@ struct WrittenTwoPort {
 // both ports. A frequency below 0, or one already written, is left out and named in a comment.
 std::string write_two_port(const std::vector<std::string>& comments, float z0_ohms,
                            std::vector<WrittenTwoPort> points);
+
+// A written file on its way out a line at a time: its pieces gathered into blocks of 64 KiB, each
+// handed to `put` (a file's temporary, or a string) as it fills and the rest at finish().
+class Output {
+ public:
+  using Put = std::function<void(std::string_view)>;
+  explicit Output(Put put);
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void text(std::string_view piece);
+  // A value as the data lines write it, after a blank: %.15Lg's digits.
+  void number(basrt::Ext value);
+  // A "!" line.
+  void comment(std::string_view line);
+  void finish();
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  Put put_;
+  std::string block_;
+};
+
+// The option line of a one-port file: S against `z0_ohms` in RI, or (as_s false) Z against 50 ohms
+// after the comment that says why.
+void one_port_option_line(Output& out, bool as_s, float z0_ohms);
+
+// A one-port data line: the frequency's text, the parameter in real and imaginary parts.
+void one_port_line(Output& out, std::string_view freq_text, basrt::ExtComplex value);
+
+// A two-port data line: the frequency's text and S11, S21, S12, S22.
+void two_port_line(Output& out, std::string_view freq_text, const basrt::ExtComplex (&s)[4]);
 
 }  // namespace rf::touchstone

@@ -5,10 +5,13 @@
 // sections kept so far from the load outward and the time it was written.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rf/band.h"
+#include "rf/touchstone.h"
 #include "zdesign/design.h"
 
 namespace zdesign {
@@ -24,6 +27,49 @@ std::string network_file_text(const Design& d, const std::string& program,
 std::string sweep_file_text(const Design& d, const std::string& program,
                             const std::vector<KeptSection>& kept, const std::string& load_name,
                             const std::vector<rf::BandSample>& band, const std::string& written_at);
+
+// The load file's band as the --sweep and --network files write it, kept from one write to the
+// next, so that a write computes only what changed since the one before: every frequency's text,
+// made once; the band through the kept sections, carried on by each section kept; where the kept
+// sections have a chain matrix. It holds `band` by reference, in the file's rising order.
+class BandFiles {
+ public:
+  explicit BandFiles(const std::vector<rf::BandSample>& band);
+
+  // The --sweep file (sweep_file_text) into `out`.
+  void write_sweep(const Design& d, const std::string& program,
+                   const std::vector<KeptSection>& kept, const std::string& load_name,
+                   const std::string& written_at, rf::touchstone::Output& out);
+
+  // Thrown by write_two_port, past the file's comments, where a frequency turns out to have no
+  // finite S-parameters although every section has a chain matrix there (a network with gain
+  // that presents minus z0): the file must be written again with `look_first`.
+  struct WriteAgain {};
+
+  // The --network file (two_port_file_text) into `out`. Without `look_first`, a frequency is
+  // taken to have S-parameters wherever each section has a chain matrix; with it, each is
+  // computed once before the comments and once for its line.
+  void write_two_port(const Design& d, const std::string& program,
+                      const std::vector<KeptSection>& kept, const std::string& written_at,
+                      rf::touchstone::Output& out, bool look_first = false);
+
+ private:
+  std::string_view text(size_t i) const;
+  void follow(const std::vector<KeptSection>& kept);
+  void follow_chains(const std::vector<KeptSection>& kept);
+  std::string_view why_not(std::uint8_t state) const;
+
+  const std::vector<rf::BandSample>& band_;
+  std::vector<char> chars_;          // every frequency's text, one after the other
+  std::vector<std::uint32_t> ends_;  // where each ends in chars_
+  // The band through `through_`: each impedance, or (state not 0) why there is none.
+  std::vector<KeptSection> through_;
+  std::vector<Impedance> z_;
+  std::vector<std::uint8_t> state_;
+  // Where each section of `chained_` has a chain matrix.
+  std::vector<KeptSection> chained_;
+  std::vector<bool> has_chain_;
+};
 
 // `kept` as a two-port, port 1 toward the source and port 2 toward the load, S-parameters against
 // z0 (50 ohms when z0 is not above 0, said so) at the frequencies of `band`, or at the design

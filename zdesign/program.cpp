@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "common/app/kept_output.h"
@@ -45,6 +46,35 @@ void keep_up(const KeptFile& file, Text text) {
   }
 }
 
+// The same for a file that BandFiles writes into an output a line at a time (streamed where the
+// file can be), once more when the band asks for it.
+template <class Fill>
+void keep_streamed(const KeptFile& file, Fill fill) {
+  if (!file.write) return;
+  const auto attempt = [&](bool again) {
+    const basrt::FileFill pieces = [&](const std::function<void(std::string_view)>& put) {
+      rf::touchstone::Output out(put);
+      fill(out, again);
+      out.finish();
+    };
+    if (file.stream) return file.stream(pieces);
+    std::string bytes;
+    pieces([&bytes](std::string_view piece) { bytes.append(piece); });
+    return file.write(bytes);
+  };
+  std::string failure;
+  try {
+    failure = attempt(false);
+  } catch (const BandFiles::WriteAgain&) {
+    failure = attempt(true);
+  }
+  if (!failure.empty()) {
+    throw basrt::ProgramFault(basrt::kExitDeviceFault,
+                              "cannot write Touchstone file '" + file.path + "': " + failure +
+                                  "; its previous version is kept");
+  }
+}
+
 }  // namespace
 
 void run_program(basrt::Console& console) {
@@ -63,17 +93,27 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
   };
   // The Touchstone writers read the kept sections under their own name.
   std::vector<KeptSection>& kept = d.kept;
-  auto write_files = [&settings, &kept](const Design& design) {
+  // The band's files, made at the first write and kept up from there.
+  std::optional<BandFiles> band_files;
+  auto write_files = [&settings, &kept, &band_files](const Design& design) {
     const std::string time = settings.now ? settings.now() : utc_now();
     keep_up(settings.touchstone,
             [&] { return network_file_text(design, settings.program, kept, time); });
-    keep_up(settings.sweep, [&] {
-      return sweep_file_text(
-          design, settings.program, kept, settings.load_name, settings.band, time);
+    if (!band_files &&
+        (settings.sweep.write || (settings.two_port.write && !settings.band.empty())))
+      band_files.emplace(settings.band);
+    keep_streamed(settings.sweep, [&](rf::touchstone::Output& out, bool) {
+      band_files->write_sweep(design, settings.program, kept, settings.load_name, time, out);
     });
-    keep_up(settings.two_port, [&] {
-      return two_port_file_text(design, settings.program, kept, settings.band, time);
-    });
+    if (settings.band.empty()) {
+      keep_up(settings.two_port, [&] {
+        return two_port_file_text(design, settings.program, kept, settings.band, time);
+      });
+    } else {
+      keep_streamed(settings.two_port, [&](rf::touchstone::Output& out, bool again) {
+        band_files->write_two_port(design, settings.program, kept, time, out, again);
+      });
+    }
   };
   auto publish = [&settings](Design& design, rf::DesignEvent event) {
     if (settings.observers.empty() && !settings.bench) return;
@@ -213,6 +253,9 @@ bool bind_file(const std::optional<std::string>& path, KeptFile& file, std::ostr
   if (!output) return false;
   file.path = *path;
   file.write = [output = *output](const std::string& bytes) { return output.write(bytes); };
+  file.stream = [output = *output](const basrt::FileFill& fill) {
+    return output.write_streamed(fill);
+  };
   return true;
 }
 
@@ -275,8 +318,10 @@ std::optional<basrt::ProgramBody> set_up(const Options& options, std::ostream& e
       return std::nullopt;
     }
   }
-  return basrt::ProgramBody(
-      [settings](basrt::Console& console) { run_program_with(console, settings); });
+  // Moved, not copied: the band may be millions of frequencies.
+  return basrt::ProgramBody([settings = std::move(settings)](basrt::Console& console) {
+    run_program_with(console, settings);
+  });
 }
 
 std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,

@@ -10,6 +10,7 @@
 
 #include "common/app/app.h"
 #include "common/console.h"
+#include "common/devices/file_io.h"
 #include "rf/band.h"
 #include "rf/design_report.h"
 
@@ -20,6 +21,8 @@ struct KeptFile {
   std::string path;  // named in a write failure
   // Takes the whole file and returns "" or what went wrong; empty when the file is not kept.
   std::function<std::string(const std::string& bytes)> write;
+  // The same with the file put a piece at a time as it is made, where it can be.
+  std::function<std::string(const basrt::FileFill& fill)> stream;
 };
 
 // What the command line adds around the dialog.

@@ -20,6 +20,10 @@ std::string KeptOutput::write(const std::string& bytes) const {
   return replace_output_file(target_, bytes);
 }
 
+std::string KeptOutput::write_streamed(const FileFill& fill) const {
+  return replace_output_file_streamed(target_, fill);
+}
+
 void KeptOutput::write_or_end(const std::string& bytes) const {
   const std::string failure = write(bytes);
   if (!failure.empty()) {

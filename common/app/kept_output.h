@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "common/devices/file_io.h"
+
 namespace basrt {
 
 class KeptOutput {
@@ -22,8 +24,12 @@ class KeptOutput {
   // Replaces the file by `bytes`, written whole; "" or what went wrong.
   std::string write(const std::string& bytes) const;
 
-  // The same; a failure ends the run with kExitDeviceFault and "cannot write WHAT 'PATH': why;
-  // its previous version is kept" (a ProgramFault).
+  // The same, the file's bytes given piece by piece by `fill` as they are made, so that a file of
+  // millions of lines is never held whole.
+  std::string write_streamed(const FileFill& fill) const;
+
+  // Replaces the file by `bytes`; a failure ends the run with kExitDeviceFault and "cannot write
+  // WHAT 'PATH': why; its previous version is kept" (a ProgramFault).
   void write_or_end(const std::string& bytes) const;
 
  private:

@@ -213,6 +213,12 @@ int put_in_place(Temporary& temporary, const std::string& path, IfExists if_exis
 
 int write_file_whole(const std::string& path, std::string_view bytes, IfExists if_exists,
                      int* keep_open) {
+  return write_file_streamed(
+      path, [bytes](const auto& put) { put(bytes); }, if_exists, keep_open);
+}
+
+int write_file_streamed(const std::string& path, const FileFill& fill, IfExists if_exists,
+                        int* keep_open) {
   if (keep_open != nullptr) *keep_open = -1;
   const EndingSignalsHeld held;
   // The file itself, never what a symbolic link put in its place since the start leads to: the
@@ -223,7 +229,10 @@ int write_file_whole(const std::string& path, std::string_view bytes, IfExists i
   Temporary temporary;
   if (const int error = temporary.make(path, replacing ? 0600 : 0666)) return error;
   if (replacing) take_over(temporary.fd(), previous);
-  int error = write_all(temporary.fd(), bytes);
+  int error = 0;
+  fill([&](std::string_view piece) {
+    if (error == 0) error = write_all(temporary.fd(), piece);
+  });
   if (error == 0 && ::fsync(temporary.fd()) != 0) error = errno;
   // A close that fails (a full disk seen late) is told before the file takes the name.
   if (error == 0 && keep_open == nullptr && ::close(temporary.release()) != 0 && errno != EINTR) {

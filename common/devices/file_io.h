@@ -17,6 +17,7 @@
 // course.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,17 @@ enum class IfExists {
 // after it is in place and *keep_open takes its descriptor (-1 on a failure).
 int write_file_whole(const std::string& path, std::string_view bytes,
                      IfExists if_exists = IfExists::kReplace, int* keep_open = nullptr);
+
+// Hands each piece of a file, in order, to the function it is given.
+using FileFill = std::function<void(const std::function<void(std::string_view)>& put)>;
+
+// write_file_whole with the bytes made as they are written: `fill` puts the file a piece at a
+// time into the temporary, so that a large file is never held whole. The same promises: the name
+// shows the previous file until the whole new one is on the disk; after a failed write the
+// remaining pieces are passed over and its errno returned; an exception out of `fill` removes the
+// temporary and goes on.
+int write_file_streamed(const std::string& path, const FileFill& fill,
+                        IfExists if_exists = IfExists::kReplace, int* keep_open = nullptr);
 
 // The temporary beside `path` that write_file_whole makes: "" when one can be made there (made
 // and removed again), else the system's reason. A start-up check of a place the program will

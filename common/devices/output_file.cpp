@@ -60,4 +60,9 @@ std::string replace_output_file(const std::string& path, const std::string& byte
   return error == 0 ? "" : std::strerror(error);
 }
 
+std::string replace_output_file_streamed(const std::string& path, const FileFill& fill) {
+  const int error = write_file_streamed(path, fill);
+  return error == 0 ? "" : std::strerror(error);
+}
+
 }  // namespace basrt

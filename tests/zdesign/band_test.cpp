@@ -17,6 +17,7 @@
 #include "rf/two_port.h"
 #include "tests/support/session.h"
 #include "tests/support/subprocess.h"
+#include "zdesign/network_file.h"
 #include "zdesign/program.h"
 #include "zdesign/sections.h"
 
@@ -253,3 +254,51 @@ TEST(BandFiles, AFailedWriteEndsTheProgramWithStatus4) {
 }
 
 }  // namespace
+
+// What BandFiles keeps from one write to the next (the band through the sections kept so far,
+// where they have chain matrices) must give the files a fresh start gives: as sections are kept
+// one by one, and when the network starts again with other sections. The band has what a file can
+// bring: an open, a frequency twice in MHz, one beyond a single.
+TEST(BandFiles, KeptFromOneWriteToTheNextAsWrittenAfresh) {
+  std::vector<rf::BandSample> band = rf::read_load_file(kAntenna, {146}, true).band;
+  band.insert(band.begin() + 3, {band[3].freq_mhz, {75, 20}, false});
+  band[5].open = true;
+  band.push_back({1e40, {50, 0}, false});
+  const auto section = [](int choice, auto set) {
+    zdesign::KeptSection k{rf::section_kind(choice), {}};
+    set(k.values);
+    return k;
+  };
+  const auto shunt_c = section(6, [](auto& v) { v.cap_pf = 16.76f; });
+  const auto series_l = section(2, [](auto& v) { v.ind_uh = 0.04695f; });
+  const auto shunt_l = section(7, [](auto& v) { v.ind_uh = 0.1f; });
+  const auto series_c = section(1, [](auto& v) { v.cap_pf = 0; });  // no chain matrix anywhere
+  const std::vector<std::vector<zdesign::KeptSection>> networks = {
+      {}, {shunt_c}, {shunt_c, series_l}, {shunt_l}, {shunt_l, series_c}, {shunt_c}};
+  session::run(
+      [&](basrt::Console& con) {
+        zdesign::Design d(con);
+        d.z0 = 50;
+        zdesign::BandFiles kept(band);
+        for (const auto& network : networks) {
+          for (const bool two_port : {false, true}) {
+            // The kept one writes as the program does; the fresh one looks at every frequency
+            // first.
+            const auto write = [&](zdesign::BandFiles& files, bool look_first) {
+              std::string text;
+              rf::touchstone::Output out([&text](std::string_view piece) { text.append(piece); });
+              if (two_port) {
+                files.write_two_port(d, "test", network, "now", out, look_first);
+              } else {
+                files.write_sweep(d, "test", network, "antenna.s1p", "now", out);
+              }
+              out.finish();
+              return text;
+            };
+            zdesign::BandFiles fresh(band);
+            EXPECT_EQ(write(kept, false), write(fresh, true)) << network.size() << " sections";
+          }
+        }
+      },
+      "");
+}

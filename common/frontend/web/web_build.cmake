@@ -8,13 +8,12 @@ add_compile_options(
   -fexceptions
   -isystem ${PROJECT_SOURCE_DIR}/common/frontend/web/compat
   -include ${PROJECT_SOURCE_DIR}/common/frontend/web/compat/charconv_float.h)
-# Waiting for a key unwinds to the page (asyncify) through the functions that may wait. The C
-# library prints a long double in its own precision (the network file's digits come from the
-# exact extended value), not through a double as emscripten's smaller printf does.
+# Waiting for a key unwinds to the page (asyncify) through the functions that may wait. No
+# long double goes through printf (the network files' extended values have digits of their own,
+# rf/number_text.h), so emscripten's smaller printf, which works in doubles, does.
 set(RADIOCALC_WEB_LINK_OPTIONS
   -Oz
   -fexceptions
-  -sPRINTF_LONG_DOUBLE=1
   -sASYNCIFY=1
   "-sASYNCIFY_IMPORTS=[\"radiocalc_wait\"]"
   -sASYNCIFY_STACK_SIZE=65536
