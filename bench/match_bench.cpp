@@ -31,11 +31,9 @@ Problem from_example(bool band) {
       rf::read_load_file(std::string(SOURCE_DIR) + "/examples/measured-antenna.s1p", {146}, band);
   Problem p;
   p.topologies = rf::match::all_topologies();
-  for (const rf::LoadPoint& l : choice.points)
-    p.design.push_back({l.freq_mhz, {l.r_ohms, l.x_ohms}});
-  for (const rf::BandSample& s : choice.band) {
-    if (s.freq_mhz >= 144 && s.freq_mhz <= 148)
-      p.band.push_back({s.freq_mhz, {s.load.r, s.load.x}});
+  for (const rf::ImpedanceAt& l : choice.points) p.design.push_back({l.freq_mhz, {l.z.r, l.z.x}});
+  for (const rf::ImpedanceAt& s : choice.band) {
+    if (s.freq_mhz >= 144 && s.freq_mhz <= 148) p.band.push_back({s.freq_mhz, {s.z.r, s.z.x}});
   }
   return p;
 }

@@ -13,11 +13,11 @@ Impedance through(std::span<const KeptSection> kept, Impedance load, float freq_
   return z;
 }
 
-std::vector<BandPoint> band_through(const std::vector<BandSample>& band,
+std::vector<BandPoint> band_through(const std::vector<ImpedanceAt>& band,
                                     std::span<const KeptSection> kept, const KeptSection* trial) {
   std::vector<BandPoint> points;
   points.reserve(band.size());
-  for (const BandSample& s : band) {
+  for (const ImpedanceAt& s : band) {
     BandPoint p{s.freq_mhz, std::nullopt, ""};
     if (s.open) {
       p.why_not = "NO FINITE IMPEDANCE IN THE FILE";
@@ -27,7 +27,7 @@ std::vector<BandPoint> band_through(const std::vector<BandSample>& band,
       // The frequency as the load entry would store it.
       const float f = static_cast<float>(s.freq_mhz);
       try {
-        Impedance z = through(kept, s.load, f);
+        Impedance z = through(kept, s.z, f);
         if (trial != nullptr) z = through(std::span(trial, 1), z, f);
         p.z = z;
       } catch (const basrt::ArithmeticError& e) {

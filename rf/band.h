@@ -16,14 +16,6 @@
 
 namespace rf {
 
-// One frequency of the load file: the frequency as the file gives it, in MHz, and the impedance
-// there as singles; `open` when it has no finite impedance a single can hold.
-struct BandSample {
-  double freq_mhz = 0;
-  Impedance load;
-  bool open = false;
-};
-
 // The impedance looking into the network at one frequency of the band, or why there is none.
 struct BandPoint {
   double freq_mhz = 0;
@@ -36,7 +28,7 @@ struct BandPoint {
 Impedance through(std::span<const KeptSection> kept, Impedance load, float freq_mhz);
 
 // Every frequency of `band` through `kept`, and then through `trial` when there is one.
-std::vector<BandPoint> band_through(const std::vector<BandSample>& band,
+std::vector<BandPoint> band_through(const std::vector<ImpedanceAt>& band,
                                     std::span<const KeptSection> kept,
                                     const KeptSection* trial = nullptr);
 

@@ -12,7 +12,7 @@ void complete_report(DesignReport& r) {
   const double z0 = quality_z0(r.z0);
   for (DesignPoint& p : r.points) p.quality = quality_of(p.z, z0);
   if (r.band.empty()) return;
-  const std::vector<BandSample> band(r.band.begin(), r.band.end());
+  const std::vector<ImpedanceAt> band(r.band.begin(), r.band.end());
   r.band_load = band_through(band, {});
   r.band_network = band_through(band, r.kept, r.trial ? &*r.trial : nullptr);
   double low = 0, high = 0;

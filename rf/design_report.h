@@ -39,7 +39,7 @@ struct DesignReport {
   std::vector<DesignPoint> points;
   std::span<const KeptSection> kept;        // from the load outward
   std::optional<KeptSection> trial;         // on kTrial only
-  std::span<const BandSample> band;         // the load file's every frequency; empty without one
+  std::span<const ImpedanceAt> band;        // the load file's every frequency; empty without one
   std::vector<BandPoint> band_load;         // the band, the load alone
   std::vector<BandPoint> band_network;      // the band through the kept sections (and the trial)
   std::optional<BandQuality> band_quality;  // of band_network; with a band only

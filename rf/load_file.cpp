@@ -46,7 +46,7 @@ bool same_frequency(double a_hz, double b_hz) {
 
 // The frequency and impedance as the design stores them, or a refusal naming where they came
 // from.
-LoadPoint to_point(double freq_mhz, std::complex<double> z, const std::string& where) {
+ImpedanceAt to_point(double freq_mhz, std::complex<double> z, const std::string& where) {
   if (!(std::fabs(freq_mhz) <= FLT_MAX)) {
     throw LoadError(where + ": the frequency " + mhz_digits(freq_mhz) +
                     " MHz is too large for the design");
@@ -57,7 +57,9 @@ LoadPoint to_point(double freq_mhz, std::complex<double> z, const std::string& w
     throw LoadError(where + ": the impedance at " + mhz_digits(freq_mhz) +
                     " MHz is not finite (an open circuit)");
   }
-  return {static_cast<float>(freq_mhz), static_cast<float>(z.real()), static_cast<float>(z.imag())};
+  return {static_cast<float>(freq_mhz),
+          {static_cast<float>(z.real()), static_cast<float>(z.imag())},
+          true};
 }
 
 std::string line_of(const std::string& name, long long line) {
@@ -81,19 +83,20 @@ std::complex<double> interpolate(const touchstone::Sample& a, const touchstone::
 }
 
 // A sample as the band keeps it: an impedance a single cannot hold is an open.
-BandSample band_sample(const touchstone::Sample& s) {
+ImpedanceAt band_sample(const touchstone::Sample& s) {
   const bool fits = std::isfinite(s.z_ohms.real()) && std::isfinite(s.z_ohms.imag()) &&
                     std::fabs(s.z_ohms.real()) <= FLT_MAX && std::fabs(s.z_ohms.imag()) <= FLT_MAX;
-  if (!fits) return {s.freq_hz / 1e6, {}, true};
+  if (!fits) return {s.freq_hz / 1e6, {}, false, true};
   return {s.freq_hz / 1e6,
           {static_cast<float>(s.z_ohms.real()), static_cast<float>(s.z_ohms.imag())},
+          false,
           false};
 }
 
 // A design frequency (as the file or the list gives it, and as the design stores it) and where
 // in the file its impedance came from.
 struct Taken {
-  LoadPoint point;
+  ImpedanceAt point;
   double mhz = 0;
   std::string where;
 };
@@ -105,7 +108,7 @@ class Reading {
  public:
   // With `band`, every sample is kept there too, as the band of the load file takes it.
   Reading(const std::string& name, const std::vector<double>& targets_mhz,
-          std::vector<BandSample>* band = nullptr)
+          std::vector<ImpedanceAt>* band = nullptr)
       : name_(name), targets_mhz_(targets_mhz), taken_(targets_mhz.size()), band_(band) {
     for (size_t i = 0; i < targets_mhz.size(); ++i) order_.push_back(i);
     std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
@@ -175,7 +178,7 @@ class Reading {
   size_t done_ = 0;
   std::vector<Taken> taken_;
   std::optional<touchstone::Sample> previous_;
-  std::vector<BandSample>* band_;
+  std::vector<ImpedanceAt>* band_;
 };
 
 // "F MHz lies outside the file's A to B MHz", with as many digits as it takes for the numbers
@@ -244,8 +247,8 @@ std::vector<Taken> every_frequency(const Reading& r, const std::string& name) {
   return taken;
 }
 
-std::vector<LoadPoint> points_of(const std::vector<Taken>& taken) {
-  std::vector<LoadPoint> points;
+std::vector<ImpedanceAt> points_of(const std::vector<Taken>& taken) {
+  std::vector<ImpedanceAt> points;
   for (const auto& t : taken) points.push_back(t.point);
   return points;
 }
@@ -443,11 +446,12 @@ std::optional<std::vector<double>> parse_frequency_list(const std::string& text,
   return mhz;
 }
 
-std::vector<std::string> load_entry_lines(const std::vector<LoadPoint>& points) {
+std::vector<std::string> load_entry_lines(const std::vector<ImpedanceAt>& points) {
   std::vector<std::string> lines{std::to_string(points.size())};
   for (const auto& p : points) {
-    lines.push_back(typed_number(p.freq_mhz));
-    lines.push_back(typed_number(p.r_ohms) + "," + typed_number(p.x_ohms));
+    // A design frequency is a single widened: narrowing it again is exact.
+    lines.push_back(typed_number(static_cast<float>(p.freq_mhz)));
+    lines.push_back(typed_number(p.z.r) + "," + typed_number(p.z.x));
   }
   return lines;
 }

@@ -20,17 +20,10 @@ class LoadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One design frequency as the load entry stores it.
-struct LoadPoint {
-  float freq_mhz = 0;
-  float r_ohms = 0;
-  float x_ohms = 0;
-};
-
 struct LoadChoice {
-  std::vector<LoadPoint> points;  // one to ten
-  std::string note;               // for standard error when the program chose the frequencies
-  std::vector<BandSample> band;   // every frequency of the file, when it was asked for
+  std::vector<ImpedanceAt> points;  // one to ten
+  std::string note;                 // for standard error when the program chose the frequencies
+  std::vector<ImpedanceAt> band;    // every frequency of the file, when it was asked for
 };
 
 // Opens the file afresh each time it is called (the file may be read twice).
@@ -52,6 +45,6 @@ LoadChoice read_load_file(const std::string& path, const std::vector<double>& at
 std::optional<std::vector<double>> parse_frequency_list(const std::string& text, std::string& why);
 
 // What a user types at the load entry for `points`: the count, then each frequency and "R,X".
-std::vector<std::string> load_entry_lines(const std::vector<LoadPoint>& points);
+std::vector<std::string> load_entry_lines(const std::vector<ImpedanceAt>& points);
 
 }  // namespace rf

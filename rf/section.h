@@ -26,6 +26,15 @@ struct Impedance {
   float x = 0;
 };
 
+// An impedance at one frequency, as the design and its files hold it: the frequency in MHz (a
+// design's single widened, or a file's double), the impedance as the singles the design stores.
+struct ImpedanceAt {
+  double freq_mhz = 0;
+  Impedance z;
+  bool freq_is_single = false;  // the frequency is a design's single: written as one (14.2)
+  bool open = false;            // the file gives no finite impedance a single can hold there
+};
+
 // The values a matching section is given, as they were typed (the stub's letter as a capital):
 // all that its computation at any frequency needs.
 struct SectionValues {

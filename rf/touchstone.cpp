@@ -557,16 +557,16 @@ void two_port_line(Output& out, std::string_view freq_text, const Complex (&s)[4
 }
 
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
-                           std::vector<WrittenPoint> points) {
+                           std::vector<ImpedanceAt> points) {
   std::vector<std::string> left_out;
-  const std::vector<WrittenPoint> kept =
-      rising_frequencies(std::move(points), left_out, [](const WrittenPoint& p) {
-        return " (" + shortest_single(p.r_ohms) + ", " + shortest_single(p.x_ohms) + " OHMS)";
+  const std::vector<ImpedanceAt> kept =
+      rising_frequencies(std::move(points), left_out, [](const ImpedanceAt& p) {
+        return " (" + shortest_single(p.z.r) + ", " + shortest_single(p.z.x) + " OHMS)";
       });
   const Ext z0 = basrt::wide(z0_ohms);
   bool as_s = z0 > 0;
   for (const auto& p : kept) {
-    if (basrt::wide(p.r_ohms) == -z0 && p.x_ohms == 0) as_s = false;
+    if (basrt::wide(p.z.r) == -z0 && p.z.x == 0) as_s = false;
   }
   std::string file;
   Output out([&file](std::string_view piece) { file.append(piece); });
@@ -574,7 +574,7 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
   for (const auto& c : left_out) out.comment(c);
   one_port_option_line(out, as_s, z0_ohms);
   for (const auto& p : kept) {
-    const Complex z{basrt::wide(p.r_ohms), basrt::wide(p.x_ohms)};
+    const Complex z{basrt::wide(p.z.r), basrt::wide(p.z.x)};
     one_port_line(out,
                   frequency_text(p.freq_mhz, p.freq_is_single),
                   as_s ? (z - z0) / (z + z0) : z / Ext(50));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/ext_complex.h"
+#include "rf/section.h"
 
 namespace rf::touchstone {
 
@@ -98,16 +99,6 @@ class Reader {
   long count_ = 0;
 };
 
-// One frequency of the written file: the impedance the network presents there. The frequency
-// is written as the single the design holds (14.2), or as the double a file gave it, with all the
-// digits that read back as the same number.
-struct WrittenPoint {
-  double freq_mhz = 0;
-  float r_ohms = 0;
-  float x_ohms = 0;
-  bool freq_is_single = true;
-};
-
 // A one-port Touchstone 1.1 file: every line of `comments` as a "!" line, the option line, then one
 // line per point, in increasing frequency (frequency in MHz). The data are S parameters in real
 // and imaginary parts against `z0_ohms`; when z0_ohms is not positive, or an impedance equals
@@ -115,7 +106,7 @@ struct WrittenPoint {
 // 50 ohms instead, and a comment line says so. A frequency below 0, or one already written, is
 // left out (a file's frequencies rise strictly from 0) and named in a comment line instead.
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
-                           std::vector<WrittenPoint> points);
+                           std::vector<ImpedanceAt> points);
 
 // One frequency of a written two-port: S11, S21, S12, S22 in that order, as the format lists
 // them.

@@ -44,8 +44,10 @@ std::string network_file_text(const Design& d, const std::string& program,
               "THE IMPEDANCE LOOKING INTO THE MATCHING NETWORK AT EACH DESIGN FREQUENCY",
               kept,
               written_at);
-  std::vector<rf::touchstone::WrittenPoint> points;
-  for (int i = 1; in_design(d, i); ++i) points.push_back({d.freq_mhz[i], d.r_cur[i], d.x_cur[i]});
+  std::vector<rf::ImpedanceAt> points;
+  for (int i = 1; in_design(d, i); ++i) {
+    points.push_back({d.freq_mhz[i], {d.r_cur[i], d.x_cur[i]}, true});
+  }
   return rf::touchstone::write_one_port(comments, d.z0, points);
 }
 
@@ -93,9 +95,9 @@ constexpr std::string_view kNoChain =
 
 }  // namespace
 
-BandFiles::BandFiles(const std::vector<rf::BandSample>& band) : band_(band) {
+BandFiles::BandFiles(const std::vector<rf::ImpedanceAt>& band) : band_(band) {
   ends_.reserve(band.size());
-  for (const rf::BandSample& s : band) {
+  for (const rf::ImpedanceAt& s : band) {
     const std::string t = rf::frequency_text(s.freq_mhz, false);
     chars_.insert(chars_.end(), t.begin(), t.end());
     ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
@@ -103,8 +105,8 @@ BandFiles::BandFiles(const std::vector<rf::BandSample>& band) : band_(band) {
   // The load itself, before any section.
   z_.reserve(band.size());
   state_.reserve(band.size());
-  for (const rf::BandSample& s : band) {
-    z_.push_back(s.load);
+  for (const rf::ImpedanceAt& s : band) {
+    z_.push_back(s.z);
     state_.push_back(s.open ? kOpen : fits_the_design(s.freq_mhz) ? kThrough : kTooLarge);
   }
   has_chain_.resize(band.size());
@@ -133,7 +135,7 @@ void BandFiles::follow(const std::vector<KeptSection>& kept) {
   if (!holds_start_of(through_, kept)) {
     through_.clear();
     for (size_t i = 0; i < band_.size(); ++i) {
-      z_[i] = band_[i].load;
+      z_[i] = band_[i].z;
       state_[i] = band_[i].open ? kOpen : fits_the_design(band_[i].freq_mhz) ? kThrough : kTooLarge;
     }
   }
@@ -294,7 +296,7 @@ std::string gathered(Fill fill) {
 
 std::string sweep_file_text(const Design& d, const std::string& program,
                             const std::vector<KeptSection>& kept, const std::string& load_name,
-                            const std::vector<rf::BandSample>& band,
+                            const std::vector<rf::ImpedanceAt>& band,
                             const std::string& written_at) {
   BandFiles files(band);
   return gathered([&](rf::touchstone::Output& out, bool) {
@@ -304,7 +306,7 @@ std::string sweep_file_text(const Design& d, const std::string& program,
 
 std::string two_port_file_text(const Design& d, const std::string& program,
                                const std::vector<KeptSection>& kept,
-                               const std::vector<rf::BandSample>& band,
+                               const std::vector<rf::ImpedanceAt>& band,
                                const std::string& written_at) {
   if (!band.empty()) {
     BandFiles files(band);
@@ -325,7 +327,7 @@ std::string two_port_file_text(const Design& d, const std::string& program,
   }
   // The file's frequencies with their own digits, or the design's as typed.
   std::vector<std::pair<double, bool>> frequencies;
-  for (const rf::BandSample& s : band) frequencies.emplace_back(s.freq_mhz, false);
+  for (const rf::ImpedanceAt& s : band) frequencies.emplace_back(s.freq_mhz, false);
   for (int i = 1; band.empty() && in_design(d, i); ++i)
     frequencies.emplace_back(d.freq_mhz[i], true);
   std::vector<rf::touchstone::WrittenTwoPort> points;

@@ -26,7 +26,8 @@ std::string network_file_text(const Design& d, const std::string& program,
 // a frequency without an impedance is left out and named with the reason.
 std::string sweep_file_text(const Design& d, const std::string& program,
                             const std::vector<KeptSection>& kept, const std::string& load_name,
-                            const std::vector<rf::BandSample>& band, const std::string& written_at);
+                            const std::vector<rf::ImpedanceAt>& band,
+                            const std::string& written_at);
 
 // The load file's band as the --sweep and --network files write it, kept from one write to the
 // next, so that a write computes only what changed since the one before: every frequency's text,
@@ -34,7 +35,7 @@ std::string sweep_file_text(const Design& d, const std::string& program,
 // sections have a chain matrix. It holds `band` by reference, in the file's rising order.
 class BandFiles {
  public:
-  explicit BandFiles(const std::vector<rf::BandSample>& band);
+  explicit BandFiles(const std::vector<rf::ImpedanceAt>& band);
 
   // The --sweep file (sweep_file_text) into `out`.
   void write_sweep(const Design& d, const std::string& program,
@@ -59,7 +60,7 @@ class BandFiles {
   void follow_chains(const std::vector<KeptSection>& kept);
   std::string_view why_not(std::uint8_t state) const;
 
-  const std::vector<rf::BandSample>& band_;
+  const std::vector<rf::ImpedanceAt>& band_;
   std::vector<char> chars_;          // every frequency's text, one after the other
   std::vector<std::uint32_t> ends_;  // where each ends in chars_
   // The band through `through_`: each impedance, or (state not 0) why there is none.
@@ -77,7 +78,7 @@ class BandFiles {
 // across, an open in series) is left out and named.
 std::string two_port_file_text(const Design& d, const std::string& program,
                                const std::vector<KeptSection>& kept,
-                               const std::vector<rf::BandSample>& band,
+                               const std::vector<rf::ImpedanceAt>& band,
                                const std::string& written_at);
 
 }  // namespace zdesign

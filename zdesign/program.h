@@ -30,7 +30,7 @@ struct ProgramSettings {
   // Typed for the user at the first load entry: the count, each frequency and each "R,X".
   std::vector<std::string> load_lines;
   // Every frequency of the load file and its name, for the band's file and the trace.
-  std::vector<rf::BandSample> band;
+  std::vector<rf::ImpedanceAt> band;
   std::string load_name;
   KeptFile touchstone;  // --touchstone: the accepted impedances at the design frequencies
   KeptFile sweep;       // --sweep: the band through the kept sections

@@ -5,7 +5,7 @@
 namespace zdesign {
 
 rf::DesignReport design_report(const Design& d, rf::DesignEvent event,
-                               std::span<const rf::BandSample> band) {
+                               std::span<const rf::ImpedanceAt> band) {
   rf::DesignReport r;
   r.event = event;
   r.z0 = d.z0;

@@ -12,6 +12,6 @@ namespace zdesign {
 // The report of `d` after `event`, with the load file's every frequency in `band` (empty
 // without one).
 rf::DesignReport design_report(const Design& d, rf::DesignEvent event,
-                               std::span<const rf::BandSample> band);
+                               std::span<const rf::ImpedanceAt> band);
 
 }  // namespace zdesign

@@ -156,22 +156,22 @@ bool read_file_loads(const std::string& path, const std::vector<double>& at_mhz,
     why = in_own_words(e.what());
     return false;
   }
-  for (const rf::LoadPoint& p : choice.points) {
-    r.problem.design.push_back({p.freq_mhz, as_stored(p.r_ohms, p.x_ohms)});
+  for (const rf::ImpedanceAt& p : choice.points) {
+    r.problem.design.push_back({p.freq_mhz, as_stored(p.z.r, p.z.x)});
   }
   if (!r.band_mhz) return true;
   size_t open = 0;
   size_t not_passive = 0;
-  for (const rf::BandSample& s : choice.band) {
+  for (const rf::ImpedanceAt& s : choice.band) {
     if (s.freq_mhz < r.band_mhz->first || s.freq_mhz > r.band_mhz->second) continue;
     if (s.open) {
       ++open;
-    } else if (s.load.r <= 0) {
+    } else if (s.z.r <= 0) {
       // A measurement's noise can put a point of a low-loss load at or below 0 ohms; no passive
       // network matches it, and it would make every network's worst VSWR infinite.
       ++not_passive;
     } else {
-      r.problem.band.push_back({s.freq_mhz, as_stored(s.load.r, s.load.x)});
+      r.problem.band.push_back({s.freq_mhz, as_stored(s.z.r, s.z.x)});
     }
   }
   if (open > 0) {

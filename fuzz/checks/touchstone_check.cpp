@@ -101,7 +101,7 @@ std::string check_touchstone(const uint8_t* data, size_t size) {
     if (choice.points.empty() || choice.points.size() > 10) return "not one to ten loads";
     for (size_t i = 0; i < choice.points.size(); ++i) {
       const auto& p = choice.points[i];
-      if (!std::isfinite(p.freq_mhz) || !std::isfinite(p.r_ohms) || !std::isfinite(p.x_ohms)) {
+      if (!std::isfinite(p.freq_mhz) || !std::isfinite(p.z.r) || !std::isfinite(p.z.x)) {
         return "a load not finite";
       }
       // The design's own precision: above 0 and rising, one impedance per frequency.

@@ -100,14 +100,13 @@ int run(int argc, char** argv) {
     for (double f : at) p.design.push_back({static_cast<float>(f), {r, x}});
   } else {
     const rf::LoadChoice choice = rf::read_load_file(load_file, at, !band.empty());
-    for (const rf::LoadPoint& l : choice.points)
-      p.design.push_back({l.freq_mhz, {l.r_ohms, l.x_ohms}});
+    for (const rf::ImpedanceAt& l : choice.points) p.design.push_back({l.freq_mhz, {l.z.r, l.z.x}});
     if (!band.empty()) {
       const std::vector<std::string> ends = split(band, ':');
       const double low = std::stod(ends.at(0)), high = std::stod(ends.at(1));
-      for (const rf::BandSample& s : choice.band) {
+      for (const rf::ImpedanceAt& s : choice.band) {
         if (s.open || s.freq_mhz < low || s.freq_mhz > high) continue;
-        p.band.push_back({s.freq_mhz, {s.load.r, s.load.x}});
+        p.band.push_back({s.freq_mhz, {s.z.r, s.z.x}});
       }
     }
   }

@@ -129,7 +129,7 @@ TEST(Trace, EveryPlotDrawsTheBandThroughTheTrialNetwork) {
     for (const auto& s : band) {
       const auto chain = rf::network_chain(networks[p], static_cast<float>(s.freq_mhz));
       ASSERT_TRUE(chain.has_value());
-      points.push_back(chart_point(rf::input_impedance(*chain, rf::Complex(s.load.r, s.load.x))));
+      points.push_back(chart_point(rf::input_impedance(*chain, rf::Complex(s.z.r, s.z.x))));
     }
     traces.push_back(points);
     const basrt::Bitmap& without = plain.waits[plots[p]].machine.bitmap;
@@ -260,7 +260,7 @@ TEST(BandFiles, AFailedWriteEndsTheProgramWithStatus4) {
 // one by one, and when the network starts again with other sections. The band has what a file can
 // bring: an open, a frequency twice in MHz, one beyond a single.
 TEST(BandFiles, KeptFromOneWriteToTheNextAsWrittenAfresh) {
-  std::vector<rf::BandSample> band = rf::read_load_file(kAntenna, {146}, true).band;
+  std::vector<rf::ImpedanceAt> band = rf::read_load_file(kAntenna, {146}, true).band;
   band.insert(band.begin() + 3, {band[3].freq_mhz, {75, 20}, false});
   band[5].open = true;
   band.push_back({1e40, {50, 0}, false});

@@ -13,9 +13,9 @@
 
 namespace {
 
+using rf::ImpedanceAt;
 using rf::LoadChoice;
 using rf::LoadError;
-using rf::LoadPoint;
 
 LoadChoice choose(const std::string& text, const std::vector<double>& at = {},
                   const std::string& name = "ant.s1p") {
@@ -32,10 +32,10 @@ std::string eleven_points() {
   return text;
 }
 
-void expect_point(const LoadPoint& p, float freq_mhz, double r, double x) {
-  EXPECT_FLOAT_EQ(p.freq_mhz, freq_mhz);
-  EXPECT_NEAR(p.r_ohms, r, 1e-4);
-  EXPECT_NEAR(p.x_ohms, x, 1e-4);
+void expect_point(const ImpedanceAt& p, float freq_mhz, double r, double x) {
+  EXPECT_FLOAT_EQ(static_cast<float>(p.freq_mhz), freq_mhz);
+  EXPECT_NEAR(p.z.r, r, 1e-4);
+  EXPECT_NEAR(p.z.x, x, 1e-4);
 }
 
 TEST(LoadFile, TakesEveryFrequencyOfASmallFile) {
@@ -65,9 +65,9 @@ TEST(LoadFile, SpreadsTenFrequenciesOverALargeFileAndSaysSo) {
   const auto c = choose(eleven_points());
   ASSERT_EQ(c.points.size(), 10u);
   expect_point(c.points[0], 100, 30, 40);
-  EXPECT_FLOAT_EQ(c.points[1].freq_mhz, static_cast<float>(100 + 100.0 / 9));
-  EXPECT_NEAR(c.points[1].r_ohms, 128.21782, 1e-3);
-  EXPECT_NEAR(c.points[1].x_ohms, 17.82178, 1e-3);
+  EXPECT_FLOAT_EQ(static_cast<float>(c.points[1].freq_mhz), static_cast<float>(100 + 100.0 / 9));
+  EXPECT_NEAR(c.points[1].z.r, 128.21782, 1e-3);
+  EXPECT_NEAR(c.points[1].z.x, 17.82178, 1e-3);
   expect_point(c.points[9], 200, 30, 40);
   EXPECT_EQ(c.note,
             "ant.s1p has 11 frequencies; the design takes ten spread evenly from 100 to 200 MHz "
@@ -175,9 +175,10 @@ TEST(LoadFile, APointAtDcIsLeftOut) {
   // DC and eleven more: spread from the first above 0, 10 + 100 k / 9 MHz.
   const auto spread = choose(eleven + "110 0 0.5\n");
   ASSERT_EQ(spread.points.size(), 10u);
-  EXPECT_FLOAT_EQ(spread.points[0].freq_mhz, 10);
-  EXPECT_FLOAT_EQ(spread.points[1].freq_mhz, static_cast<float>(10 + 100.0 / 9));
-  EXPECT_FLOAT_EQ(spread.points[9].freq_mhz, 110);
+  EXPECT_FLOAT_EQ(static_cast<float>(spread.points[0].freq_mhz), 10);
+  EXPECT_FLOAT_EQ(static_cast<float>(spread.points[1].freq_mhz),
+                  static_cast<float>(10 + 100.0 / 9));
+  EXPECT_FLOAT_EQ(static_cast<float>(spread.points[9].freq_mhz), 110);
   EXPECT_NE(spread.note.find("spread evenly from 10 to 110 MHz"), std::string::npos) << spread.note;
   try {
     choose("# MHz S RI R 50\n0 0 0.5\n");

@@ -293,7 +293,9 @@ TEST(TouchstoneReader, RefusesALineWithoutEnd) {
 // impedances; the comments come first, each behind "! ".
 TEST(TouchstoneWriter, WritesSParametersThatReadBackToTheImpedances) {
   const std::string text = rf::touchstone::write_one_port(
-      {"FIRST LINE", "SECOND"}, 50.0f, {{300, 150, 0}, {100, 30, 40}, {200, 50, 50}});
+      {"FIRST LINE", "SECOND"},
+      50.0f,
+      {{300, {150, 0}, true}, {100, {30, 40}, true}, {200, {50, 50}, true}});
   EXPECT_EQ(text.substr(0, 30), "! FIRST LINE\n! SECOND\n# MHZ S ");
   EXPECT_NE(text.find("# MHZ S RI R 50\n100 0 0.5\n200 0.2 0.4\n300 0.5 0\n"), std::string::npos)
       << text;
@@ -305,8 +307,13 @@ TEST(TouchstoneWriter, WritesSParametersThatReadBackToTheImpedances) {
 // A file's frequencies rise strictly from 0: the design's others are named, not written, and the
 // file reads back.
 TEST(TouchstoneWriter, LeavesOutAFrequencyBelowZeroOrGivenTwice) {
-  const std::string text = rf::touchstone::write_one_port(
-      {}, 50.0f, {{200, 50, 50}, {-5, 10, 0}, {100, 30, 40}, {200, 75, 0}, {0, 50, 0}});
+  const std::string text = rf::touchstone::write_one_port({},
+                                                          50.0f,
+                                                          {{200, {50, 50}, true},
+                                                           {-5, {10, 0}, true},
+                                                           {100, {30, 40}, true},
+                                                           {200, {75, 0}, true},
+                                                           {0, {50, 0}, true}});
   EXPECT_NE(text.find("! -5 MHZ (10, 0 OHMS) LEFT OUT: BELOW 0\n"
                       "! 200 MHZ (75, 0 OHMS) LEFT OUT: A FREQUENCY GIVEN TWICE\n"
                       "# MHZ S RI R 50\n0 0 0\n100 0 0.5\n200 0.2 0.4\n"),
@@ -318,26 +325,26 @@ TEST(TouchstoneWriter, LeavesOutAFrequencyBelowZeroOrGivenTwice) {
 // With no positive z0 there is no reflection coefficient to write: Z against 50 ohms, said so.
 TEST(TouchstoneWriter, WritesZParametersWhenZ0IsNotPositive) {
   for (const float z0 : {0.0f, -50.0f}) {
-    const std::string text = rf::touchstone::write_one_port({}, z0, {{100, 30, 40}});
+    const std::string text = rf::touchstone::write_one_port({}, z0, {{100, {30, 40}, true}});
     EXPECT_NE(text.find("Z PARAMETERS AGAINST 50 OHMS"), std::string::npos);
     EXPECT_NE(text.find("# MHZ Z RI R 50\n100 0.6 0.8\n"), std::string::npos) << text;
     const auto samples = read_all(text, "m.s1p");
     EXPECT_NEAR(std::abs(samples[0].z_ohms - kLoad[0]), 0, 1e-9);
   }
   // A z0 of 0.1 ohm names itself as typed.
-  EXPECT_NE(rf::touchstone::write_one_port({}, 0.1f, {{14.2f, 0.1f, 0}})
+  EXPECT_NE(rf::touchstone::write_one_port({}, 0.1f, {{14.2f, {0.1f, 0}, true}})
                 .find("# MHZ S RI R 0.1\n14.2 0 0\n"),
             std::string::npos);
   // An impedance of -z0 has an infinite reflection coefficient: Z parameters too.
-  const std::string text = rf::touchstone::write_one_port({}, 50.0f, {{100, -50, 0}});
+  const std::string text = rf::touchstone::write_one_port({}, 50.0f, {{100, {-50, 0}, true}});
   EXPECT_NE(text.find("# MHZ Z RI R 50\n100 -1 0\n"), std::string::npos) << text;
 }
 
 // A frequency a file gave keeps its own digits (144.123456789, not the single's 144.12346); the
 // design's singles are written as typed.
 TEST(TouchstoneWriter, AFileFrequencyKeepsItsDigits) {
-  const std::string text =
-      rf::touchstone::write_one_port({}, 50.0f, {{144.123456789, 50, 0, false}, {14.2f, 50, 0}});
+  const std::string text = rf::touchstone::write_one_port(
+      {}, 50.0f, {{144.123456789, {50, 0}, false}, {14.2f, {50, 0}, true}});
   EXPECT_NE(text.find("# MHZ S RI R 50\n14.2 0 0\n144.123456789 0 0\n"), std::string::npos) << text;
 }
 
