@@ -11,7 +11,7 @@
 #include <streambuf>
 #include <string>
 
-#include "zdesign/load_file.h"
+#include "rf/load_file.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ int main() {
   std::printf("%12s %10s %14s %14s\n", "frequencies", "seconds", "ns/frequency", "peak RSS KiB");
   for (const long n : {10000L, 100000L, 1000000L}) {
     const auto start = std::chrono::steady_clock::now();
-    const auto choice = zdesign::choose_loads(
+    const auto choice = rf::choose_loads(
         [n] { return std::unique_ptr<std::istream>(new SweepStream(n)); }, "sweep.s1p", {});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 targets=(line_items number_format key_decoder zdesign_session rangecalc_session touchstone
-         device_binding file_printer)
+         device_binding file_printer match)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"

@@ -2,6 +2,10 @@
 #include "rangecalc/program.h"
 
 int main(int argc, char** argv) {
-  return basrt::run_main(
-      argc, argv, rangecalc::program_info(), basrt::ProgramSetup(rangecalc::set_up));
+  rangecalc::Options options;
+  return basrt::run_main(argc,
+                         argv,
+                         rangecalc::program_info(),
+                         rangecalc::bind_options(options),
+                         [&options](std::ostream& err) { return rangecalc::set_up(options, err); });
 }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/devices/output_file.h"
+#include "common/app/kept_output.h"
 #include "rangecalc/flow.h"
 #include "rangecalc/range_plot.h"
 #include "rangecalc/state.h"
@@ -33,57 +33,68 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
   run_dialog(c, hooks);
 }
 
-basrt::ProgramInfo program_info() {
-  std::vector<basrt::CommandLineOption> options = {
-      {.name = "--plot",
-       .value = "FILE.svg|.png",
-       .help = {"each time the result screen is drawn, draw the path-loss",
-                "curve of the chosen heights with the free-space loss, the",
-                "allowable path loss and the range into FILE (SVG or PNG by",
-                "its ending); a failed write ends the program with status 4,",
-                "the previous version kept"},
-       .file = basrt::FileUse::kOutput},
+std::vector<basrt::BoundOption> bind_options(Options& o) {
+  return {
+      {{.name = "--plot",
+        .value = "FILE.svg|.png",
+        .help = {"each time the result screen is drawn, draw the path-loss",
+                 "curve of the chosen heights with the free-space loss, the",
+                 "allowable path loss and the range into FILE (SVG or PNG by",
+                 "its ending); a failed write ends the program with status 4,",
+                 "the previous version kept"},
+        .file = basrt::FileUse::kOutput},
+       basrt::text_into(o.plot)},
   };
+}
+
+basrt::ProgramInfo program_info() {
+  Options scratch;
   return basrt::ProgramInfo{.name = "rangecalc",
                             .version = RADIOCALC_VERSION,
                             .summary = "Estimates the range of a VHF, UHF or L-band radio link.",
                             .graphics = false,
                             .how_to_leave = "Q at the result menu",
                             .keys_example = "link.keys",
-                            .options = std::move(options),
+                            .options = basrt::declarations(bind_options(scratch)),
                             .examples = {"rangecalc --plot link.svg"}};
 }
 
-std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
-                                         std::ostream& err) {
+std::optional<basrt::ProgramBody> set_up(const Options& options, std::ostream& err) {
   ProgramSettings settings;
-  if (const auto plot = values.find("--plot"); plot != values.end()) {
-    const auto format = basrt::graph_format_of(plot->second);
+  if (options.plot) {
+    const std::string& plot = *options.plot;
+    const auto format = basrt::graph_format_of(plot);
     if (!format) {
-      err << "rangecalc: --plot takes a file name ending in .svg or .png, not '" << plot->second
-          << "'\n";
+      err << "rangecalc: --plot takes a file name ending in .svg or .png, not '" << plot << "'\n";
       return std::nullopt;
     }
-    std::string why;
-    const std::string target = basrt::output_file_target(plot->second, why);
-    if (target.empty()) {
-      err << "rangecalc: cannot write plot file '" << plot->second << "': " << why << "\n";
-      return std::nullopt;
-    }
+    auto file = basrt::KeptOutput::bind("rangecalc", "plot file", plot, err);
+    if (!file) return std::nullopt;
     if (const std::string font = basrt::graph_font_fault(); !font.empty()) {
-      err << "rangecalc: cannot draw plot file '" << plot->second << "': " << font << "\n";
+      err << "rangecalc: cannot draw plot file '" << plot << "': " << font << "\n";
       return std::nullopt;
     }
-    settings.plot_path = plot->second;
-    settings.write_plot = [path = target, format = *format](const basrt::Graph& graph) {
+    settings.plot_path = plot;
+    settings.write_plot = [file = *file, format = *format](const basrt::Graph& graph) {
       std::string why_not;
       const std::string bytes = basrt::render_graph(graph, format, why_not);
       if (!why_not.empty()) return why_not;
-      return basrt::replace_output_file(path, bytes);
+      return file.write(bytes);
     };
   }
   return basrt::ProgramBody(
       [settings](basrt::Console& console) { run_program_with(console, settings); });
+}
+
+std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
+                                         std::ostream& err) {
+  Options options;
+  std::string why;
+  if (!basrt::take_option_values(bind_options(options), values, why)) {
+    err << "rangecalc: " << why << "\n";
+    return std::nullopt;
+  }
+  return set_up(options, err);
 }
 
 }  // namespace rangecalc

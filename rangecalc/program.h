@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/app/app.h"
 #include "common/console.h"
@@ -26,11 +27,22 @@ void run_program(basrt::Console& console);
 // The same with what the command line adds.
 void run_program_with(basrt::Console& console, const ProgramSettings& settings);
 
-// rangecalc as the command line knows it: its name, its help and its own options (--plot).
+// The values of rangecalc's own options.
+struct Options {
+  std::optional<std::string> plot;  // --plot FILE.svg|.png
+};
+
+// rangecalc's own options, each declared once and bound to its field of `o`.
+std::vector<basrt::BoundOption> bind_options(Options& o);
+
+// rangecalc as the command line knows it: its name, its help and its own options.
 basrt::ProgramInfo program_info();
 
-// Makes the dialog from the values of rangecalc's own options (program_info().options): binds
-// --plot; a refusal is one line on `err` and no body.
+// Makes the dialog from rangecalc's own options: binds --plot; a refusal is one line on `err` and
+// no body.
+std::optional<basrt::ProgramBody> set_up(const Options& options, std::ostream& err);
+
+// The same from values given by option name, as the tests set them up.
 std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
                                          std::ostream& err);
 

@@ -2,6 +2,7 @@
 """Keeps the includes of the run-time and the programs in the order of their layers.
 
     model < services < devices < front-ends < command line < programs
+                                 devices < the RF library < programs
 
 A file may include its own layer and those below it. The programs use the services (and the
 devices for their own files), never the machine model or a front-end directly, and never each
@@ -16,13 +17,14 @@ import re
 import subprocess
 import sys
 
-RANK = {"model": 0, "services": 1, "devices": 2, "frontend": 3, "app": 4, "program": 5}
+RANK = {"model": 0, "services": 1, "devices": 2, "rf": 2.5, "frontend": 3, "app": 4, "program": 5}
 NAMES = {
     "model": "the machine model (common/model/)",
     "services": "the services (common/*.h)",
     "devices": "the devices (common/devices/)",
     "frontend": "the front-ends (common/frontend/)",
     "app": "the command line (common/app/)",
+    "rf": "the RF library (rf/)",
     "program": "a program",
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -31,8 +33,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 def layer_of(path):
     """The layer of a tracked path, and its group inside the layer (a program, a subfolder)."""
     parts = path.split("/")
-    if parts[0] in ("rangecalc", "zdesign"):
+    if parts[0] in ("rangecalc", "zdesign", "zmatch"):
         return "program", parts[0]
+    if parts[0] == "rf":
+        return "rf", ""
     if parts[0] != "common" or len(parts) < 2:
         return None, None
     if len(parts) == 2:
@@ -60,6 +64,8 @@ def rule_broken(source, header):
         if hdr_layer in ("model", "frontend"):
             return "a program uses the services, never %s" % NAMES[hdr_layer]
         return None
+    if src_layer == "rf" and hdr_layer == "model":
+        return "the RF library uses the services, never the machine model"
     if RANK[hdr_layer] > RANK[src_layer]:
         return "%s may not include %s, a layer above it" % (NAMES[src_layer], NAMES[hdr_layer])
     if src_layer == "frontend" and hdr_layer == "frontend":
@@ -70,7 +76,7 @@ def rule_broken(source, header):
 
 
 def main():
-    files = subprocess.run(["git", "ls-files", "common", "rangecalc", "zdesign"],
+    files = subprocess.run(["git", "ls-files", "common", "rf", "rangecalc", "zdesign", "zmatch"],
                            capture_output=True, text=True, check=True).stdout.split()
     faults = 0
     for path in files:

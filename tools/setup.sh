@@ -5,7 +5,7 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux
           libpng-dev pkg-config poppler-utils fonts-urw-base35 locales dpkg-dev fakeroot groff-base
           clang-16 libclang-rt-16-dev clang-format lintian
           libsixel-dev xvfb xterm x11-apps imagemagick libncurses-dev xfonts-base
-          python3-scikit-rf kitty
+          python3-scikit-rf python3-scipy nlohmann-json3-dev kitty
           libcairo2-dev fonts-dejavu-core libxml2-utils librsvg2-bin
           emscripten qpdf python3-pypdf mupdf-tools
           chromium chromium-driver python3-selenium)

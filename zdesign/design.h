@@ -8,41 +8,18 @@
 
 #include "common/console.h"
 #include "common/graphics.h"
+#include "rf/section.h"
 
 namespace zdesign {
 
 using FreqArray = std::array<float, 11>;
 
-// The single 3.141593 that every formula takes for pi.
-inline constexpr float kPi = 3.141593f;
-
-// An impedance at one frequency, ohms.
-struct Impedance {
-  float r = 0;
-  float x = 0;
-};
-
-// The values a matching section is given in its dialog, as they were typed (the stub's letter as
-// a capital): all that its computation at any frequency needs.
-struct SectionValues {
-  float cap_pf = 0;
-  float ind_uh = 0;
-  float line_z0 = 0;
-  float vel_factor = 0;
-  float length_in = 0;
-  std::string stub_type;  // "O" open or "S" shorted
-  std::string step_dir;   // "U", "u", "D" or "d"
-  float ratio = 0;        // the transformer's impedance ratio
-  float res_ohms = 0;
-};
+using rf::Impedance;
+using rf::KeptSection;
+using rf::kPi;
+using rf::SectionValues;
 
 struct Section;
-
-// A section of a design as it was kept: its row of the section table and its values.
-struct KeptSection {
-  const Section* section = nullptr;
-  SectionValues values;
-};
 
 struct Design {
   explicit Design(basrt::Console& console) : con(console) {}

@@ -88,7 +88,7 @@ void print_section_menu(Design& d) {
   con.end_line();
   const std::span<const Section> table = sections();
   for (const Section& section : table) {
-    con.print(section.menu_words);
+    con.print(section.kind->menu_words);
     // A blank row between the sections and the choices beyond them.
     if (&section == &table.back()) con.print(d.cursor_down_text);
     con.end_line();

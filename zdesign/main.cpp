@@ -2,5 +2,10 @@
 #include "zdesign/program.h"
 
 int main(int argc, char** argv) {
-  return basrt::run_main(argc, argv, zdesign::program_info(), basrt::ProgramSetup(zdesign::set_up));
+  zdesign::Options options;
+  return basrt::run_main(argc,
+                         argv,
+                         zdesign::program_info(),
+                         zdesign::bind_options(options),
+                         [&options](std::ostream& err) { return zdesign::set_up(options, err); });
 }

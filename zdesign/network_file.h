@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zdesign/band.h"
+#include "rf/band.h"
 #include "zdesign/design.h"
 
 namespace zdesign {
@@ -23,7 +23,7 @@ std::string network_file_text(const Design& d, const std::string& program,
 // a frequency without an impedance is left out and named with the reason.
 std::string sweep_file_text(const Design& d, const std::string& program,
                             const std::vector<KeptSection>& kept, const std::string& load_name,
-                            const std::vector<BandSample>& band, const std::string& written_at);
+                            const std::vector<rf::BandSample>& band, const std::string& written_at);
 
 // `kept` as a two-port, port 1 toward the source and port 2 toward the load, S-parameters against
 // z0 (50 ohms when z0 is not above 0, said so) at the frequencies of `band`, or at the design
@@ -31,6 +31,7 @@ std::string sweep_file_text(const Design& d, const std::string& program,
 // across, an open in series) is left out and named.
 std::string two_port_file_text(const Design& d, const std::string& program,
                                const std::vector<KeptSection>& kept,
-                               const std::vector<BandSample>& band, const std::string& written_at);
+                               const std::vector<rf::BandSample>& band,
+                               const std::string& written_at);
 
 }  // namespace zdesign

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <ostream>
 
-#include "common/devices/output_file.h"
+#include "common/app/kept_output.h"
+#include "rf/load_file.h"
 #include "zdesign/chart/chart.h"
 #include "zdesign/flow.h"
-#include "zdesign/load_file.h"
 #include "zdesign/network_file.h"
 
 namespace zdesign {
@@ -76,7 +76,7 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
     write_files(design);
   };
   ops.section_kept = [&](Design& design) {
-    kept.push_back({design.trial_section, design.trial});
+    kept.push_back({design.trial_section->kind, design.trial});
     write_files(design);
   };
   ops.run_section = [&trial_in_table](Design& design, int choice) {
@@ -86,10 +86,12 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
   if (settings.trace && !settings.band.empty()) {
     // The band through what the markers show: the kept sections and the trial, or the load alone.
     ops.plot_impedances = [&](Design& design) {
-      const KeptSection trial{design.trial_section, design.trial};
+      // Before any section the load alone is plotted and there is no trial.
+      const KeptSection trial{design.trial_section ? design.trial_section->kind : nullptr,
+                              design.trial};
       std::vector<std::optional<Impedance>> trace;
-      for (const BandPoint& p :
-           band_through(settings.band, kept, trial_in_table ? &trial : nullptr)) {
+      for (const rf::BandPoint& p :
+           rf::band_through(settings.band, kept, trial_in_table ? &trial : nullptr)) {
         trace.push_back(p.z);
       }
       plot_impedances_with_trace(design, trace);
@@ -98,7 +100,52 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
   run_dialog(d, ops);
 }
 
+std::vector<basrt::BoundOption> bind_options(Options& o) {
+  return {
+      {{.name = "--load",
+        .value = "FILE",
+        .help = {"answer the first load entry from the Touchstone file FILE",
+                 "(.s1p, or port 1 of an .s2p): all its frequencies when it",
+                 "has at most ten"},
+        .file = basrt::FileUse::kInput},
+       basrt::text_into(o.load)},
+      {{"--load-at",
+        "F1,F2,...",
+        {"the design frequencies in MHz to take from the --load file,",
+         "interpolated in the reflection coefficient (without it, a",
+         "file of more than ten gives ten spread evenly over its range)"}},
+       basrt::text_into(o.load_at)},
+      {{.name = "--touchstone",
+        .value = "OUT.s1p",
+        .help = {"after the load entry and every keep, write the accepted",
+                 "impedances to OUT.s1p (S against z0 in RI); a failed write",
+                 "ends the program with status 4, the previous version kept"},
+        .file = basrt::FileUse::kOutput},
+       basrt::text_into(o.touchstone)},
+      {{.name = "--sweep",
+        .value = "OUT.s1p",
+        .help = {"with --load, after the load entry and every keep, write the",
+                 "file's whole band through the kept sections to OUT.s1p,",
+                 "computed as the table is (S against z0 in RI)"},
+        .file = basrt::FileUse::kOutput},
+       basrt::text_into(o.sweep)},
+      {{.name = "--network",
+        .value = "OUT.s2p",
+        .help = {"after the load entry and every keep, write the kept sections",
+                 "as a two-port to OUT.s2p (port 1 toward the source, S against",
+                 "z0 in RI) at the --load file's frequencies, else the design's"},
+        .file = basrt::FileUse::kOutput},
+       basrt::text_into(o.network)},
+      {{"--trace",
+        "",
+        {"with --load, draw the file's whole band through the trial",
+         "network as a dotted trace on every plot of the Smith chart"}},
+       basrt::flag_into(o.trace)},
+  };
+}
+
 basrt::ProgramInfo program_info() {
+  Options scratch;
   return basrt::ProgramInfo{
       .name = "zdesign",
       .version = RADIOCALC_VERSION,
@@ -106,42 +153,7 @@ basrt::ProgramInfo program_info() {
       .graphics = true,
       .how_to_leave = "14 at the section menu, then anything but Y",
       .keys_example = "design.keys",
-      .options =
-          {
-              {.name = "--load",
-               .value = "FILE",
-               .help = {"answer the first load entry from the Touchstone file FILE",
-                        "(.s1p, or port 1 of an .s2p): all its frequencies when it",
-                        "has at most ten"},
-               .file = basrt::FileUse::kInput},
-              {"--load-at",
-               "F1,F2,...",
-               {"the design frequencies in MHz to take from the --load file,",
-                "interpolated in the reflection coefficient (without it, a",
-                "file of more than ten gives ten spread evenly over its range)"}},
-              {.name = "--touchstone",
-               .value = "OUT.s1p",
-               .help = {"after the load entry and every keep, write the accepted",
-                        "impedances to OUT.s1p (S against z0 in RI); a failed write",
-                        "ends the program with status 4, the previous version kept"},
-               .file = basrt::FileUse::kOutput},
-              {.name = "--sweep",
-               .value = "OUT.s1p",
-               .help = {"with --load, after the load entry and every keep, write the",
-                        "file's whole band through the kept sections to OUT.s1p,",
-                        "computed as the table is (S against z0 in RI)"},
-               .file = basrt::FileUse::kOutput},
-              {.name = "--network",
-               .value = "OUT.s2p",
-               .help = {"after the load entry and every keep, write the kept sections",
-                        "as a two-port to OUT.s2p (port 1 toward the source, S against",
-                        "z0 in RI) at the --load file's frequencies, else the design's"},
-               .file = basrt::FileUse::kOutput},
-              {"--trace",
-               "",
-               {"with --load, draw the file's whole band through the trial",
-                "network as a dotted trace on every plot of the Smith chart"}},
-          },
+      .options = basrt::declarations(bind_options(scratch)),
       .examples = {"zdesign --load antenna.s1p --touchstone matched.s1p",
                    "zdesign --load sweep.s2p --load-at 144,146,148",
                    "zdesign --load antenna.s1p --sweep band.s1p --network match.s2p --trace"}};
@@ -149,73 +161,77 @@ basrt::ProgramInfo program_info() {
 
 namespace {
 
-// Binds the file of `option`, when it is given, to `file`; false after saying on `err` why it
+// Binds the file `path` names, when it is given, to `file`; false after saying on `err` why it
 // cannot be kept.
-bool bind_file(const basrt::ProgramOptionValues& values, const char* option, KeptFile& file,
-               std::ostream& err) {
-  const auto given = values.find(option);
-  if (given == values.end()) return true;
-  std::string why;
-  const std::string target = basrt::output_file_target(given->second, why);
-  if (target.empty()) {
-    err << "zdesign: cannot write Touchstone file '" << given->second << "': " << why << "\n";
-    return false;
-  }
-  file.path = given->second;
-  file.write = [target](const std::string& bytes) {
-    return basrt::replace_output_file(target, bytes);
-  };
+bool bind_file(const std::optional<std::string>& path, KeptFile& file, std::ostream& err) {
+  if (!path) return true;
+  auto output = basrt::KeptOutput::bind("zdesign", "Touchstone file", *path, err);
+  if (!output) return false;
+  file.path = *path;
+  file.write = [output = *output](const std::string& bytes) { return output.write(bytes); };
   return true;
 }
 
 }  // namespace
 
-std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
-                                         std::ostream& err) {
+std::optional<basrt::ProgramBody> set_up(const Options& options, std::ostream& err) {
   ProgramSettings settings;
   const basrt::ProgramInfo info = program_info();
   settings.program = info.name + " " + info.version;
-  const auto load = values.find("--load");
   // What only the load file's band can give.
-  for (const char* option : {"--load-at", "--sweep", "--trace"}) {
-    if (values.count(option) != 0 && load == values.end()) {
+  const std::pair<const char*, bool> needing_load[] = {{"--load-at", options.load_at.has_value()},
+                                                       {"--sweep", options.sweep.has_value()},
+                                                       {"--trace", options.trace}};
+  for (const auto& [option, given] : needing_load) {
+    if (given && !options.load) {
       err << "zdesign: " << option << " needs --load FILE\n";
       return std::nullopt;
     }
   }
   std::vector<double> at_mhz;
-  if (const auto load_at = values.find("--load-at"); load_at != values.end()) {
+  if (options.load_at) {
     std::string why;
-    const auto list = parse_frequency_list(load_at->second, why);
+    const auto list = rf::parse_frequency_list(*options.load_at, why);
     if (!list) {
       err << "zdesign: " << why << "\n";
       return std::nullopt;
     }
     at_mhz = *list;
   }
-  settings.trace = values.count("--trace") != 0;
+  settings.trace = options.trace;
   // The places to write are checked before the load file is read, which may take a while.
-  if (!bind_file(values, "--touchstone", settings.touchstone, err) ||
-      !bind_file(values, "--sweep", settings.sweep, err) ||
-      !bind_file(values, "--network", settings.two_port, err)) {
+  if (!bind_file(options.touchstone, settings.touchstone, err) ||
+      !bind_file(options.sweep, settings.sweep, err) ||
+      !bind_file(options.network, settings.two_port, err)) {
     return std::nullopt;
   }
-  if (load != values.end()) {
-    const bool keep_band = settings.trace || values.count("--sweep") || values.count("--network");
+  if (options.load) {
+    const bool keep_band = settings.trace || options.sweep || options.network;
     try {
-      LoadChoice choice = read_load_file(load->second, at_mhz, keep_band);
+      rf::LoadChoice choice = rf::read_load_file(*options.load, at_mhz, keep_band);
       if (!choice.note.empty()) err << "zdesign: " << choice.note << "\n";
-      settings.load_lines = load_entry_lines(choice.points);
+      settings.load_lines = rf::load_entry_lines(choice.points);
       settings.band = std::move(choice.band);
       // The file by its own name, wherever it was found.
-      settings.load_name = std::filesystem::path(load->second).filename().string();
-    } catch (const LoadError& e) {
+      settings.load_name = std::filesystem::path(*options.load).filename().string();
+    } catch (const rf::LoadError& e) {
       err << "zdesign: " << e.what() << "\n";
       return std::nullopt;
     }
   }
   return basrt::ProgramBody(
       [settings](basrt::Console& console) { run_program_with(console, settings); });
+}
+
+std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
+                                         std::ostream& err) {
+  Options options;
+  std::string why;
+  if (!basrt::take_option_values(bind_options(options), values, why)) {
+    err << "zdesign: " << why << "\n";
+    return std::nullopt;
+  }
+  return set_up(options, err);
 }
 
 }  // namespace zdesign

@@ -9,7 +9,7 @@
 
 #include "common/app/app.h"
 #include "common/console.h"
-#include "zdesign/band.h"
+#include "rf/band.h"
 
 namespace zdesign {
 
@@ -25,7 +25,7 @@ struct ProgramSettings {
   // Typed for the user at the first load entry: the count, each frequency and each "R,X".
   std::vector<std::string> load_lines;
   // Every frequency of the load file and its name, for the band's file and the trace.
-  std::vector<BandSample> band;
+  std::vector<rf::BandSample> band;
   std::string load_name;
   KeptFile touchstone;  // --touchstone: the accepted impedances at the design frequencies
   KeptFile sweep;       // --sweep: the band through the kept sections
@@ -40,13 +40,28 @@ void run_program(basrt::Console& console);
 // The same with what the command line adds.
 void run_program_with(basrt::Console& console, const ProgramSettings& settings);
 
-// zdesign as the command line knows it: its name, its help and its own options (--load,
-// --load-at, --touchstone, --sweep, --network, --trace).
+// The values of zdesign's own options.
+struct Options {
+  std::optional<std::string> load;        // --load FILE
+  std::optional<std::string> load_at;     // --load-at F1,F2,...
+  std::optional<std::string> touchstone;  // --touchstone OUT.s1p
+  std::optional<std::string> sweep;       // --sweep OUT.s1p
+  std::optional<std::string> network;     // --network OUT.s2p
+  bool trace = false;                     // --trace
+};
+
+// zdesign's own options, each declared once and bound to its field of `o`.
+std::vector<basrt::BoundOption> bind_options(Options& o);
+
+// zdesign as the command line knows it: its name, its help and its own options.
 basrt::ProgramInfo program_info();
 
-// Makes the dialog from the values of zdesign's own options: reads the load file of --load (with
-// --load-at) and binds the files of --touchstone, --sweep and --network; a refusal is one line on
-// `err` and no body.
+// Makes the dialog from zdesign's own options: reads the load file of --load (with --load-at) and
+// binds the files of --touchstone, --sweep and --network; a refusal is one line on `err` and no
+// body.
+std::optional<basrt::ProgramBody> set_up(const Options& options, std::ostream& err);
+
+// The same from values given by option name, as the tests set them up.
 std::optional<basrt::ProgramBody> set_up(const basrt::ProgramOptionValues& values,
                                          std::ostream& err);
 

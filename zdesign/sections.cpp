@@ -1,70 +1,15 @@
-// The thirteen matching sections: series elements (C, L, tuned circuits, a line in cascade), shunt
-// elements (C, L, tuned circuits, an open or shorted stub), the ideal transformer and the series
-// and shunt resistors.
-//
-// Every section clears the screen, prints its title on row 1, asks its values one per row from
-// row 2 on, and writes r_new(i), x_new(i) from r_cur(i), x_cur(i) for i = 1 .. freq_count.
-// Units: MHz, pF, uH, inches, ohms, degrees. Each formula is evaluated in basrt::Ext, in the
-// order of its parentheses, a stored single entering it through basrt::wide; every named quantity
-// is stored as a single (store_single, which checks the formula it is given) before the next step
-// uses it, and the rounding at each store is part of the result.
+// The thirteen matching sections as the dialog runs them: the title of each screen and its
+// questions. Every section clears the screen, prints its title on row 1, asks its values one per
+// row from row 2 on, and writes r_new(i), x_new(i) from r_cur(i), x_cur(i) for i = 1 .. freq_count
+// through the section's computation.
 #include "zdesign/sections.h"
 
 #include <array>
 #include <stdexcept>
 
-#include "common/numeric.h"
-#include "zdesign/load_file.h"
-
 namespace zdesign {
 
 namespace {
-
-using basrt::Ext;
-using basrt::store_single;
-using basrt::wide;
-
-// The double constants of the formulas, widened exactly (they are not the extended values).
-const Ext kMicro = Ext(0.000001);
-const Ext kDegreesPerInchMhz = Ext(1.2);  // 360 degrees / 300 m MHz
-const Ext kInchesPerMetre = Ext(39.37);
-const Ext kTiny = Ext(1e-30);
-
-// A divisor of exactly zero is reported as a division by zero, also for 0 / 0 (a shorted network
-// across a resonant branch), which the machine would otherwise call an invalid operation.
-Ext quotient(Ext dividend, Ext divisor) {
-  if (divisor == 0) throw basrt::ArithmeticError(basrt::ArithmeticFault::kDivisionByZero);
-  return dividend / divisor;
-}
-
-// 2 pi f, the angular frequency in radians per microsecond.
-Ext omega(float freq_mhz) {
-  return (wide(kPi) * 2) * wide(freq_mhz);
-}
-
-// The reactance of cap_pf at `freq_mhz` in the form of the series sections (positive here).
-Ext series_cap_reactance(const SectionValues& v, float freq_mhz) {
-  return quotient(1, (omega(freq_mhz) * wide(v.cap_pf)) * kMicro);
-}
-
-// The reactance of ind_uh in parallel with cap_pf: inductive below resonance, capacitive above.
-Ext parallel_lc_reactance(const SectionValues& v, float freq_mhz) {
-  const Ext w = omega(freq_mhz);
-  const Ext l = wide(v.ind_uh);
-  return quotient(w * l, 1 - (((l * (w * w)) * wide(v.cap_pf)) * kMicro));
-}
-
-// Puts the branch reactance `shunt_x` across z: Z j shunt_x / (Z + j shunt_x).
-Impedance across_reactance(Impedance z, float shunt_x) {
-  const Ext r = wide(z.r);
-  const Ext x = wide(z.x);
-  const Ext s = wide(shunt_x);
-  const float denom = store_single([&] { return (r * r) + ((s + x) * (s + x)); });
-  return {store_single([&] { return quotient((s * s) * r, wide(denom)); }),
-          store_single([&] { return quotient((((r * r) + (x * x)) + (x * s)) * s, wide(denom)); })};
-}
-
-// --- series elements --------------------------------------------------------------------------
 
 bool ask_series_c(Design& d, SectionValues& v) {
   v.cap_pf = d.con.input_number("WHAT IS VALUE (IN PF)");
@@ -83,64 +28,12 @@ bool ask_c_then_l(Design& d, SectionValues& v) {
   return true;
 }
 
-Impedance series_capacitor(const SectionValues& v, Impedance z, float f) {
-  return {z.r, store_single([&] { return wide(z.x) - series_cap_reactance(v, f); })};
-}
-
-Impedance series_inductor(const SectionValues& v, Impedance z, float f) {
-  return {z.r, store_single([&] { return (omega(f) * wide(v.ind_uh)) + wide(z.x); })};
-}
-
-Impedance series_tuned_series_lc(const SectionValues& v, Impedance z, float f) {
-  return {z.r, store_single([&] {
-            return ((omega(f) * wide(v.ind_uh)) + wide(z.x)) - series_cap_reactance(v, f);
-          })};
-}
-
-Impedance series_tuned_parallel_lc(const SectionValues& v, Impedance z, float f) {
-  return {z.r, store_single([&] { return parallel_lc_reactance(v, f) + wide(z.x); })};
-}
-
 bool ask_series_line(Design& d, SectionValues& v) {
   v.line_z0 = d.con.input_number("WHAT IS LINE IMPEDANCE (OHMS)");
   v.vel_factor = d.con.input_number("WHAT IS VELOCITY FACTOR");
   v.length_in = d.con.input_number("WHAT IS LENGTH (IN INCHES)");
   return true;
 }
-
-// The line turns Z into line_z0 (1 + G) / (1 - G), with the reflection coefficient G of Z against
-// line_z0 rotated towards the source by twice the electrical length.
-Impedance series_line(const SectionValues& v, Impedance z, float f) {
-  const Ext r = wide(z.r);
-  const Ext x = wide(z.x);
-  const Ext zl = wide(v.line_z0);
-  const float line_deg = series_line_degrees(v, f);
-  float denom = store_single([&] { return ((zl + r) * (zl + r)) + (x * x); });
-  float gamma_re =
-      store_single([&] { return quotient(((r * r) - (zl * zl)) + (x * x), wide(denom)); });
-  float gamma_im = store_single([&] { return quotient((zl * 2) * x, wide(denom)); });
-  const Ext gre = wide(gamma_re);
-  const Ext gim = wide(gamma_im);
-  const float gamma_mag = store_single([&] { return basrt::sqrt((gre * gre) + (gim * gim)); });
-  // The arc tangent covers -90..90 degrees; a coefficient in the left half plane needs -180. The
-  // 1e-30 keeps the quotient defined for a zero real part.
-  const Ext half_plane = gamma_re < 0 ? -180 : 0;
-  const float gamma_deg = store_single([&] {
-    return (((180 / wide(kPi)) * basrt::atan(gim / (kTiny + gre))) - (wide(line_deg) * 2)) +
-           half_plane;
-  });
-  const Ext radians = (wide(kPi) * wide(gamma_deg)) / 180;
-  gamma_re = store_single([&] { return basrt::cos(radians) * wide(gamma_mag); });
-  gamma_im = store_single([&] { return basrt::sin(radians) * wide(gamma_mag); });
-  const Ext rre = wide(gamma_re);
-  const Ext rim = wide(gamma_im);
-  denom = store_single([&] { return ((1 - rre) * (1 - rre)) + (rim * rim); });
-  return {
-      store_single([&] { return quotient(((1 - (rre * rre)) - (rim * rim)) * zl, wide(denom)); }),
-      store_single([&] { return quotient((zl * 2) * rim, wide(denom)); })};
-}
-
-// --- shunt elements ---------------------------------------------------------------------------
 
 bool ask_shunt_c(Design& d, SectionValues& v) {
   v.cap_pf = d.con.input_number("WHAT IS VALUE OF C (IN PF)");
@@ -150,37 +43,6 @@ bool ask_shunt_c(Design& d, SectionValues& v) {
 bool ask_shunt_l(Design& d, SectionValues& v) {
   v.ind_uh = d.con.input_number("WHAT IS VALUE OF L (IN UH)");
   return true;
-}
-
-// Z / (1 + j B Z) with the capacitor's susceptance B = f cap_b_per_mhz.
-Impedance shunt_capacitor(const SectionValues& v, Impedance z, float freq_mhz) {
-  const Ext f = wide(freq_mhz);
-  const Ext r = wide(z.r);
-  const Ext x = wide(z.x);
-  const float cap_b_per_mhz =
-      store_single([&] { return ((wide(kPi) * 2) * wide(v.cap_pf)) * kMicro; });
-  const Ext b = wide(cap_b_per_mhz);
-  const Ext one_less_bx = 1 - ((f * b) * x);
-  const float denom =
-      store_single([&] { return (one_less_bx * one_less_bx) + (((b * r) * f) * ((b * r) * f)); });
-  return {store_single([&] { return quotient(r, wide(denom)); }), store_single([&] {
-            return quotient((one_less_bx * x) - (((r * r) * b) * f), wide(denom));
-          })};
-}
-
-Impedance shunt_inductor(const SectionValues& v, Impedance z, float f) {
-  return across_reactance(z, store_single([&] { return omega(f) * wide(v.ind_uh); }));
-}
-
-Impedance shunt_tuned_series_lc(const SectionValues& v, Impedance z, float f) {
-  const Ext w = omega(f);
-  return across_reactance(z, store_single([&] {
-                            return (w * wide(v.ind_uh)) - quotient(1000000, w * wide(v.cap_pf));
-                          }));
-}
-
-Impedance shunt_tuned_parallel_lc(const SectionValues& v, Impedance z, float f) {
-  return across_reactance(z, store_single([&] { return parallel_lc_reactance(v, f); }));
 }
 
 // The stub question stands behind the length answer on row 4; only O, o, S, s are taken, any
@@ -199,37 +61,12 @@ bool ask_stub(Design& d, SectionValues& v) {
   }
 }
 
-// A shorted stub has the reactance line_z0 tan(length); an open one line_z0 tan(length + 90).
-Impedance stub(const SectionValues& v, Impedance z, float f) {
-  const Ext pi = wide(kPi);
-  const Ext deg = wide(stub_degrees(v, f));
-  const float shunt_x =
-      v.stub_type == "S"
-          ? store_single([&] { return basrt::tan((pi * deg) / 180) * wide(v.line_z0); })
-          : store_single([&] { return basrt::tan((pi * (90 + deg)) / 180) * wide(v.line_z0); });
-  return across_reactance(z, shunt_x);
-}
-
-// --- transformer and resistors ----------------------------------------------------------------
-
-bool is_step_down(const SectionValues& v) {
-  return v.step_dir == "D" || v.step_dir == "d";
-}
-
 // A wrong direction answer starts the section again on a cleared screen.
 bool ask_transformer(Design& d, SectionValues& v) {
   v.step_dir = d.con.input_text("STEP UP OR DOWN (U OR D)");
-  if (v.step_dir != "U" && v.step_dir != "u" && !is_step_down(v)) return false;
+  if (v.step_dir != "U" && v.step_dir != "u" && !rf::is_step_down(v)) return false;
   v.ratio = d.con.input_number("WHAT TRANSFORMATION RATIO");
   return true;
-}
-
-// An impedance ratio: up multiplies R and X by it, down by its reciprocal, stored as a single.
-Impedance transformer(const SectionValues& v, Impedance z, float) {
-  const float factor =
-      is_step_down(v) ? store_single([&] { return quotient(1, wide(v.ratio)); }) : v.ratio;
-  return {store_single([&] { return wide(z.r) * wide(factor); }),
-          store_single([&] { return wide(z.x) * wide(factor); })};
 }
 
 bool ask_resistor(Design& d, SectionValues& v) {
@@ -237,74 +74,21 @@ bool ask_resistor(Design& d, SectionValues& v) {
   return true;
 }
 
-Impedance series_resistor(const SectionValues& v, Impedance z, float) {
-  return {store_single([&] { return wide(v.res_ohms) + wide(z.r); }), z.x};
-}
-
-// Z res_ohms / (Z + res_ohms).
-Impedance shunt_resistor(const SectionValues& v, Impedance z, float) {
-  const Ext r = wide(z.r);
-  const Ext x = wide(z.x);
-  const Ext g = wide(v.res_ohms);
-  const float denom = store_single([&] { return ((g + r) * (g + r)) + (x * x); });
-  return {store_single([&] { return quotient((((r * r) + (r * g)) + (x * x)) * g, wide(denom)); }),
-          store_single([&] { return quotient((g * g) * x, wide(denom)); })};
-}
-
-// --- how the network file names the values ----------------------------------------------------
-
-// Each value as short as it can be written and still read back as the same single: as typed.
-
-std::string capacitance(const SectionValues& v) {
-  return typed_number(v.cap_pf) + " PF";
-}
-
-std::string inductance(const SectionValues& v) {
-  return typed_number(v.ind_uh) + " UH";
-}
-
-std::string c_and_l(const SectionValues& v) {
-  return capacitance(v) + ", " + inductance(v);
-}
-
-std::string line(const SectionValues& v) {
-  return typed_number(v.line_z0) + " OHMS, VELOCITY FACTOR " + typed_number(v.vel_factor) + ", " +
-         typed_number(v.length_in) + " IN";
-}
-
-std::string stub_line(const SectionValues& v) {
-  return line(v) + (v.stub_type == "S" ? ", SHORTED" : ", OPEN") + " STUB";
-}
-
-std::string step_and_ratio(const SectionValues& v) {
-  return std::string(is_step_down(v) ? "STEP DOWN" : "STEP UP") + ", RATIO " +
-         typed_number(v.ratio);
-}
-
-std::string resistance(const SectionValues& v) {
-  return typed_number(v.res_ohms) + " OHMS";
-}
-
 // clang-format off
 const std::array<Section, 13> kSections = {{
-    {1, " 1 SERIES C", "ADD SERIES CAPACITOR", ask_series_c, series_capacitor, capacitance},
-    {2, " 2 SERIES L", "ADD SERIES INDUCTOR", ask_series_l, series_inductor, inductance},
-    {3, " 3 SERIES TUNED (SERIES L-C)", "ADD SERIES TUNED (SERIES L-C)", ask_c_then_l,
-     series_tuned_series_lc, c_and_l},
-    {4, " 4 SERIES TUNED (PARALLEL L-C)", "ADD SERIES TUNED (PARALLEL L-C)", ask_c_then_l,
-     series_tuned_parallel_lc, c_and_l},
-    {5, " 5 SERIES TRANSMISSION LINE", "ADD SERIES TRANSMISSION LINE", ask_series_line,
-     series_line, line},
-    {6, " 6 SHUNT  C", "ADD SHUNT CAPACITOR", ask_shunt_c, shunt_capacitor, capacitance},
-    {7, " 7 SHUNT  L", "ADD SHUNT INDUCTOR", ask_shunt_l, shunt_inductor, inductance},
-    {8, " 8 SHUNT  TUNED (SERIES L-C)", "ADD SHUNT TUNED (SERIES L-C)", ask_c_then_l,
-     shunt_tuned_series_lc, c_and_l},
-    {9, " 9 SHUNT  TUNED (PARALLEL L-C)", "ADD SHUNT TUNED (PARALLEL L-C)", ask_c_then_l,
-     shunt_tuned_parallel_lc, c_and_l},
-    {10, "10 SHUNT  TRANSMISSION LINE", "ADD SHUNT TRANSMISSION LINE", ask_stub, stub, stub_line},
-    {11, "11 TRANSFORMER", "ADD TRANSFORMER", ask_transformer, transformer, step_and_ratio},
-    {12, "12 SERIES R", "ADD SERIES RESISTOR", ask_resistor, series_resistor, resistance},
-    {13, "13 SHUNT  R", "ADD SHUNT RESISTOR", ask_resistor, shunt_resistor, resistance},
+    {rf::section_kind(1), "ADD SERIES CAPACITOR", ask_series_c},
+    {rf::section_kind(2), "ADD SERIES INDUCTOR", ask_series_l},
+    {rf::section_kind(3), "ADD SERIES TUNED (SERIES L-C)", ask_c_then_l},
+    {rf::section_kind(4), "ADD SERIES TUNED (PARALLEL L-C)", ask_c_then_l},
+    {rf::section_kind(5), "ADD SERIES TRANSMISSION LINE", ask_series_line},
+    {rf::section_kind(6), "ADD SHUNT CAPACITOR", ask_shunt_c},
+    {rf::section_kind(7), "ADD SHUNT INDUCTOR", ask_shunt_l},
+    {rf::section_kind(8), "ADD SHUNT TUNED (SERIES L-C)", ask_c_then_l},
+    {rf::section_kind(9), "ADD SHUNT TUNED (PARALLEL L-C)", ask_c_then_l},
+    {rf::section_kind(10), "ADD SHUNT TRANSMISSION LINE", ask_stub},
+    {rf::section_kind(11), "ADD TRANSFORMER", ask_transformer},
+    {rf::section_kind(12), "ADD SERIES RESISTOR", ask_resistor},
+    {rf::section_kind(13), "ADD SHUNT RESISTOR", ask_resistor},
 }};
 // clang-format on
 
@@ -323,23 +107,9 @@ std::span<const Section> sections() {
 
 const Section* section_of_choice(int choice) {
   for (const Section& s : kSections) {
-    if (s.choice == choice) return &s;
+    if (s.kind->choice == choice) return &s;
   }
   return nullptr;
-}
-
-float series_line_degrees(const SectionValues& v, float freq_mhz) {
-  return store_single([&] {
-    return quotient(((wide(v.length_in) * kDegreesPerInchMhz) * wide(freq_mhz)) / kInchesPerMetre,
-                    wide(v.vel_factor));
-  });
-}
-
-float stub_degrees(const SectionValues& v, float freq_mhz) {
-  return store_single([&] {
-    return quotient(((wide(freq_mhz) * wide(v.length_in)) * kDegreesPerInchMhz) / kInchesPerMetre,
-                    wide(v.vel_factor));
-  });
 }
 
 void run_section(Design& d, int choice) {
@@ -351,14 +121,10 @@ void run_section(Design& d, int choice) {
   } while (!section->ask(d, d.trial));
   // Runs for i = 1, 2, ... while i <= freq_count (2.5 visits 1 and 2).
   for (int i = 1; in_design(d, i); ++i) {
-    const Impedance z = section->at(d.trial, {d.r_cur[i], d.x_cur[i]}, d.freq_mhz[i]);
+    const Impedance z = section->kind->at(d.trial, {d.r_cur[i], d.x_cur[i]}, d.freq_mhz[i]);
     d.r_new[i] = z.r;
     d.x_new[i] = z.x;
   }
-}
-
-std::string describe(const KeptSection& kept) {
-  return std::string(kept.section->menu_words) + ": " + kept.section->values_text(kept.values);
 }
 
 }  // namespace zdesign

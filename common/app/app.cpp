@@ -51,17 +51,7 @@ struct Options {
   std::optional<Paper> paper;                       // --paper: the sheet of a PDF printer
   GraphicsChoice graphics = GraphicsChoice::kAuto;  // --graphics or RADIOCALC_GRAPHICS
   bool graphics_given = false;                      // --graphics, which wins over the environment
-  ProgramOptionValues program_values;               // the program's own options
-};
-
-// Takes an option's value ("" for an option without one) into the options; returns "" or why the
-// value is refused.
-using TakeOption = std::function<std::string(Options&, const std::string& value)>;
-
-// An option with what the parser does with it.
-struct HandledOption {
-  CommandLineOption option;
-  TakeOption take;
+  std::vector<GivenFile> program_files;             // the files the program's own options name
 };
 
 // A decimal byte value; a line end cannot serve, as the keyboard turns it into Enter.
@@ -76,48 +66,34 @@ std::optional<int> parse_dump_key(const std::string& text) {
   return n;
 }
 
-// Keeps the option's value in `field`.
-template <class Field>
-TakeOption keep_in(Field Options::*field) {
-  return [field](Options& o, const std::string& value) {
-    o.*field = value;
-    return std::string();
-  };
-}
-
-// Notes that the option was given.
-TakeOption set_flag(bool Options::*flag) {
-  return [flag](Options& o, const std::string&) {
-    o.*flag = true;
-    return std::string();
-  };
-}
-
 // The options that bind the emulated devices, in the order of the help.
-const std::vector<HandledOption>& device_options() {
-  static const std::vector<HandledOption> options = {
+std::vector<BoundOption> device_options(Options& o) {
+  return {
       {{"--printer",
         "PATH",
         {"append the printer's bytes to PATH (default NAME.prn,",
          "created only when something is printed); a PATH ending in",
          ".pdf gets pages of 66 lines in Courier, complete after every",
          "line, and an existing PDF is never overwritten"}},
-       keep_in(&Options::printer_path)},
+       [&o](const std::string& v) {
+         o.printer_path = v;
+         return std::string();
+       }},
       {{"--record",
         "DIR",
         {"write the screen to DIR/NNNNNN-line.txt or -key.txt at every", "wait for input"}},
-       keep_in(&Options::record_dir)},
+       text_into(o.record_dir)},
       {{"--realtime", "", {"pauses take real time even with a scripted keyboard"}},
-       set_flag(&Options::realtime)},
+       flag_into(o.realtime)},
       {{"--keys", "FILE", {"type the keys of FILE first, then read the keyboard"}},
-       keep_in(&Options::keys_path)},
+       text_into(o.keys_path)},
       {{"--keys-log", "FILE", {"append every key typed to FILE, in the form --keys replays"}},
-       keep_in(&Options::keys_log_path)},
+       text_into(o.keys_log_path)},
       {{"--dump-key",
         "N",
         {"the input byte N (0-255, not 10 or 13) is the print-screen key"},
         true},
-       [](Options& o, const std::string& v) {
+       [&o](const std::string& v) {
          o.dump_key = parse_dump_key(v);
          if (o.dump_key) return std::string();
          return "option '--dump-key' takes a byte value 0 to 255 other than the line ends 10 "
@@ -128,7 +104,7 @@ const std::vector<HandledOption>& device_options() {
         "a4|letter",
         {"the sheet of a .pdf printer (default: the system's paper, from",
          "PAPERSIZE, /etc/papersize or LC_PAPER; else letter)"}},
-       [](Options& o, const std::string& v) {
+       [&o](const std::string& v) {
          o.paper = paper_from_name(v);
          if (o.paper) return std::string();
          return "option '--paper' takes a4 or letter, not '" + v + "'";
@@ -140,7 +116,7 @@ const std::vector<HandledOption>& device_options() {
          "braille characters; RADIOCALC_GRAPHICS in the environment",
          "does the same"},
         true},
-       [](Options& o, const std::string& v) {
+       [&o](const std::string& v) {
          const auto choice = parse_graphics_choice(v);
          if (!choice)
            return "option '--graphics' takes auto, kitty, sixel or braille, not '" + v + "'";
@@ -149,86 +125,27 @@ const std::vector<HandledOption>& device_options() {
          return std::string();
        }},
   };
-  return options;
 }
 
 // --help and --version, last in the help.
-const std::vector<HandledOption>& about_options() {
-  static const std::vector<HandledOption> options = {
-      {{"--help", "", {"show this help and exit"}, false, "-h"}, set_flag(&Options::help)},
-      {{"--version", "", {"show the version and the licence and exit"}},
-       set_flag(&Options::version)},
+std::vector<BoundOption> about_options(Options& o) {
+  return {
+      {{"--help", "", {"show this help and exit"}, false, "-h"}, flag_into(o.help)},
+      {{"--version", "", {"show the version and the licence and exit"}}, flag_into(o.version)},
   };
+}
+
+// Every option of the program bound to `o`, in the order of the help: the devices' options (those
+// of a graphics screen only on a program that has one), the program's own, --help and --version.
+std::vector<BoundOption> bound_options(Options& o, const ProgramInfo& info,
+                                       const std::vector<BoundOption>& own) {
+  std::vector<BoundOption> options;
+  for (BoundOption& device : device_options(o)) {
+    if (info.graphics || !device.option.graphics_only) options.push_back(std::move(device));
+  }
+  for (const BoundOption& b : own) options.push_back(b);
+  for (BoundOption& about : about_options(o)) options.push_back(std::move(about));
   return options;
-}
-
-// Every option of the program with its handling; the program's own are kept by name for its
-// set-up.
-std::vector<HandledOption> handled_options(const ProgramInfo& info) {
-  std::vector<HandledOption> options;
-  for (const HandledOption& device : device_options()) {
-    if (info.graphics || !device.option.graphics_only) options.push_back(device);
-  }
-  for (const CommandLineOption& own : info.options) {
-    options.push_back({own, [name = own.name](Options& o, const std::string& v) {
-                         o.program_values[name] = v;
-                         return std::string();
-                       }});
-  }
-  for (const HandledOption& about : about_options()) options.push_back(about);
-  return options;
-}
-
-const HandledOption* find_option(const std::vector<HandledOption>& options,
-                                 const std::string& arg) {
-  for (const HandledOption& h : options) {
-    if (h.option.name == arg || (!h.option.also.empty() && h.option.also == arg)) return &h;
-  }
-  return nullptr;
-}
-
-// An option as the usage line and the help show it: "--printer PATH".
-std::string with_value(const CommandLineOption& option) {
-  return option.value.empty() ? option.name : option.name + " " + option.value;
-}
-
-// "usage: NAME [--printer PATH] ...", continued under the first option before column 80.
-std::string usage_line(const ProgramInfo& info) {
-  const std::string head = "usage: " + info.name;
-  std::string text = head;
-  size_t line_start = 0;
-  for (const CommandLineOption& option : command_line_options(info)) {
-    const std::string item = " [" + with_value(option) + "]";
-    if (text.size() - line_start + item.size() > 79) {
-      text += "\n" + std::string(head.size(), ' ');
-      line_start = text.size() - head.size();
-    }
-    text += item;
-  }
-  return text;
-}
-
-// The program's name where the help says NAME.
-std::string named(std::string text, const ProgramInfo& info) {
-  for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at)) {
-    text.replace(at, 4, info.name);
-  }
-  return text;
-}
-
-void print_options(std::ostream& out, const ProgramInfo& info) {
-  for (const CommandLineOption& option : command_line_options(info)) {
-    std::string first = "  " + with_value(option);
-    // An option too wide for its column has its explanation below it.
-    if (first.size() >= 18) {
-      out << first << "\n";
-      first.clear();
-    }
-    first.resize(18, ' ');
-    for (size_t i = 0; i < option.help.size(); ++i) {
-      out << (i == 0 ? first : std::string(18, ' ')) << named(option.help[i], info) << "\n";
-    }
-  }
 }
 
 void print_exit_statuses(std::ostream& out) {
@@ -241,8 +158,8 @@ void print_exit_statuses(std::ostream& out) {
 
 void print_help(const ProgramInfo& info) {
   std::ostream& out = std::cout;
-  out << usage_line(info) << "\n" << info.summary << "\n\n";
-  print_options(out, info);
+  out << usage_line(info.name, command_line_options(info)) << "\n" << info.summary << "\n\n";
+  print_option_rows(out, info.name, command_line_options(info));
   out << "\nAnswer each question and press Enter. A comma separates the items of an answer;\n"
       << "quotes keep a comma in a text: \"LINK, DBM\".\n";
   if (!info.how_to_leave.empty()) out << "To leave: " << info.how_to_leave << ".\n";
@@ -271,14 +188,6 @@ constexpr const char* kLicenceNotice =
     "Licence: MIT <https://opensource.org/licenses/MIT>. This is free software: you\n"
     "may use, copy, change and distribute it. It comes with no warranty.\n";
 
-// Why a word of the command line that names no option of this program is refused.
-std::string not_an_option(const std::string& arg) {
-  // The dialog takes no arguments: a word that is no option is named as such.
-  if (arg.rfind("-", 0) == 0) return "unknown option '" + arg + "'";
-  return "unexpected argument '" + arg +
-         "' (the program takes its answers on the screen, not on the command line)";
-}
-
 // The graphics choice of RADIOCALC_GRAPHICS, where --graphics gave none; false after telling why
 // a value that is no choice is refused.
 bool take_graphics_from_environment(Options& o, const ProgramInfo& info) {
@@ -294,36 +203,20 @@ bool take_graphics_from_environment(Options& o, const ProgramInfo& info) {
   return true;
 }
 
-// Parses argv; on a bad command line returns nullopt after telling why on standard error.
-std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& info) {
+// Parses argv into the device options and, through `own`, the program's settings; on a bad
+// command line returns nullopt after telling why on standard error.
+std::optional<Options> parse_options(int argc, char** argv, const ProgramInfo& info,
+                                     const std::vector<BoundOption>& own) {
   Options o;
   o.printer_path = info.name + ".prn";
-  const std::vector<HandledOption> options = handled_options(info);
-  auto fail = [&](const std::string& why) -> std::optional<Options> {
-    std::cerr << info.name << ": " << why << "\n" << usage_line(info) << "\n";
+  std::string why;
+  const auto parsed = parse_command_line(argc, argv, bound_options(o, info, own), why);
+  if (!parsed) {
+    std::cerr << info.name << ": " << why << "\n"
+              << usage_line(info.name, command_line_options(info)) << "\n";
     return std::nullopt;
-  };
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::optional<std::string> value;  // given as "--name=VALUE"
-    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg.resize(eq);
-    }
-    const HandledOption* handled = find_option(options, arg);
-    if (handled == nullptr) return fail(not_an_option(arg));
-    if (handled->option.value.empty()) {
-      if (value) return fail("option '" + arg + "' takes no value");
-    } else if (!value && i + 1 < argc) {
-      value = argv[++i];
-    }
-    if (!handled->option.value.empty() && (!value || value->empty())) {
-      return fail("option '" + arg + "' needs a value");
-    }
-    if (const std::string refused = handled->take(o, value.value_or("")); !refused.empty()) {
-      return fail(refused);
-    }
   }
+  o.program_files = parsed->files;
   if (!take_graphics_from_environment(o, info)) return std::nullopt;
   if (!info.graphics) o.graphics = GraphicsChoice::kBraille;
   return o;
@@ -334,10 +227,8 @@ bool outputs_are_apart(const Options& o, const ProgramInfo& info) {
   std::vector<NamedFile> files{{"--printer", o.printer_path, true}};
   if (o.keys_path) files.push_back({"--keys", *o.keys_path, false});
   if (o.keys_log_path) files.push_back({"--keys-log", *o.keys_log_path, true, "--keys"});
-  for (const CommandLineOption& own : info.options) {
-    const auto value = o.program_values.find(own.name);
-    if (own.file == FileUse::kNone || value == o.program_values.end()) continue;
-    files.push_back({own.name, value->second, own.file == FileUse::kOutput});
+  for (const GivenFile& own : o.program_files) {
+    files.push_back({own.option, own.path, own.use == FileUse::kOutput});
   }
   const std::string refusal = same_file_refusal(files);
   if (!refusal.empty()) std::cerr << info.name << ": " << refusal << "\n";
@@ -419,9 +310,12 @@ std::unique_ptr<PrinterSink> printer_for_path(const std::string& path, std::opti
 }
 
 std::vector<CommandLineOption> command_line_options(const ProgramInfo& info) {
-  std::vector<CommandLineOption> options;
-  for (const HandledOption& h : handled_options(info)) options.push_back(h.option);
-  return options;
+  Options scratch;
+  std::vector<BoundOption> own;
+  for (const CommandLineOption& declared : info.options) {
+    own.push_back({declared, [](const std::string&) { return std::string(); }});
+  }
+  return declarations(bound_options(scratch, info, own));
 }
 
 int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, std::ostream& err) {
@@ -472,13 +366,14 @@ void open_standard_descriptors() {
   }
 }
 
-int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSetup& setup) {
+int run_program(int argc, char** argv, const ProgramInfo& info, const std::vector<BoundOption>& own,
+                const ProgramSetup& setup) {
   // A printer whose reader went away (EPIPE) or a file past its size limit (EFBIG) is a printer
   // fault to report, with the last screen kept; the default action of these signals would end the
   // program on the spot instead.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  const auto options = parse_options(argc, argv, info);
+  const auto options = parse_options(argc, argv, info, own);
   if (!options) return kExitUsage;
   if (options->help) {
     print_help(info);
@@ -492,7 +387,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
   // What the set-up says goes out at once on a refusal, else with the messages after the last
   // screen, where a terminal user still sees it.
   std::ostringstream setup_notes;
-  const std::optional<ProgramBody> body = setup(options->program_values, setup_notes);
+  const std::optional<ProgramBody> body = setup(setup_notes);
   if (!body) {
     std::cerr << setup_notes.str();
     return kExitUsage;
@@ -553,16 +448,16 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const ProgramSet
 }  // namespace
 
 int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
-  return run_main(
-      argc, argv, info, ProgramSetup([&body](const ProgramOptionValues&, std::ostream&) {
-        return std::optional<ProgramBody>(body);
-      }));
+  return run_main(argc, argv, info, {}, ProgramSetup([&body](std::ostream&) {
+                    return std::optional<ProgramBody>(body);
+                  }));
 }
 
-int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramSetup& setup) {
+int run_main(int argc, char** argv, const ProgramInfo& info, const std::vector<BoundOption>& own,
+             const ProgramSetup& setup) {
   open_standard_descriptors();
   try {
-    return run_program(argc, argv, info, setup);
+    return run_program(argc, argv, info, own, setup);
   } catch (const std::bad_alloc&) {  // while the devices were set up or taken down
     std::cerr << info.name << ": out of memory\n";
     return kExitOutOfMemory;

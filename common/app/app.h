@@ -10,25 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "common/app/command_line.h"
 #include "common/app/exit_status.h"
 #include "common/console.h"
 
 namespace basrt {
-
-// Whether an option's value names a file the program reads or writes: an output that is the same
-// file as an input or another output is refused at start.
-enum class FileUse { kNone, kInput, kOutput };
-
-// One option of the command line, declared once: the usage line, the rows of --help, the parser
-// and the manual-page test all read this declaration.
-struct CommandLineOption {
-  std::string name;               // with its dashes: "--load"
-  std::string value;              // in the usage line and the help: "FILE"; "" when it takes none
-  std::vector<std::string> help;  // its lines in --help; NAME stands for the program's name
-  bool graphics_only = false;     // only on a program with a graphics screen (the run-time's own)
-  std::string also = "";          // another spelling the parser takes: "-h"
-  FileUse file = FileUse::kNone;  // a program's own option naming a file it reads or writes
-};
 
 struct ProgramInfo {
   std::string name;       // "rangecalc" or "zdesign"
@@ -38,6 +24,7 @@ struct ProgramInfo {
   std::string how_to_leave = "";                // for --help: the answers that end the program
   std::string keys_example = "session.keys";    // a saved session in --help's examples
   std::vector<CommandLineOption> options = {};  // the program's own options, in the help's order
+                                                // (declarations(...) of the bound ones)
   std::vector<std::string> examples = {};       // more command lines for --help's examples
 };
 
@@ -47,16 +34,14 @@ std::vector<CommandLineOption> command_line_options(const ProgramInfo& info);
 
 using ProgramBody = std::function<void(Console&)>;
 
-// The values given for a program's own options, by option name (the last one when repeated; ""
-// for an option that takes no value).
+// Values given for a program's own options by name, as a test sets them up (take_option_values).
 using ProgramOptionValues = std::map<std::string, std::string>;
 
-// Makes the program's body from the values of its own options, before any device is opened or
-// anything drawn. A refusal returns nullopt after one line on `err`, which goes to standard error
-// at once, and the run ends with kExitUsage; otherwise what `err` was told goes to standard error
-// with the other messages after the last screen.
-using ProgramSetup =
-    std::function<std::optional<ProgramBody>(const ProgramOptionValues&, std::ostream& err)>;
+// Makes the program's body once its own options have taken their values into its settings, before
+// any device is opened or anything drawn. A refusal returns nullopt after one line on `err`, which
+// goes to standard error at once, and the run ends with kExitUsage; otherwise what `err` was told
+// goes to standard error with the other messages after the last screen.
+using ProgramSetup = std::function<std::optional<ProgramBody>(std::ostream& err)>;
 
 // A file the program keeps up to date could not be written: the run ends at once with `status`,
 // the last screen kept, and the message goes to standard error.
@@ -82,8 +67,10 @@ int execute(Console& console, const ProgramInfo& info, const ProgramBody& body, 
 // terminal display or none), runs the program and finishes the front-end.
 int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body);
 
-// The same for a program with options of its own (info.options): `setup` turns their values into
-// the body before anything is shown.
-int run_main(int argc, char** argv, const ProgramInfo& info, const ProgramSetup& setup);
+// The same for a program with options of its own, bound to its settings (`own`, whose
+// declarations are info.options): `setup` turns the settings into the body before anything is
+// shown.
+int run_main(int argc, char** argv, const ProgramInfo& info, const std::vector<BoundOption>& own,
+             const ProgramSetup& setup);
 
 }  // namespace basrt

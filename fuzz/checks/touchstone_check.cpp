@@ -6,8 +6,8 @@
 #include <streambuf>
 #include <vector>
 
-#include "zdesign/load_file.h"
-#include "zdesign/touchstone.h"
+#include "rf/load_file.h"
+#include "rf/touchstone.h"
 
 namespace reliability {
 
@@ -33,7 +33,7 @@ class TrickleBuf : public std::streambuf {
 };
 
 struct Reading {
-  std::vector<zdesign::touchstone::Sample> samples;
+  std::vector<rf::touchstone::Sample> samples;
   long long fault_line = 0;
   std::string fault;
 };
@@ -41,9 +41,9 @@ struct Reading {
 Reading read_all(std::istream& in, const std::string& name) {
   Reading r;
   try {
-    zdesign::touchstone::Reader reader(in, name);
+    rf::touchstone::Reader reader(in, name);
     while (auto s = reader.next()) r.samples.push_back(*s);
-  } catch (const zdesign::touchstone::FileError& e) {
+  } catch (const rf::touchstone::FileError& e) {
     r.fault_line = e.line();
     r.fault = e.what();
   }
@@ -96,7 +96,7 @@ std::string check_touchstone(const uint8_t* data, size_t size) {
   if (!same(read_all(slow, name), r)) return "read a byte at a time, the file reads otherwise";
 
   try {
-    const auto choice = zdesign::choose_loads(
+    const auto choice = rf::choose_loads(
         [&bytes] { return std::make_unique<std::istringstream>(bytes); }, name, {});
     if (choice.points.empty() || choice.points.size() > 10) return "not one to ten loads";
     for (size_t i = 0; i < choice.points.size(); ++i) {
@@ -109,7 +109,7 @@ std::string check_touchstone(const uint8_t* data, size_t size) {
         return "design frequencies at 0 or not rising in single precision";
       }
     }
-  } catch (const zdesign::LoadError& e) {
+  } catch (const rf::LoadError& e) {
     if (std::string(e.what()).rfind(name + ": ", 0) != 0)
       return "a refusal without the file's name";
   }

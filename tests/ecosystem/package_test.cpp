@@ -34,6 +34,9 @@ void expect_programs_run(const std::string& bin) {
   EXPECT_NE(r.out.find("MAXIMUM EXPECTED RANGE"), std::string::npos);
   const auto v = subprocess::run({bin + "/zdesign", "--version"}, "", dir);
   EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1), "zdesign 1.0.0\n");
+  const auto m = subprocess::run({bin + "/zmatch", "--z", "25,-30", "--at", "14.2"}, "", dir);
+  EXPECT_EQ(m.status, 0) << m.err;
+  EXPECT_NE(m.out.find(" 1 SERIES C: "), std::string::npos) << m.out;
 }
 
 TEST(ManualPages, RenderCleanlyAndDescribeEveryOption) {
@@ -76,6 +79,8 @@ TEST(Install, ProgramsAndManualPagesGoUnderThePrefix) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const std::string path : {"/bin/zdesign",
                                  "/bin/rangecalc",
+                                 "/bin/zmatch",
+                                 "/share/man/man1/zmatch.1.gz",
                                  "/share/man/man1/zdesign.1.gz",
                                  "/share/man/man1/rangecalc.1.gz",
                                  "/share/doc/radiocalc/examples/quarter-wave-transformer.txt",
@@ -140,6 +145,8 @@ TEST(DebianPackage, DeclaresItsLibrariesAndRunsFromATemporaryRoot) {
   EXPECT_NE(listed.out.find("Status: install ok installed"), std::string::npos) << listed.out;
   for (const std::string path : {"/usr/share/man/man1/zdesign.1.gz",
                                  "/usr/share/man/man1/rangecalc.1.gz",
+                                 "/usr/share/man/man1/zmatch.1.gz",
+                                 "/usr/bin/zmatch",
                                  "/usr/share/doc/radiocalc/README.md"}) {
     EXPECT_TRUE(eco::exists(root + path)) << path;
   }

@@ -1,6 +1,6 @@
 // zdesign's Touchstone options from outside: a measured load read and refused, the matched
 // network written, and scikit-rf as the peer reading the same files.
-#include "zdesign/touchstone.h"
+#include "rf/touchstone.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,7 +32,7 @@ subprocess::Outcome zdesign(std::vector<std::string> args, const std::string& ke
 
 std::vector<Point> our_read(const std::string& path) {
   std::istringstream in(subprocess::read_file(path));
-  zdesign::touchstone::Reader reader(in, path);
+  rf::touchstone::Reader reader(in, path);
   std::vector<Point> points;
   while (auto s = reader.next()) points.push_back({s->freq_hz, s->z_ohms});
   return points;

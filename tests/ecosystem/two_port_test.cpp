@@ -2,7 +2,7 @@
 // several, written as an .s2p from its chain matrices and compared with the same network built of
 // scikit-rf's own elements; and the input impedance the chain gives, against the sections'
 // formulas of the dialog.
-#include "zdesign/two_port.h"
+#include "rf/two_port.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "rf/touchstone.h"
 #include "tests/ecosystem/support.h"
 #include "zdesign/sections.h"
-#include "zdesign/touchstone.h"
 
 namespace {
 
-using zdesign::KeptSection;
-using zdesign::SectionValues;
+using rf::KeptSection;
+using rf::SectionValues;
 
 const std::string kPython = "/usr/bin/python3";
 const std::string kElements = eco::kSourceDir + "/tests/ecosystem/skrf_elements.py";
@@ -29,17 +29,17 @@ const std::vector<float> kFrequencies = {7, 14, 21.25f, 28.5f, 50, 146};
 
 // The network of `sections` (the first next to the load) as our .s2p, against `z0`.
 std::string s2p_of(const std::vector<KeptSection>& sections, float z0) {
-  std::vector<zdesign::touchstone::WrittenTwoPort> points;
+  std::vector<rf::touchstone::WrittenTwoPort> points;
   for (const float f : kFrequencies) {
-    const auto chain = zdesign::network_chain(sections, f);
+    const auto chain = rf::network_chain(sections, f);
     EXPECT_TRUE(chain.has_value()) << f;
     if (!chain) continue;
-    const auto s = zdesign::s_parameters(*chain, z0);
+    const auto s = rf::s_parameters(*chain, z0);
     EXPECT_TRUE(s.has_value()) << f;
     if (!s) continue;
     points.push_back({f, {s->s11, s->s21, s->s12, s->s22}});
   }
-  return zdesign::touchstone::write_two_port({"TEST NETWORK"}, z0, points);
+  return rf::touchstone::write_two_port({"TEST NETWORK"}, z0, points);
 }
 
 // A network to compare: our file, and scikit-rf's elements from port 1 to port 2.
@@ -124,53 +124,49 @@ struct KindCase {
 // 75 ohms, the first kept next to the load (port 2), the last at port 1.
 TEST(TwoPortPeer, EverySectionIsTheElementScikitRfBuildsAndANetworkTheirCascade) {
   const std::vector<KindCase> cases = {
-      {"series C", {zdesign::section_of_choice(1), values(100, 0)}, element("series_c", {100})},
-      {"series L", {zdesign::section_of_choice(2), values(0, 0.5f)}, element("series_l", {0.5f})},
+      {"series C", {rf::section_kind(1), values(100, 0)}, element("series_c", {100})},
+      {"series L", {rf::section_kind(2), values(0, 0.5f)}, element("series_l", {0.5f})},
       {"series tuned, series L-C",
-       {zdesign::section_of_choice(3), values(120, 1.5f)},
+       {rf::section_kind(3), values(120, 1.5f)},
        element("series_lc", {120, 1.5f})},
       {"series tuned, parallel L-C",
-       {zdesign::section_of_choice(4), values(33, 0.8f)},
+       {rf::section_kind(4), values(33, 0.8f)},
        element("series_parallel_lc", {33, 0.8f})},
       {"series line",
-       {zdesign::section_of_choice(5), line_values(75, 0.66f, 40)},
+       {rf::section_kind(5), line_values(75, 0.66f, 40)},
        element("line", {75, 0.66f, 40})},
-      {"shunt C", {zdesign::section_of_choice(6), values(220, 0)}, element("shunt_c", {220})},
-      {"shunt L", {zdesign::section_of_choice(7), values(0, 0.3f)}, element("shunt_l", {0.3f})},
+      {"shunt C", {rf::section_kind(6), values(220, 0)}, element("shunt_c", {220})},
+      {"shunt L", {rf::section_kind(7), values(0, 0.3f)}, element("shunt_l", {0.3f})},
       {"shunt tuned, series L-C",
-       {zdesign::section_of_choice(8), values(47, 2.2f)},
+       {rf::section_kind(8), values(47, 2.2f)},
        element("shunt_lc", {47, 2.2f})},
       {"shunt tuned, parallel L-C",
-       {zdesign::section_of_choice(9), values(15, 0.6f)},
+       {rf::section_kind(9), values(15, 0.6f)},
        element("shunt_parallel_lc", {15, 0.6f})},
       {"open stub",
-       {zdesign::section_of_choice(10), line_values(50, 0.8f, 30, "O")},
+       {rf::section_kind(10), line_values(50, 0.8f, 30, "O")},
        element("open_stub", {50, 0.8f, 30})},
       {"shorted stub",
-       {zdesign::section_of_choice(10), line_values(100, 1, 25, "S")},
+       {rf::section_kind(10), line_values(100, 1, 25, "S")},
        element("short_stub", {100, 1, 25})},
       {"transformer up",
-       {zdesign::section_of_choice(11), transformer_values("U", 4)},
+       {rf::section_kind(11), transformer_values("U", 4)},
        element("transformer", {4})},
       // A step down multiplies by the reciprocal the dialog stores, a single.
       {"transformer down",
-       {zdesign::section_of_choice(11), transformer_values("d", 3)},
+       {rf::section_kind(11), transformer_values("d", 3)},
        element("transformer", {1.0f / 3})},
-      {"series R",
-       {zdesign::section_of_choice(12), resistor_values(10)},
-       element("series_r", {10})},
-      {"shunt R",
-       {zdesign::section_of_choice(13), resistor_values(220)},
-       element("shunt_r", {220})},
+      {"series R", {rf::section_kind(12), resistor_values(10)}, element("series_r", {10})},
+      {"shunt R", {rf::section_kind(13), resistor_values(220)}, element("shunt_r", {220})},
   };
   std::vector<Compared> networks;
   for (const auto& c : cases) networks.push_back({s2p_of({c.section}, 50), {c.element}});
   const std::vector<KeptSection> from_the_load = {
-      {zdesign::section_of_choice(6), values(393.8f, 0)},
-      {zdesign::section_of_choice(2), values(0, 0.2461f)},
-      {zdesign::section_of_choice(5), line_values(70.71f, 0.95f, 120)},
-      {zdesign::section_of_choice(11), transformer_values("U", 1.5f)},
-      {zdesign::section_of_choice(10), line_values(50, 0.66f, 12, "S")},
+      {rf::section_kind(6), values(393.8f, 0)},
+      {rf::section_kind(2), values(0, 0.2461f)},
+      {rf::section_kind(5), line_values(70.71f, 0.95f, 120)},
+      {rf::section_kind(11), transformer_values("U", 1.5f)},
+      {rf::section_kind(10), line_values(50, 0.66f, 12, "S")},
   };
   networks.push_back({s2p_of(from_the_load, 75),
                       {element("short_stub", {50, 0.66f, 12}),
@@ -190,62 +186,62 @@ TEST(TwoPort, TheInputImpedanceIsTheSectionsWorkedValue) {
     const char* name;
     KeptSection section;
     float freq_mhz;
-    zdesign::Complex load;
-    zdesign::Complex expected;
+    rf::Complex load;
+    rf::Complex expected;
     double within;
   };
   const Worked cases[] = {
       // A quarter wave of 50-ohm line (90 degrees at 14 MHz) turns 10 ohms into 250.
       {"quarter wave",
-       {zdesign::section_of_choice(5), line_values(50, 1, 210.91f)},
+       {rf::section_kind(5), line_values(50, 1, 210.91f)},
        14,
        {10, 0},
        {250, 0},
        0.01},
       {"shunt C of 100 pF at 10 MHz",
-       {zdesign::section_of_choice(6), values(100, 0)},
+       {rf::section_kind(6), values(100, 0)},
        10,
        {50, 0},
        {45.508, -14.297},
        0.0005},
       {"shunt L of 1 uH at 10 MHz",
-       {zdesign::section_of_choice(7), values(0, 1)},
+       {rf::section_kind(7), values(0, 1)},
        10,
        {50, 0},
        {30.614, 24.362},
        0.0005},
       {"45-degree shorted stub",
-       {zdesign::section_of_choice(10), line_values(50, 1, 1476.375f / 14, "S")},
+       {rf::section_kind(10), line_values(50, 1, 1476.375f / 14, "S")},
        14,
        {50, 0},
        {25, 25},
        0.01},
       {"45-degree open stub",
-       {zdesign::section_of_choice(10), line_values(50, 1, 1476.375f / 14, "O")},
+       {rf::section_kind(10), line_values(50, 1, 1476.375f / 14, "O")},
        14,
        {50, 0},
        {25, -25},
        0.01},
       {"step up by 4",
-       {zdesign::section_of_choice(11), transformer_values("u", 4)},
+       {rf::section_kind(11), transformer_values("u", 4)},
        14,
        {12.5, 5},
        {50, 20},
        1e-12},
       {"step down by 4",
-       {zdesign::section_of_choice(11), transformer_values("D", 4)},
+       {rf::section_kind(11), transformer_values("D", 4)},
        14,
        {50, 20},
        {12.5, 5},
        1e-12},
       {"100 ohms across 50",
-       {zdesign::section_of_choice(13), resistor_values(100)},
+       {rf::section_kind(13), resistor_values(100)},
        14,
        {50, 0},
        {33.333, 0},
        0.0005},
       {"series C of 100 pF at 10 MHz",
-       {zdesign::section_of_choice(1), values(100, 0)},
+       {rf::section_kind(1), values(100, 0)},
        10,
        {50, 0},
        {50, -159.155},
@@ -253,10 +249,9 @@ TEST(TwoPort, TheInputImpedanceIsTheSectionsWorkedValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto chain =
-        zdesign::section_chain(c.section.section->choice, c.section.values, c.freq_mhz);
+    const auto chain = rf::section_chain(c.section.section->choice, c.section.values, c.freq_mhz);
     ASSERT_TRUE(chain.has_value());
-    const zdesign::Complex z = zdesign::input_impedance(*chain, c.load);
+    const rf::Complex z = rf::input_impedance(*chain, c.load);
     EXPECT_NEAR(static_cast<double>(z.real()), static_cast<double>(c.expected.real()), c.within);
     EXPECT_NEAR(static_cast<double>(z.imag()), static_cast<double>(c.expected.imag()), c.within);
   }
@@ -265,23 +260,21 @@ TEST(TwoPort, TheInputImpedanceIsTheSectionsWorkedValue) {
 // A section that shorts the line or breaks it at a frequency has no chain matrix there, and the
 // network none at that frequency; elsewhere it has one.
 TEST(TwoPort, AShortOrAnOpenHasNoChainMatrix) {
-  EXPECT_FALSE(zdesign::section_chain(7, values(0, 0), 14).has_value());         // 0 uH across
-  EXPECT_FALSE(zdesign::section_chain(13, resistor_values(0), 14).has_value());  // 0 ohms across
-  EXPECT_FALSE(zdesign::section_chain(11, transformer_values("U", 0), 14).has_value());
-  EXPECT_FALSE(zdesign::section_chain(1, values(100, 0), 0).has_value());  // a series C at 0 Hz
-  EXPECT_FALSE(zdesign::section_chain(10, line_values(50, 1, 0, "S"), 14).has_value());
+  EXPECT_FALSE(rf::section_chain(7, values(0, 0), 14).has_value());         // 0 uH across
+  EXPECT_FALSE(rf::section_chain(13, resistor_values(0), 14).has_value());  // 0 ohms across
+  EXPECT_FALSE(rf::section_chain(11, transformer_values("U", 0), 14).has_value());
+  EXPECT_FALSE(rf::section_chain(1, values(100, 0), 0).has_value());  // a series C at 0 Hz
+  EXPECT_FALSE(rf::section_chain(10, line_values(50, 1, 0, "S"), 14).has_value());
   // A parallel L-C across the line at its resonance takes nothing, in series it breaks it.
   const SectionValues resonant = values(1e6f / (4 * 3.141593f * 3.141593f * 100), 1);  // 10 MHz
-  EXPECT_TRUE(zdesign::section_chain(9, resonant, 10).has_value());
-  EXPECT_TRUE(zdesign::network_chain(
-                  std::vector<KeptSection>{{zdesign::section_of_choice(6), values(100, 0)},
-                                           {zdesign::section_of_choice(7), values(0, 1)}},
-                  14)
+  EXPECT_TRUE(rf::section_chain(9, resonant, 10).has_value());
+  EXPECT_TRUE(rf::network_chain(std::vector<KeptSection>{{rf::section_kind(6), values(100, 0)},
+                                                         {rf::section_kind(7), values(0, 1)}},
+                                14)
                   .has_value());
-  EXPECT_FALSE(zdesign::network_chain(
-                   std::vector<KeptSection>{{zdesign::section_of_choice(6), values(100, 0)},
-                                            {zdesign::section_of_choice(7), values(0, 0)}},
-                   14)
+  EXPECT_FALSE(rf::network_chain(std::vector<KeptSection>{{rf::section_kind(6), values(100, 0)},
+                                                          {rf::section_kind(7), values(0, 0)}},
+                                 14)
                    .has_value());
 }
 

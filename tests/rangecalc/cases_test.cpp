@@ -11,7 +11,10 @@ namespace {
 class Session : public testing::TestWithParam<cases::Case> {};
 
 TEST_P(Session, ScreensPaperAndStatusAsWritten) {
-  const std::string report = cases::check(basrt::ProgramSetup(rangecalc::set_up), GetParam());
+  const std::string report =
+      cases::check([](const basrt::ProgramOptionValues& v,
+                      std::ostream& err) { return rangecalc::set_up(v, err); },
+                   GetParam());
   EXPECT_TRUE(report.empty()) << report;
 }
 

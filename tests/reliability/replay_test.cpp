@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/checks/binding_check.h"
+#include "fuzz/checks/match_check.h"
 #include "fuzz/checks/session_check.h"
 #include "fuzz/checks/touchstone_check.h"
 #include "fuzz/checks/unit_checks.h"
@@ -57,6 +58,10 @@ const std::map<std::string, Check>& checks() {
       {"touchstone",
        [](const std::string& b) {
          return reliability::check_touchstone(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+       }},
+      {"match",
+       [](const std::string& b) {
+         return reliability::check_match(reinterpret_cast<const uint8_t*>(b.data()), b.size());
        }},
   };
   return table;

@@ -224,7 +224,7 @@ std::string test_name(const Case& c) {
   return name;
 }
 
-std::string check(const basrt::ProgramSetup& setup, const Case& c) {
+std::string check(const SetupByName& setup, const Case& c) {
   if (!fs::is_directory(c.expected_dir)) return c.expected_dir + ": no folder of expected files\n";
   const std::string out_dir = subprocess::make_temp_dir();
   std::map<std::string, std::string> outputs;

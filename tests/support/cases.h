@@ -22,6 +22,7 @@
 // under test.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@
 #include "common/app/app.h"
 
 namespace cases {
+
+// A program's set-up from its own options given by name.
+using SetupByName = std::function<std::optional<basrt::ProgramBody>(
+    const basrt::ProgramOptionValues& values, std::ostream& err)>;
 
 struct Case {
   std::string name;
@@ -48,7 +53,7 @@ std::string test_name(const Case& c);
 // Runs the program that `setup` makes from the case's options with the case's keys and compares
 // every expected file; the empty text when all agree, else one report per difference with a line
 // diff of the two texts.
-std::string check(const basrt::ProgramSetup& setup, const Case& c);
+std::string check(const SetupByName& setup, const Case& c);
 
 // The lines of `expected` and `actual` side by side where they differ: " " kept, "-" expected
 // only, "+" actual only, each with its line number; control bytes shown as \xNN.

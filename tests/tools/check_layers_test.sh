@@ -17,6 +17,9 @@ put common/frontend/keys/key_log.h '#include "common/frontend/line_ends.h"' '#in
 put common/app/app.h '#include "common/frontend/terminal/terminal.h"'
 put zdesign/flow.cpp '#include "zdesign/flow.h"' '#include "rangecalc/range.h"' '#include "common/console.h"'
 put rangecalc/range.cpp '#include "common/model/machine.h"' '#include "common/numeric.h"'
+put rf/band.cpp '#include "rf/section.h"' '#include "common/frontend/terminal/terminal.h"'
+put rf/section.cpp '#include "common/devices/png_dump.h"' '#include "common/model/machine.h"'
+put zmatch/main.cpp '#include "rf/section.h"' '#include "zdesign/design.h"'
 git add -A
 status=0
 out=$(python3 "$check") || status=$?
@@ -25,8 +28,11 @@ common/frontend/keys/key_log.h:2: includes common/app/app.h: the front-ends (com
 common/frontend/terminal/terminal.h:2: includes common/frontend/keys/key_log.h: common/frontend/terminal/ may not include its sibling common/frontend/keys/
 common/model/font.cpp:2: includes common/frontend/terminal/terminal.h: the machine model (common/model/) may not include the front-ends (common/frontend/), a layer above it
 rangecalc/range.cpp:1: includes common/model/machine.h: a program uses the services, never the machine model (common/model/)
+rf/band.cpp:2: includes common/frontend/terminal/terminal.h: the RF library (rf/) may not include the front-ends (common/frontend/), a layer above it
+rf/section.cpp:2: includes common/model/machine.h: the RF library uses the services, never the machine model
 zdesign/flow.cpp:2: includes rangecalc/range.h: a program never includes another program
-check_layers: 6 include(s) against the layers"
+zmatch/main.cpp:2: includes zdesign/design.h: a program never includes another program
+check_layers: 9 include(s) against the layers"
 if [ "$status" -ne 1 ] || [ "$out" != "$expected" ]; then
   echo "status $status, output:"; echo "$out"
   echo "expected:"; echo "$expected"
@@ -35,7 +41,7 @@ if [ "$status" -ne 1 ] || [ "$out" != "$expected" ]; then
 fi
 # The same tree with the wrong lines gone passes.
 sed -i '2d' common/model/font.cpp common/console.h common/frontend/terminal/terminal.h \
-  common/frontend/keys/key_log.h zdesign/flow.cpp
+  common/frontend/keys/key_log.h zdesign/flow.cpp rf/band.cpp rf/section.cpp zmatch/main.cpp
 sed -i '1d' rangecalc/range.cpp
 python3 "$check"
 echo "check_layers: all cases as expected"

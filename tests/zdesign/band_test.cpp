@@ -1,7 +1,7 @@
 // The load file's band in the program: the trace on the chart (and the chart unchanged without
 // it), the frequencies the band files leave out and why, the two-port at the design frequencies,
 // the refusals at start and a write that fails.
-#include "zdesign/band.h"
+#include "rf/band.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "rf/load_file.h"
+#include "rf/two_port.h"
 #include "tests/support/session.h"
 #include "tests/support/subprocess.h"
-#include "zdesign/load_file.h"
 #include "zdesign/program.h"
 #include "zdesign/sections.h"
-#include "zdesign/two_port.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ const std::string kAfterLoad = "Y\nN\nY\nx6\n16.76\n5\nx1\n2\n0.04695\n5\nx1\n14
 
 std::string typed_load() {
   std::string keys;
-  const auto choice = zdesign::read_load_file(kAntenna, {144, 146, 148});
-  for (const auto& line : zdesign::load_entry_lines(choice.points)) keys += line + "\n";
+  const auto choice = rf::read_load_file(kAntenna, {144, 146, 148});
+  for (const auto& line : rf::load_entry_lines(choice.points)) keys += line + "\n";
   return keys;
 }
 
@@ -80,7 +80,7 @@ TEST(Trace, WithoutItTheChartIsUnchanged) {
 }
 
 // Where impedance z goes on the chart, computed here in double: (320 + 217 Re G, 100 - 90 Im G).
-std::complex<double> chart_point(zdesign::Complex impedance) {
+std::complex<double> chart_point(rf::Complex impedance) {
   const std::complex<long double> z(impedance.real(), impedance.imag());
   const std::complex<long double> g = (z - 50.0L) / (z + 50.0L);
   return {320 + 217 * static_cast<double>(g.real()), 100 - 90 * static_cast<double>(g.imag())};
@@ -108,16 +108,16 @@ TEST(Trace, EveryPlotDrawsTheBandThroughTheTrialNetwork) {
   ASSERT_EQ(plots.size(), 3u);
 
   // The band, and the networks of the three plots, from the load outward.
-  const auto band = zdesign::read_load_file(kAntenna, {144, 146, 148}, true).band;
+  const auto band = rf::read_load_file(kAntenna, {144, 146, 148}, true).band;
   ASSERT_EQ(band.size(), 31u);
-  zdesign::SectionValues c;
+  rf::SectionValues c;
   c.cap_pf = 16.76f;
-  zdesign::SectionValues l;
+  rf::SectionValues l;
   l.ind_uh = 0.04695f;
-  const std::vector<std::vector<zdesign::KeptSection>> networks = {
+  const std::vector<std::vector<rf::KeptSection>> networks = {
       {},
-      {{zdesign::section_of_choice(6), c}},
-      {{zdesign::section_of_choice(6), c}, {zdesign::section_of_choice(2), l}},
+      {{rf::section_kind(6), c}},
+      {{rf::section_kind(6), c}, {rf::section_kind(2), l}},
   };
   // Each plot is on the last chart, which keeps the traces before it.
   std::vector<std::vector<std::complex<double>>> traces;
@@ -126,10 +126,9 @@ TEST(Trace, EveryPlotDrawsTheBandThroughTheTrialNetwork) {
     const basrt::Bitmap& with = traced.waits[plots[p]].machine.bitmap;
     std::vector<std::complex<double>> points;
     for (const auto& s : band) {
-      const auto chain = zdesign::network_chain(networks[p], static_cast<float>(s.freq_mhz));
+      const auto chain = rf::network_chain(networks[p], static_cast<float>(s.freq_mhz));
       ASSERT_TRUE(chain.has_value());
-      points.push_back(
-          chart_point(zdesign::input_impedance(*chain, zdesign::Complex(s.load.r, s.load.x))));
+      points.push_back(chart_point(rf::input_impedance(*chain, rf::Complex(s.load.r, s.load.x))));
     }
     traces.push_back(points);
     const basrt::Bitmap& without = plain.waits[plots[p]].machine.bitmap;
@@ -242,7 +241,7 @@ TEST(BandFiles, OptionsThatNeedTheLoadFileOrCannotWriteAreRefused) {
 // A band file that cannot be written ends the run at once with status 4, named.
 TEST(BandFiles, AFailedWriteEndsTheProgramWithStatus4) {
   zdesign::ProgramSettings s;
-  s.band = zdesign::read_load_file(kAntenna, {146}, true).band;
+  s.band = rf::read_load_file(kAntenna, {146}, true).band;
   s.load_name = "measured-antenna.s1p";
   s.sweep.path = "band.s1p";
   s.sweep.write = [](const std::string&) { return std::string("No space left on device"); };

@@ -1,25 +1,25 @@
 // A measured load as the design takes it: which frequencies a Touchstone file gives, the impedance
 // between its frequencies, the refusals, and a session answered from a file that looks exactly
 // like the same answers typed.
-#include "zdesign/load_file.h"
+#include "rf/load_file.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "rf/number_text.h"
 #include "tests/support/session.h"
 #include "zdesign/program.h"
 
 namespace {
 
-using zdesign::LoadChoice;
-using zdesign::LoadError;
-using zdesign::LoadPoint;
+using rf::LoadChoice;
+using rf::LoadError;
+using rf::LoadPoint;
 
 LoadChoice choose(const std::string& text, const std::vector<double>& at = {},
                   const std::string& name = "ant.s1p") {
-  return zdesign::choose_loads(
-      [&text] { return std::make_unique<std::istringstream>(text); }, name, at);
+  return rf::choose_loads([&text] { return std::make_unique<std::istringstream>(text); }, name, at);
 }
 
 // Eleven frequencies from 100 to 200 MHz; the reflection coefficient alternates between j0.5
@@ -139,11 +139,11 @@ TEST(LoadFile, ASecondReadingThatDoesNotMatchTheFirstIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int opened = 0;
-    const zdesign::StreamOpener open = [&]() -> std::unique_ptr<std::istream> {
+    const rf::StreamOpener open = [&]() -> std::unique_ptr<std::istream> {
       return std::make_unique<std::istringstream>(opened++ == 0 ? c.first : c.second);
     };
     try {
-      const LoadChoice choice = zdesign::choose_loads(open, "ant.s1p", {});
+      const LoadChoice choice = rf::choose_loads(open, "ant.s1p", {});
       EXPECT_FALSE(c.refused) << "not refused";
       ASSERT_EQ(choice.points.size(), 10u);
       expect_point(choice.points[9], 130, 30, 40);
@@ -189,7 +189,7 @@ TEST(LoadFile, APointAtDcIsLeftOut) {
 
 TEST(LoadFile, ReadsTheFrequencyList) {
   std::string why;
-  EXPECT_EQ(zdesign::parse_frequency_list("144,146.5,1e3", why),
+  EXPECT_EQ(rf::parse_frequency_list("144,146.5,1e3", why),
             (std::vector<double>{144, 146.5, 1000}));
   for (const char* bad : {"",
                           "144,",
@@ -200,17 +200,17 @@ TEST(LoadFile, ReadsTheFrequencyList) {
                           "1,2,3,4,5,6,7,8,9,10,11",
                           "144,144.000001",
                           "1e-50"}) {
-    EXPECT_EQ(zdesign::parse_frequency_list(bad, why), std::nullopt) << bad;
+    EXPECT_EQ(rf::parse_frequency_list(bad, why), std::nullopt) << bad;
     EXPECT_NE(why.find("--load-at"), std::string::npos);
   }
 }
 
 // The answers are the shortest texts that the line input reads back to the same single.
 TEST(LoadFile, TypesTheCountThenEachFrequencyAndLoad) {
-  EXPECT_EQ(zdesign::load_entry_lines({{14.2f, 50, -25}, {145, 12.5f, 1e-5f}}),
+  EXPECT_EQ(rf::load_entry_lines({{14.2f, 50, -25}, {145, 12.5f, 1e-5f}}),
             (std::vector<std::string>{"2", "14.2", "50,-25", "145", "12.5,1E-05"}));
-  EXPECT_EQ(zdesign::typed_number(0.1f), "0.1");
-  EXPECT_EQ(zdesign::typed_number(3.4028235e38f), "3.4028235E+38");
+  EXPECT_EQ(rf::typed_number(0.1f), "0.1");
+  EXPECT_EQ(rf::typed_number(3.4028235e38f), "3.4028235E+38");
 }
 
 // The same design typed and answered from a file: every screen at every wait, the printed copy of
@@ -218,7 +218,7 @@ TEST(LoadFile, TypesTheCountThenEachFrequencyAndLoad) {
 TEST(LoadFile, ASessionFromAFileLooksExactlyLikeTheSameAnswersTyped) {
   const auto choice = choose("# MHz Z RI R 50\n14 1 -0.5\n21.5 0.5 0.25\n145 2 0\n");
   zdesign::ProgramSettings settings;
-  settings.load_lines = zdesign::load_entry_lines(choice.points);
+  settings.load_lines = rf::load_entry_lines(choice.points);
   // Hardware 1, z0 50, [the loads], satisfied, printed, a series inductor of 0.25 uH kept, then a
   // second design typed by hand, which the file does not answer.
   const std::string before = "1\n50\n";

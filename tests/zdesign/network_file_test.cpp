@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "common/devices/output_file.h"
+#include "rf/touchstone.h"
 #include "tests/support/session.h"
 #include "zdesign/program.h"
-#include "zdesign/touchstone.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST(NetworkFile, IsWrittenAfterTheLoadEntryAndAfterEveryKeep) {
       << last;
   // The matched load reads back as the last table showed it: about 50 + j0.
   std::istringstream in(last);
-  zdesign::touchstone::Reader reader(in, "matched.s1p");
+  rf::touchstone::Reader reader(in, "matched.s1p");
   const auto sample = reader.next();
   ASSERT_TRUE(sample);
   EXPECT_NEAR(sample->freq_hz, 14e6, 1e-3);

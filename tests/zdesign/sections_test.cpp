@@ -280,12 +280,12 @@ TEST(SeriesSections, TransmissionLine) {
 }
 
 TEST(SeriesSections, ElectricalLengthOfTheLine) {
-  zdesign::SectionValues line;
+  rf::SectionValues line;
   line.vel_factor = 0.66f;
   line.length_in = 100;
   // 100 x 1.2 x 14 / 39.37 / 0.66, about 64.65 degrees, for the line and the stub alike.
-  EXPECT_EQ(zdesign::series_line_degrees(line, 14), 64.65467071533203f);
-  EXPECT_EQ(zdesign::stub_degrees(line, 14), 64.65467071533203f);
+  EXPECT_EQ(rf::series_line_degrees(line, 14), 64.65467071533203f);
+  EXPECT_EQ(rf::stub_degrees(line, 14), 64.65467071533203f);
 }
 
 TEST(ShuntSections, ElementAcrossTheNetwork) {
@@ -371,12 +371,16 @@ TEST(SectionTable, EachRowHasItsMenuNumberAndWords) {
   const auto table = zdesign::sections();
   ASSERT_EQ(table.size(), 13u);
   for (size_t k = 0; k < table.size(); ++k) {
-    EXPECT_EQ(table[k].choice, static_cast<int>(k + 1));
-    EXPECT_EQ(std::stoi(std::string(table[k].menu_words.substr(0, 2))), table[k].choice);
-    EXPECT_EQ(zdesign::section_of_choice(table[k].choice), &table[k]);
+    EXPECT_EQ(table[k].kind->choice, static_cast<int>(k + 1));
+    EXPECT_EQ(std::stoi(std::string(table[k].kind->menu_words.substr(0, 2))),
+              table[k].kind->choice);
+    EXPECT_EQ(zdesign::section_of_choice(table[k].kind->choice), &table[k]);
+    EXPECT_EQ(rf::section_kind(table[k].kind->choice), table[k].kind);
   }
   EXPECT_EQ(zdesign::section_of_choice(0), nullptr);
   EXPECT_EQ(zdesign::section_of_choice(14), nullptr);
+  EXPECT_EQ(rf::section_kind(0), nullptr);
+  EXPECT_EQ(rf::section_kind(14), nullptr);
 }
 
 // The kept sections with their values, run one after another from the load outward at each
@@ -389,14 +393,14 @@ TEST(SectionTable, KeptSectionsRunAgainGiveTheAcceptedImpedances) {
       "1\n50\n3\n13\n100,0\n14\n100,0\n15\n100,0\nY\nN\n"
       "5\n70.71\n1\n210.91\n1\n1\n300\n1\n11\nd\n3\n1\n10\n50\n0.66\n30\nS\n1\n"
       "9\n100\n1.2\n1\n13\n400\n1\n14\nN\n";
-  std::vector<zdesign::KeptSection> kept;
+  std::vector<rf::KeptSection> kept;
   zdesign::FreqArray freq{}, r{}, x{};
   const auto result = session::run(
       [&](basrt::Console& con) {
         Design d(con);
         zdesign::FlowOperations ops;
         ops.section_kept = [&kept](Design& at_keep) {
-          kept.push_back({at_keep.trial_section, at_keep.trial});
+          kept.push_back({at_keep.trial_section->kind, at_keep.trial});
         };
         zdesign::run_dialog(d, ops);
         freq = d.freq_mhz;
@@ -407,7 +411,7 @@ TEST(SectionTable, KeptSectionsRunAgainGiveTheAcceptedImpedances) {
   ASSERT_EQ(result.status, 0) << result.errors;
   ASSERT_EQ(kept.size(), 6u);
   for (int i = 1; i <= 3; ++i) {
-    zdesign::Impedance z{100, 0};
+    rf::Impedance z{100, 0};
     for (const auto& k : kept) z = k.section->at(k.values, z, freq[i]);
     EXPECT_EQ(z.r, r[i]) << freq[i] << " MHz";
     EXPECT_EQ(z.x, x[i]) << freq[i] << " MHz";

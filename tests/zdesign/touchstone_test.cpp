@@ -6,7 +6,7 @@
 // hand: (Z - 50) / (Z + 50). In magnitude and angle 0.5 at 90 degrees, 0.4472135954999579 at
 // 63.43494882292201 degrees (atan2(0.4, 0.2)) and 0.5 at 0; in decibels 20 log10 of the
 // magnitudes, -6.020599913279624 and -6.989700043360188.
-#include "zdesign/touchstone.h"
+#include "rf/touchstone.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 
 namespace {
 
-using zdesign::touchstone::FileError;
-using zdesign::touchstone::Reader;
+using rf::touchstone::FileError;
+using rf::touchstone::Reader;
 
 const std::vector<std::complex<double>> kLoad = {{30, 40}, {50, 50}, {150, 0}};
 const std::vector<double> kFreqHz = {100e6, 200e6, 300e6};
@@ -105,11 +105,10 @@ const Variant kVariants[] = {
      "200 0.012 -0.01 0.01 0 0.03 0\n300 0.008666666666666667 0 0.01 0 0.03 0\n[End]\n"},
 };
 
-std::vector<zdesign::touchstone::Sample> read_all(const std::string& text,
-                                                  const std::string& name) {
+std::vector<rf::touchstone::Sample> read_all(const std::string& text, const std::string& name) {
   std::istringstream in(text);
   Reader reader(in, name);
-  std::vector<zdesign::touchstone::Sample> samples;
+  std::vector<rf::touchstone::Sample> samples;
   while (auto s = reader.next()) samples.push_back(*s);
   return samples;
 }
@@ -117,7 +116,7 @@ std::vector<zdesign::touchstone::Sample> read_all(const std::string& text,
 TEST(TouchstoneReader, EveryVariantReadsToTheSameLoad) {
   for (const auto& v : kVariants) {
     SCOPED_TRACE(v.what);
-    std::vector<zdesign::touchstone::Sample> samples;
+    std::vector<rf::touchstone::Sample> samples;
     ASSERT_NO_THROW(samples = read_all(v.text, v.name));
     ASSERT_EQ(samples.size(), kLoad.size());
     for (size_t i = 0; i < kLoad.size(); ++i) {
@@ -266,7 +265,7 @@ TEST(TouchstoneReader, CountsLinesOverEveryKindOfLineEnd) {
 TEST(TouchstoneReader, CountsLinesPastTwoToTheThirtyFirst) {
   const long long before = (1LL << 31) - 3;
   std::istringstream in("! x\n# MHz S RI R 50\n100 0 0.5\n\n\n200 0 0.5\n150 0 0\n");
-  zdesign::touchstone::Reader reader(in, "a.s1p", before);
+  rf::touchstone::Reader reader(in, "a.s1p", before);
   EXPECT_EQ(reader.next()->line, before + 3);
   EXPECT_EQ(reader.next()->line, 2147483651LL);  // 2^31 + 3: beyond any int
   try {
@@ -293,7 +292,7 @@ TEST(TouchstoneReader, RefusesALineWithoutEnd) {
 // Frequencies sorted, S against z0 in real and imaginary parts, read back to the same
 // impedances; the comments come first, each behind "! ".
 TEST(TouchstoneWriter, WritesSParametersThatReadBackToTheImpedances) {
-  const std::string text = zdesign::touchstone::write_one_port(
+  const std::string text = rf::touchstone::write_one_port(
       {"FIRST LINE", "SECOND"}, 50.0f, {{300, 150, 0}, {100, 30, 40}, {200, 50, 50}});
   EXPECT_EQ(text.substr(0, 30), "! FIRST LINE\n! SECOND\n# MHZ S ");
   EXPECT_NE(text.find("# MHZ S RI R 50\n100 0 0.5\n200 0.2 0.4\n300 0.5 0\n"), std::string::npos)
@@ -306,7 +305,7 @@ TEST(TouchstoneWriter, WritesSParametersThatReadBackToTheImpedances) {
 // A file's frequencies rise strictly from 0: the design's others are named, not written, and the
 // file reads back.
 TEST(TouchstoneWriter, LeavesOutAFrequencyBelowZeroOrGivenTwice) {
-  const std::string text = zdesign::touchstone::write_one_port(
+  const std::string text = rf::touchstone::write_one_port(
       {}, 50.0f, {{200, 50, 50}, {-5, 10, 0}, {100, 30, 40}, {200, 75, 0}, {0, 50, 0}});
   EXPECT_NE(text.find("! -5 MHZ (10, 0 OHMS) LEFT OUT: BELOW 0\n"
                       "! 200 MHZ (75, 0 OHMS) LEFT OUT: A FREQUENCY GIVEN TWICE\n"
@@ -319,38 +318,38 @@ TEST(TouchstoneWriter, LeavesOutAFrequencyBelowZeroOrGivenTwice) {
 // With no positive z0 there is no reflection coefficient to write: Z against 50 ohms, said so.
 TEST(TouchstoneWriter, WritesZParametersWhenZ0IsNotPositive) {
   for (const float z0 : {0.0f, -50.0f}) {
-    const std::string text = zdesign::touchstone::write_one_port({}, z0, {{100, 30, 40}});
+    const std::string text = rf::touchstone::write_one_port({}, z0, {{100, 30, 40}});
     EXPECT_NE(text.find("Z PARAMETERS AGAINST 50 OHMS"), std::string::npos);
     EXPECT_NE(text.find("# MHZ Z RI R 50\n100 0.6 0.8\n"), std::string::npos) << text;
     const auto samples = read_all(text, "m.s1p");
     EXPECT_NEAR(std::abs(samples[0].z_ohms - kLoad[0]), 0, 1e-9);
   }
   // A z0 of 0.1 ohm names itself as typed.
-  EXPECT_NE(zdesign::touchstone::write_one_port({}, 0.1f, {{14.2f, 0.1f, 0}})
+  EXPECT_NE(rf::touchstone::write_one_port({}, 0.1f, {{14.2f, 0.1f, 0}})
                 .find("# MHZ S RI R 0.1\n14.2 0 0\n"),
             std::string::npos);
   // An impedance of -z0 has an infinite reflection coefficient: Z parameters too.
-  const std::string text = zdesign::touchstone::write_one_port({}, 50.0f, {{100, -50, 0}});
+  const std::string text = rf::touchstone::write_one_port({}, 50.0f, {{100, -50, 0}});
   EXPECT_NE(text.find("# MHZ Z RI R 50\n100 -1 0\n"), std::string::npos) << text;
 }
 
 // A frequency a file gave keeps its own digits (144.123456789, not the single's 144.12346); the
 // design's singles are written as typed.
 TEST(TouchstoneWriter, AFileFrequencyKeepsItsDigits) {
-  const std::string text = zdesign::touchstone::write_one_port(
-      {}, 50.0f, {{144.123456789, 50, 0, false}, {14.2f, 50, 0}});
+  const std::string text =
+      rf::touchstone::write_one_port({}, 50.0f, {{144.123456789, 50, 0, false}, {14.2f, 50, 0}});
   EXPECT_NE(text.find("# MHZ S RI R 50\n14.2 0 0\n144.123456789 0 0\n"), std::string::npos) << text;
 }
 
 // The two-port: S11, S21, S12, S22 on a line in rising frequency, as the format orders them; a
 // frequency below 0 or given twice left out and named; port 1 reads back as S11.
 TEST(TouchstoneWriter, WritesATwoPortInTheFormatsOrder) {
-  using zdesign::touchstone::WrittenTwoPort;
+  using rf::touchstone::WrittenTwoPort;
   const WrittenTwoPort thru{100, {0, 1, 1, 0}};
   const WrittenTwoPort half{50, {{0.5L, -0.25L}, 0.75L, 0.5L, {0, 0.125L}}};
   const WrittenTwoPort below{-1, {0, 1, 1, 0}};
   const std::string text =
-      zdesign::touchstone::write_two_port({"A NETWORK"}, 75.0f, {thru, half, below, thru});
+      rf::touchstone::write_two_port({"A NETWORK"}, 75.0f, {thru, half, below, thru});
   EXPECT_EQ(text,
             "! A NETWORK\n"
             "! -1 MHZ LEFT OUT: BELOW 0\n"

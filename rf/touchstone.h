@@ -15,7 +15,7 @@
 
 #include "common/ext_complex.h"
 
-namespace zdesign::touchstone {
+namespace rf::touchstone {
 
 // What is wrong with a file, and on which line (counting from 1).
 class FileError : public std::runtime_error {
@@ -106,10 +106,6 @@ struct WrittenPoint {
   bool freq_is_single = true;
 };
 
-// A frequency as the written files write it: a single as short as it reads back as the same
-// single (14.2), a double with the digits it takes to read back as the same double.
-std::string frequency_text(double mhz, bool is_single);
-
 // A one-port Touchstone 1.1 file: every line of `comments` as a "!" line, the option line, then one
 // line per point, in increasing frequency (frequency in MHz). The data are S parameters in real
 // and imaginary parts against `z0_ohms`; when z0_ohms is not positive, or an impedance equals
@@ -133,4 +129,4 @@ struct WrittenTwoPort {
 std::string write_two_port(const std::vector<std::string>& comments, float z0_ohms,
                            std::vector<WrittenTwoPort> points);
 
-}  // namespace zdesign::touchstone
+}  // namespace rf::touchstone

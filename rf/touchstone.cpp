@@ -8,7 +8,7 @@
 // before the data and [End] after them. A frequency's numbers may continue on the lines after its
 // own; a new frequency always begins a line. Y and Z data are normalised to the reference
 // resistance in version 1 files and given in siemens and ohms in version 2 files.
-#include "zdesign/touchstone.h"
+#include "rf/touchstone.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,8 +18,9 @@
 #include <cstdlib>
 
 #include "common/ext_complex.h"
+#include "rf/number_text.h"
 
-namespace zdesign::touchstone {
+namespace rf::touchstone {
 
 namespace {
 
@@ -117,12 +118,6 @@ int ports_by_name(const std::string& file_name) {
     return 0;
   }
   return std::stoi(digits);
-}
-
-std::string mhz_text(double hz) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g MHz", hz / 1e6);
-  return text;
 }
 
 void check_port_count(double ports, long long line) {
@@ -370,11 +365,12 @@ bool Reader::take_data(const std::vector<std::string>& words) {
   if (record_.empty()) {
     const double f = numbers[0] * unit_hz_;
     if (!std::isfinite(f)) throw FileError(line_, "the frequency " + words[0] + " is too large");
-    if (f < 0) throw FileError(line_, "the frequency " + mhz_text(f) + " is below 0");
+    if (f < 0) throw FileError(line_, "the frequency " + hz_as_mhz_text(f) + " is below 0");
     if (last_freq_hz_ && f <= *last_freq_hz_) {
       throw FileError(line_,
-                      "the frequency " + mhz_text(f) + " does not increase on the " +
-                          mhz_text(*last_freq_hz_) + " of line " + std::to_string(last_freq_line_));
+                      "the frequency " + hz_as_mhz_text(f) + " does not increase on the " +
+                          hz_as_mhz_text(*last_freq_hz_) + " of line " +
+                          std::to_string(last_freq_line_));
     }
     last_freq_hz_ = f;
     last_freq_line_ = line_;
@@ -486,13 +482,6 @@ std::string format_number(Ext v) {
   return text;
 }
 
-// A single as short as it reads back as the same single: 14.2, not 14.1999998.
-std::string shortest(float v) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, error == std::errc() ? end : text);
-}
-
 // The points in increasing frequency, leaving out (and naming in `left_out`) a frequency below 0
 // or one given a second time, as a file's frequencies rise strictly from 0.
 template <class Point, class Describe>
@@ -521,26 +510,12 @@ std::string comment_lines(const std::vector<std::string>& comments) {
 
 }  // namespace
 
-std::string frequency_text(double mhz, bool is_single) {
-  if (is_single) return shortest(static_cast<float>(mhz));
-  // At least the digits before the point, so that 100 is not 1e+02.
-  const int whole = std::isfinite(mhz) && std::fabs(mhz) >= 1
-                        ? static_cast<int>(std::log10(std::fabs(mhz))) + 1
-                        : 1;
-  char text[40];
-  for (int digits = std::min(whole, 17); digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, mhz);
-    if (std::strtod(text, nullptr) == mhz) break;
-  }
-  return text;
-}
-
 std::string write_one_port(const std::vector<std::string>& comments, float z0_ohms,
                            std::vector<WrittenPoint> points) {
   std::vector<std::string> left_out;
   const std::vector<WrittenPoint> kept =
       rising_frequencies(std::move(points), left_out, [](const WrittenPoint& p) {
-        return " (" + shortest(p.r_ohms) + ", " + shortest(p.x_ohms) + " OHMS)";
+        return " (" + shortest_single(p.r_ohms) + ", " + shortest_single(p.x_ohms) + " OHMS)";
       });
   const Ext z0 = basrt::wide(z0_ohms);
   bool as_s = z0 > 0;
@@ -549,11 +524,11 @@ std::string write_one_port(const std::vector<std::string>& comments, float z0_oh
   }
   std::string out = comment_lines(comments) + comment_lines(left_out);
   if (!as_s) {
-    out += "! Z0 OF " + shortest(z0_ohms) +
+    out += "! Z0 OF " + shortest_single(z0_ohms) +
            " OHMS GIVES NO REFLECTION COEFFICIENT HERE: Z PARAMETERS AGAINST 50 OHMS\n";
   }
-  out += std::string("# MHZ ") + (as_s ? "S" : "Z") + " RI R " + (as_s ? shortest(z0_ohms) : "50") +
-         "\n";
+  out += std::string("# MHZ ") + (as_s ? "S" : "Z") + " RI R " +
+         (as_s ? shortest_single(z0_ohms) : "50") + "\n";
   for (const auto& p : kept) {
     const Complex z{basrt::wide(p.r_ohms), basrt::wide(p.x_ohms)};
     const Complex v = as_s ? (z - z0) / (z + z0) : z / Ext(50);
@@ -569,7 +544,7 @@ std::string write_two_port(const std::vector<std::string>& comments, float z0_oh
   const std::vector<WrittenTwoPort> kept = rising_frequencies(
       std::move(points), left_out, [](const WrittenTwoPort&) { return std::string(); });
   std::string out = comment_lines(comments) + comment_lines(left_out);
-  out += "# MHZ S RI R " + shortest(z0_ohms) + "\n";
+  out += "# MHZ S RI R " + shortest_single(z0_ohms) + "\n";
   for (const auto& p : kept) {
     out += frequency_text(p.freq_mhz, p.freq_is_single);
     for (const auto& v : p.s) out += " " + format_number(v.real()) + " " + format_number(v.imag());
@@ -578,4 +553,4 @@ std::string write_two_port(const std::vector<std::string>& comments, float z0_oh
   return out;
 }
 
-}  // namespace zdesign::touchstone
+}  // namespace rf::touchstone

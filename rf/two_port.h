@@ -15,9 +15,9 @@
 #include <span>
 
 #include "common/ext_complex.h"
-#include "zdesign/design.h"
+#include "rf/section.h"
 
-namespace zdesign {
+namespace rf {
 
 using Complex = basrt::ExtComplex;
 
@@ -54,4 +54,4 @@ struct SParameters {
 // The S-parameters of `m` against `z0_ohms` (above 0); nullopt when they are not finite.
 std::optional<SParameters> s_parameters(const ChainMatrix& m, basrt::Ext z0_ohms);
 
-}  // namespace zdesign
+}  // namespace rf

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/numeric.h"
-#include "zdesign/design.h"
+#include "rf/section.h"
 
-namespace zdesign {
+namespace rf {
 
 // One frequency of the load file: the frequency as the file gives it, in MHz, and the impedance
 // there as singles; `open` when it has no finite impedance a single can hold.
@@ -40,4 +40,4 @@ std::vector<BandPoint> band_through(const std::vector<BandSample>& band,
                                     std::span<const KeptSection> kept,
                                     const KeptSection* trial = nullptr);
 
-}  // namespace zdesign
+}  // namespace rf

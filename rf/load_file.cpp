@@ -4,7 +4,7 @@
 // impedances at frequencies named beforehand; when the ten are spread over the range, it is read
 // a second time, from the same descriptor, and that reading must find the very samples of the
 // first. Only a few samples are kept at any time.
-#include "zdesign/load_file.h"
+#include "rf/load_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,24 +23,19 @@
 #include "common/devices/file_io.h"
 #include "common/ext_complex.h"
 #include "common/line_items.h"
-#include "zdesign/touchstone.h"
+#include "rf/number_text.h"
+#include "rf/touchstone.h"
 
-namespace zdesign {
+namespace rf {
 
 namespace {
 
 constexpr size_t kMaxFrequencies = 10;
 
-std::string mhz_text(double mhz, int digits = 9) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.*g", digits, mhz);
-  return text;
-}
-
 // The shortest text that reads back as `mhz`: 100.000000001, where %.17g would say
 // 100.00000000099999; 100, not 1e+02.
-std::string exact_mhz_text(double mhz) {
-  return touchstone::frequency_text(mhz, false);
+std::string exact_mhz(double mhz) {
+  return frequency_text(mhz, false);
 }
 
 // A frequency within a relative 1e-9 of a sample's is that sample's: the file's own last point
@@ -53,13 +48,13 @@ bool same_frequency(double a_hz, double b_hz) {
 // from.
 LoadPoint to_point(double freq_mhz, std::complex<double> z, const std::string& where) {
   if (!(std::fabs(freq_mhz) <= FLT_MAX)) {
-    throw LoadError(where + ": the frequency " + mhz_text(freq_mhz) +
+    throw LoadError(where + ": the frequency " + mhz_digits(freq_mhz) +
                     " MHz is too large for the design");
   }
   const bool fits = std::isfinite(z.real()) && std::isfinite(z.imag()) &&
                     std::fabs(z.real()) <= FLT_MAX && std::fabs(z.imag()) <= FLT_MAX;
   if (!fits) {
-    throw LoadError(where + ": the impedance at " + mhz_text(freq_mhz) +
+    throw LoadError(where + ": the impedance at " + mhz_digits(freq_mhz) +
                     " MHz is not finite (an open circuit)");
   }
   return {static_cast<float>(freq_mhz), static_cast<float>(z.real()), static_cast<float>(z.imag())};
@@ -190,13 +185,13 @@ std::string outside_text(const Reading& r, double f_mhz) {
   const double last = r.last_hz / 1e6;
   int digits = 9;
   for (; digits < 17; ++digits) {
-    const double f = std::strtod(mhz_text(f_mhz, digits).c_str(), nullptr);
-    const double a = std::strtod(mhz_text(first, digits).c_str(), nullptr);
-    const double b = std::strtod(mhz_text(last, digits).c_str(), nullptr);
+    const double f = std::strtod(mhz_digits(f_mhz, digits).c_str(), nullptr);
+    const double a = std::strtod(mhz_digits(first, digits).c_str(), nullptr);
+    const double b = std::strtod(mhz_digits(last, digits).c_str(), nullptr);
     if (f < a || f > b) break;
   }
-  return "--load-at " + mhz_text(f_mhz, digits) + " MHz lies outside the file's " +
-         mhz_text(first, digits) + " to " + mhz_text(last, digits) + " MHz";
+  return "--load-at " + mhz_digits(f_mhz, digits) + " MHz lies outside the file's " +
+         mhz_digits(first, digits) + " to " + mhz_digits(last, digits) + " MHz";
 }
 
 void check_inside(const Reading& r, const std::string& name, const std::vector<double>& at_mhz) {
@@ -215,12 +210,12 @@ void check_rising_in_single(const std::vector<Taken>& taken) {
   for (size_t i = 0; i < taken.size(); ++i) {
     const Taken& t = taken[i];
     if (t.point.freq_mhz <= 0) {
-      throw LoadError(t.where + ": the frequency " + mhz_text(t.mhz) +
+      throw LoadError(t.where + ": the frequency " + mhz_digits(t.mhz) +
                       " MHz is 0 in the design's single precision");
     }
     if (i > 0 && t.point.freq_mhz <= taken[i - 1].point.freq_mhz) {
-      throw LoadError(t.where + ": the frequency " + exact_mhz_text(t.mhz) + " MHz and the " +
-                      exact_mhz_text(taken[i - 1].mhz) + " MHz before it (" + taken[i - 1].where +
+      throw LoadError(t.where + ": the frequency " + exact_mhz(t.mhz) + " MHz and the " +
+                      exact_mhz(taken[i - 1].mhz) + " MHz before it (" + taken[i - 1].where +
                       ") are one frequency in the design's single precision");
     }
   }
@@ -295,8 +290,8 @@ LoadChoice choose_loads(const StreamOpener& open, const std::string& name,
     choice.points = points_of(second.taken());
     choice.note = name + " has " + std::to_string(first.count) +
                   " frequencies; the design takes ten spread evenly from " +
-                  mhz_text(first.first_above_0_hz / 1e6) + " to " + mhz_text(first.last_hz / 1e6) +
-                  " MHz (--load-at F1,F2,... chooses others)";
+                  mhz_digits(first.first_above_0_hz / 1e6) + " to " +
+                  mhz_digits(first.last_hz / 1e6) + " MHz (--load-at F1,F2,... chooses others)";
     return choice;
   } catch (const touchstone::FileError& e) {
     throw LoadError(line_of(name, e.line()) + ": " + e.what());
@@ -434,30 +429,18 @@ std::optional<std::vector<double>> parse_frequency_list(const std::string& text,
     if (mhz[i] > FLT_MAX) continue;  // too large for the design: refused with the file's range
     const auto single = static_cast<float>(mhz[i]);
     if (single <= 0) {
-      why = "--load-at " + mhz_text(mhz[i]) + " MHz is 0 in the design's single precision";
+      why = "--load-at " + mhz_digits(mhz[i]) + " MHz is 0 in the design's single precision";
       return std::nullopt;
     }
     for (size_t j = 0; j < i; ++j) {
       if (mhz[j] <= FLT_MAX && static_cast<float>(mhz[j]) == single) {
-        why = "--load-at " + exact_mhz_text(mhz[j]) + " and " + exact_mhz_text(mhz[i]) +
+        why = "--load-at " + exact_mhz(mhz[j]) + " and " + exact_mhz(mhz[i]) +
               " MHz are one frequency in the design's single precision";
         return std::nullopt;
       }
     }
   }
   return mhz;
-}
-
-std::string typed_number(float value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  std::string shortest(text, error == std::errc() ? end : text);
-  for (char& c : shortest) {
-    if (c == 'e') c = 'E';
-  }
-  if (basrt::parse_number_prefix(shortest) == value) return shortest;
-  std::snprintf(text, sizeof text, "%.9G", static_cast<double>(value));
-  return text;
 }
 
 std::vector<std::string> load_entry_lines(const std::vector<LoadPoint>& points) {
@@ -469,4 +452,4 @@ std::vector<std::string> load_entry_lines(const std::vector<LoadPoint>& points) 
   return lines;
 }
 
-}  // namespace zdesign
+}  // namespace rf

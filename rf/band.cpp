@@ -1,11 +1,11 @@
-#include "zdesign/band.h"
+#include "rf/band.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "zdesign/sections.h"
+#include "rf/section.h"
 
-namespace zdesign {
+namespace rf {
 
 Impedance through(std::span<const KeptSection> kept, Impedance load, float freq_mhz) {
   Impedance z = load;
@@ -39,4 +39,4 @@ std::vector<BandPoint> band_through(const std::vector<BandSample>& band,
   return points;
 }
 
-}  // namespace zdesign
+}  // namespace rf

@@ -3,11 +3,11 @@
 // is [cos t, j Zc sin t; j sin t / Zc, cos t], an ideal transformer of impedance ratio n is
 // [sqrt n, 0; 0, 1 / sqrt n]. Reactances in ohms from MHz, pF and uH: X_L = w L and
 // X_C = 1 / (w C 10^-6) with w = 2 pi f.
-#include "zdesign/two_port.h"
+#include "rf/two_port.h"
 
-#include "zdesign/sections.h"
+#include "rf/section.h"
 
-namespace zdesign {
+namespace rf {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::optional<SParameters> s_parameters(const ChainMatrix& m, Real z0) {
   return s;
 }
 
-}  // namespace zdesign
+}  // namespace rf

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "zdesign/band.h"
+#include "rf/band.h"
 
-namespace zdesign {
+namespace rf {
 
 // A refusal of the file or of the chosen frequencies; the message is complete (file name, line).
 class LoadError : public std::runtime_error {
@@ -54,7 +54,4 @@ std::optional<std::vector<double>> parse_frequency_list(const std::string& text,
 // What a user types at the load entry for `points`: the count, then each frequency and "R,X".
 std::vector<std::string> load_entry_lines(const std::vector<LoadPoint>& points);
 
-// The shortest text that the line input reads back as exactly `value`.
-std::string typed_number(float value);
-
-}  // namespace zdesign
+}  // namespace rf
