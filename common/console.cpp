@@ -120,6 +120,10 @@ void Console::tab(int column) {
   while (m_.cursor.col < column) put_char(' ');
 }
 
+void Console::show_pane(std::vector<std::string> lines) {
+  m_.pane = std::move(lines);
+}
+
 void Console::locate(int row, std::optional<int> column) {
   m_.cursor.row = std::clamp(row, 1, bottom_row(m_));
   if (column) m_.cursor.col = std::clamp(*column, 1, kCols);

@@ -60,6 +60,9 @@ class Console {
   void locate(int row, std::optional<int> column = std::nullopt);
   // Frees row 25 for locate.
   void key_line_off();
+  // Publishes `lines` as the pane beside the screen, in place of the last; the screen itself
+  // is not touched.
+  void show_pane(std::vector<std::string> lines);
   // Foreground 0..31 (16 and above blink), background 0..15.
   void colour(int foreground, int background);
   // The code of the character shown at (row, col); 0 for an unrecognised graphics cell.

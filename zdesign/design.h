@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "common/graphics.h"
@@ -56,6 +57,14 @@ struct Design {
   // velocity factor is also the one calculate mode asks).
   const Section* trial_section = nullptr;
   SectionValues trial;
+
+  // The network so far, kept by the program for what it publishes around the dialog: the load
+  // as entered, the sections kept from the load outward, and whether r_new holds a section's
+  // trial rather than the load.
+  FreqArray r_load{};
+  FreqArray x_load{};
+  std::vector<KeptSection> kept;
+  bool trial_in_table = false;
 
   // Calculate mode.
   float calc_choice = 0;

@@ -158,7 +158,10 @@ State iteration_reask(Design& d, const FlowOperations& ops) {
     ops.screen_copy(d);
     return State::kIterationMenu;
   }
-  if (choice == 3) return State::kSectionMenu;
+  if (choice == 3) {
+    ops.trial_discarded(d);
+    return State::kSectionMenu;
+  }
   if (has_graphics(d) && (choice == 4 || choice == 5)) {
     ops.plot_impedances(d);
     return State::kIterationTable;

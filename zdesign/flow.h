@@ -20,10 +20,11 @@ struct FlowOperations {
   std::function<void(Design&)> plot_vswr_circle = zdesign::plot_vswr_circle;
   std::function<void(Design&)> screen_copy = zdesign::screen_copy;
   // Around the dialog without changing it: before the count question of every load entry, once
-  // the loads are entered, and when a trial has been kept.
+  // the loads are entered, when a trial has been kept and when it has been discarded.
   std::function<void(Design&)> before_load_entry = [](Design&) {};
   std::function<void(Design&)> loads_entered = [](Design&) {};
   std::function<void(Design&)> section_kept = [](Design&) {};
+  std::function<void(Design&)> trial_discarded = [](Design&) {};
 };
 
 // Runs the dialog from the start-up to the good-bye.

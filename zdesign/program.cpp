@@ -10,9 +10,14 @@
 
 #include "common/app/kept_output.h"
 #include "rf/load_file.h"
+#include "zdesign/bench_text.h"
 #include "zdesign/chart/chart.h"
 #include "zdesign/flow.h"
 #include "zdesign/network_file.h"
+#include "zdesign/plots/plot_files.h"
+#include "zdesign/plots/smith_plot.h"
+#include "zdesign/plots/vswr_plot.h"
+#include "zdesign/report.h"
 
 namespace zdesign {
 
@@ -56,8 +61,8 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
     load_typed = true;
     design.con.type_ahead(settings.load_lines);
   };
-  std::vector<KeptSection> kept;  // the sections of this design, from the load outward
-  bool trial_in_table = false;    // r_new holds a section's trial, not the load
+  // The Touchstone writers read the kept sections under their own name.
+  std::vector<KeptSection>& kept = d.kept;
   auto write_files = [&settings, &kept](const Design& design) {
     const std::string time = settings.now ? settings.now() : utc_now();
     keep_up(settings.touchstone,
@@ -70,18 +75,32 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
       return two_port_file_text(design, settings.program, kept, settings.band, time);
     });
   };
+  auto publish = [&settings](Design& design, rf::DesignEvent event) {
+    if (settings.observers.empty() && !settings.bench) return;
+    const rf::DesignReport report = design_report(design, event, settings.band);
+    for (const auto& observer : settings.observers) observer->design_reported(report);
+    if (settings.bench) design.con.show_pane(bench_lines(report));
+  };
   ops.loads_entered = [&](Design& design) {
-    kept.clear();
-    trial_in_table = false;
+    design.kept.clear();
+    design.trial_in_table = false;
+    design.r_load = design.r_cur;
+    design.x_load = design.x_cur;
     write_files(design);
+    publish(design, rf::DesignEvent::kLoadEntered);
   };
   ops.section_kept = [&](Design& design) {
-    kept.push_back({design.trial_section->kind, design.trial});
+    design.kept.push_back({design.trial_section->kind, design.trial});
     write_files(design);
+    publish(design, rf::DesignEvent::kKept);
   };
-  ops.run_section = [&trial_in_table](Design& design, int choice) {
-    trial_in_table = true;
+  ops.trial_discarded = [&publish](Design& design) {
+    publish(design, rf::DesignEvent::kDiscarded);
+  };
+  ops.run_section = [&publish](Design& design, int choice) {
+    design.trial_in_table = true;
     run_section(design, choice);
+    publish(design, rf::DesignEvent::kTrial);
   };
   if (settings.trace && !settings.band.empty()) {
     // The band through what the markers show: the kept sections and the trial, or the load alone.
@@ -91,7 +110,7 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
                               design.trial};
       std::vector<std::optional<Impedance>> trace;
       for (const rf::BandPoint& p :
-           rf::band_through(settings.band, kept, trial_in_table ? &trial : nullptr)) {
+           rf::band_through(settings.band, design.kept, design.trial_in_table ? &trial : nullptr)) {
         trace.push_back(p.z);
       }
       plot_impedances_with_trace(design, trace);
@@ -141,6 +160,30 @@ std::vector<basrt::BoundOption> bind_options(Options& o) {
         {"with --load, draw the file's whole band through the trial",
          "network as a dotted trace on every plot of the Smith chart"}},
        basrt::flag_into(o.trace)},
+      {{.name = "--plot",
+        .value = "FILE.svg|.png",
+        .help = {"after the load entry and every keep, draw VSWR and return",
+                 "loss against frequency to FILE (over the --load file's band,",
+                 "else at the design frequencies): the load alone and through",
+                 "the kept sections, the design frequencies marked, the worst",
+                 "VSWR named"},
+        .file = basrt::FileUse::kOutput},
+       basrt::text_into(o.plot)},
+      {{.name = "--chart",
+        .value = "FILE.svg|.png",
+        .help = {"after the load entry and every keep, draw the design on a",
+                 "full Smith chart to FILE: impedance and admittance grids,",
+                 "the load's band and the band through the kept sections,",
+                 "the design frequencies labelled, the worst VSWR's circle"},
+        .file = basrt::FileUse::kOutput},
+       basrt::text_into(o.chart)},
+      {{"--bench",
+        "",
+        {"in a terminal with room beside the screen (36 columns or",
+         "more), a pane of the network so far, VSWR, return loss and",
+         "mismatch loss at each design frequency and over the --load",
+         "file's band a VSWR plot; with --record, DIR/NNNNNN-bench.txt"}},
+       basrt::flag_into(o.bench)},
   };
 }
 
@@ -156,7 +199,8 @@ basrt::ProgramInfo program_info() {
       .options = basrt::declarations(bind_options(scratch)),
       .examples = {"zdesign --load antenna.s1p --touchstone matched.s1p",
                    "zdesign --load sweep.s2p --load-at 144,146,148",
-                   "zdesign --load antenna.s1p --sweep band.s1p --network match.s2p --trace"}};
+                   "zdesign --load antenna.s1p --sweep band.s1p --network match.s2p --trace",
+                   "zdesign --load antenna.s1p --plot match.svg --chart chart.png"}};
 }
 
 namespace {
@@ -199,14 +243,26 @@ std::optional<basrt::ProgramBody> set_up(const Options& options, std::ostream& e
     at_mhz = *list;
   }
   settings.trace = options.trace;
+  settings.bench = options.bench;
   // The places to write are checked before the load file is read, which may take a while.
   if (!bind_file(options.touchstone, settings.touchstone, err) ||
       !bind_file(options.sweep, settings.sweep, err) ||
       !bind_file(options.network, settings.two_port, err)) {
     return std::nullopt;
   }
+  const std::pair<const char*, const std::optional<std::string>*> drawn_options[] = {
+      {"--plot", &options.plot}, {"--chart", &options.chart}};
+  const plots::DrawReport draws[] = {plots::vswr_plot, plots::smith_plot};
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& [option, given] = drawn_options[i];
+    if (!*given) continue;
+    auto file = plots::bind_plot_file(option, **given, draws[i], err);
+    if (!file) return std::nullopt;
+    settings.observers.push_back(std::move(file));
+  }
   if (options.load) {
-    const bool keep_band = settings.trace || options.sweep || options.network;
+    const bool keep_band = settings.trace || options.sweep || options.network ||
+                           !settings.observers.empty() || settings.bench;
     try {
       rf::LoadChoice choice = rf::read_load_file(*options.load, at_mhz, keep_band);
       if (!choice.note.empty()) err << "zdesign: " << choice.note << "\n";

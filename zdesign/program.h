@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/app/app.h"
 #include "common/console.h"
 #include "rf/band.h"
+#include "rf/design_report.h"
 
 namespace zdesign {
 
@@ -31,8 +33,11 @@ struct ProgramSettings {
   KeptFile sweep;       // --sweep: the band through the kept sections
   KeptFile two_port;    // --network: the kept sections as a two-port
   bool trace = false;   // --trace: the band through the trial network on every plot
+  bool bench = false;   // --bench: the design report as a pane beside the screen
   std::string program;  // "zdesign 1.0.0", named in the files
   std::function<std::string()> now;  // the time written into the files
+  // Told the design after the load entry, each trial and each keep (--plot, --chart, a pane).
+  std::vector<std::shared_ptr<rf::DesignObserver>> observers;
 };
 
 // Runs the whole dialog from start-up to its end.
@@ -48,6 +53,9 @@ struct Options {
   std::optional<std::string> sweep;       // --sweep OUT.s1p
   std::optional<std::string> network;     // --network OUT.s2p
   bool trace = false;                     // --trace
+  std::optional<std::string> plot;        // --plot FILE.svg|.png
+  std::optional<std::string> chart;       // --chart FILE.svg|.png
+  bool bench = false;                     // --bench
 };
 
 // zdesign's own options, each declared once and bound to its field of `o`.

@@ -475,13 +475,13 @@ std::string font_file_fault() {
   return "";
 }
 
-// Draws on `surface` and tells cairo's first complaint, if any.
-std::string draw_on(const CairoCalls& api, cairo_surface_t* surface, const Face& face,
-                    const Graph& g) {
+// Draws on `surface` with `paint` and tells cairo's first complaint, if any.
+template <class Paint>
+std::string draw_on(const CairoCalls& api, cairo_surface_t* surface, Paint paint) {
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
   {
     Canvas cr(api, surface);
-    draw(cr, face.get(), g);
+    paint(cr);
     status = cr.status();
   }
   api.cairo_surface_flush(surface);
@@ -520,14 +520,15 @@ const CairoCalls* ready(std::string& why) {
   return why.empty() ? api : nullptr;
 }
 
-// An empty surface of the page in `format`, writing an SVG document to `bytes`.
-cairo_surface_t* page_surface(const CairoCalls& api, GraphFormat format, std::string& bytes) {
+// An empty surface of a page `width` x `height` in `format`, writing an SVG document to `bytes`.
+cairo_surface_t* page_surface(const CairoCalls& api, GraphFormat format, double width,
+                              double height, std::string& bytes) {
   if (format == GraphFormat::kPng) {
     return api.cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, static_cast<int>(kWidth), static_cast<int>(kHeight));
+        CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
   }
   cairo_surface_t* surface =
-      api.cairo_svg_surface_create_for_stream(append_bytes, &bytes, kWidth, kHeight);
+      api.cairo_svg_surface_create_for_stream(append_bytes, &bytes, width, height);
   api.cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
   api.cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   return surface;
@@ -567,13 +568,19 @@ std::string graph_font_fault() {
   return "";
 }
 
-std::string render_graph(const Graph& graph, GraphFormat format, std::string& why) {
+namespace {
+
+// The page of `width` x `height` painted by `paint` as a file in `format`; "" with `why` set
+// when cairo fails.
+template <class Paint>
+std::string render_page(double width, double height, GraphFormat format, std::string& why,
+                        Paint paint) {
   const CairoCalls* api = ready(why);
   if (api == nullptr) return "";
   const Face face(*api);
   std::string bytes;
-  cairo_surface_t* surface = page_surface(*api, format, bytes);
-  why = draw_on(*api, surface, face, graph);
+  cairo_surface_t* surface = page_surface(*api, format, width, height, bytes);
+  why = draw_on(*api, surface, [&](Canvas& cr) { paint(cr, face.get()); });
   if (why.empty() && format == GraphFormat::kPng) {
     const cairo_status_t status =
         api->cairo_surface_write_to_png_stream(surface, append_bytes, &bytes);
@@ -587,6 +594,121 @@ std::string render_graph(const Graph& graph, GraphFormat format, std::string& wh
   api->cairo_surface_destroy(surface);
   if (!why.empty()) return "";
   return format == GraphFormat::kSvg ? renumber_surfaces(bytes) : bytes;
+}
+
+void set_stroke(Canvas& cr, const Stroke& s) {
+  cr.set_source_rgb(s.colour.r, s.colour.g, s.colour.b);
+  cr.set_line_width(s.width);
+  cr.set_dash(s.dash.empty() ? nullptr : s.dash.data(), static_cast<int>(s.dash.size()), 0);
+}
+
+void clip_to(Canvas& cr, const PlotArea& a) {
+  cr.rectangle(a.left, a.top, a.right - a.left, a.bottom - a.top);
+  cr.clip();
+}
+
+void draw_item(Canvas& cr, const Drawing& d, const DrawPath& p) {
+  const PlotArea& a = d.areas.at(p.area);
+  cr.save();
+  if (p.clip) clip_to(cr, a);
+  set_stroke(cr, p.stroke);
+  bool drawing = false;
+  for (const DrawPoint& q : p.points) {
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
+      drawing = false;
+      continue;
+    }
+    if (drawing) {
+      cr.line_to(a.page_x(q.x), a.page_y(q.y));
+    } else {
+      cr.move_to(a.page_x(q.x), a.page_y(q.y));
+    }
+    drawing = true;
+  }
+  cr.stroke();
+  cr.restore();
+}
+
+void draw_item(Canvas& cr, const Drawing& d, const DrawText& t) {
+  const PlotArea& a = d.areas.at(t.area);
+  cr.save();
+  cr.translate(a.page_x(t.at.x) + t.dx, a.page_y(t.at.y) + t.dy);
+  if (t.vertical) cr.rotate(-M_PI / 2);
+  cr.set_font_size(t.size);
+  const Align align = t.align == TextAlign::kStart    ? Align::kStart
+                      : t.align == TextAlign::kCentre ? Align::kCentre
+                                                      : Align::kEnd;
+  if (t.on_white) {
+    const double w = text_width(cr, t.text);
+    const double left = align == Align::kStart ? 0 : align == Align::kCentre ? -w / 2 : -w;
+    cr.set_source_rgb(1, 1, 1);
+    cr.rectangle(left - 2, -t.size, w + 4, t.size * 1.3);
+    cr.fill();
+  }
+  cr.set_source_rgb(t.colour.r, t.colour.g, t.colour.b);
+  show_text(cr, t.text, 0, 0, align);
+  cr.restore();
+}
+
+void draw_item(Canvas& cr, const Drawing& d, const DrawMarker& m) {
+  const PlotArea& a = d.areas.at(m.area);
+  const double x = a.page_x(m.at.x);
+  const double y = a.page_y(m.at.y);
+  cr.save();
+  cr.set_source_rgb(m.colour.r, m.colour.g, m.colour.b);
+  cr.set_dash(nullptr, 0, 0);
+  switch (m.shape) {
+    case MarkerShape::kRing:
+      cr.set_line_width(1.6);
+      cr.new_sub_path();
+      cr.arc(x, y, m.size / 2, 0, 2 * M_PI);
+      cr.stroke();
+      break;
+    case MarkerShape::kDot:
+      cr.new_sub_path();
+      cr.arc(x, y, m.size / 2, 0, 2 * M_PI);
+      cr.fill();
+      break;
+    case MarkerShape::kSquare:
+      cr.rectangle(x - m.size / 2, y - m.size / 2, m.size, m.size);
+      cr.fill();
+      break;
+  }
+  cr.restore();
+}
+
+}  // namespace
+
+std::string render_graph(const Graph& graph, GraphFormat format, std::string& why) {
+  return render_page(kWidth, kHeight, format, why, [&](Canvas& cr, cairo_font_face_t* face) {
+    draw(cr, face, graph);
+  });
+}
+
+PlotArea page_area(double width, double height) {
+  return PlotArea{0, 0, width, height, 0, width, height, 0};
+}
+
+std::string render_drawing(const Drawing& drawing, GraphFormat format, std::string& why) {
+  return render_page(
+      drawing.width, drawing.height, format, why, [&](Canvas& cr, cairo_font_face_t* face) {
+        use_font(cr, face);
+        cr.set_source_rgb(1, 1, 1);
+        cr.paint();
+        for (const Drawing::Item& item : drawing.order) {
+          switch (item.kind) {
+            case Drawing::Kind::kPath:
+              draw_item(cr, drawing, drawing.paths[item.index]);
+              break;
+            case Drawing::Kind::kText:
+              draw_item(cr, drawing, drawing.texts[item.index]);
+              break;
+            case Drawing::Kind::kMarker:
+              draw_item(cr, drawing, drawing.markers[item.index]);
+              break;
+          }
+        }
+      });
 }
 
 }  // namespace basrt

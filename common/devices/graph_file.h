@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/devices/drawing.h"
+
 namespace basrt {
 
 enum class GraphFormat { kSvg, kPng };
@@ -89,5 +91,8 @@ std::string graph_font_fault();
 
 // The bytes of the file, or "" with `why` set when cairo fails (the font file gone, no memory).
 std::string render_graph(const Graph& graph, GraphFormat format, std::string& why);
+
+// The bytes of `drawing` as a file, the same way: "" with `why` set when cairo fails.
+std::string render_drawing(const Drawing& drawing, GraphFormat format, std::string& why);
 
 }  // namespace basrt

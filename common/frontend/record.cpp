@@ -30,6 +30,12 @@ void RecordObserver::on_wait(const Machine& m, WaitKind kind) {
   std::snprintf(name, sizeof name, "%06u-%s", ++count_, kind == WaitKind::kLine ? "line" : "key");
   const std::string base = directory_ + "/" + name;
   if (m.graphics) write_whole(base + ".pbm", screen_pbm(m));
+  if (!m.pane.empty()) {
+    std::string pane;
+    for (const std::string& line : m.pane) pane += line + "\n";
+    std::snprintf(name, sizeof name, "%06u-bench.txt", count_);
+    write_whole(directory_ + "/" + name, pane);
+  }
   write_whole(base + ".txt", screen_text(m));
 }
 

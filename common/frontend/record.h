@@ -1,5 +1,6 @@
 // --record DIR: the screen at every wait for input, as DIR/NNNNNN-line.txt or NNNNNN-key.txt
-// (counting from 000001), in graphics mode preceded by NNNNNN-line.pbm / NNNNNN-key.pbm. Each
+// (counting from 000001), in graphics mode preceded by NNNNNN-line.pbm / NNNNNN-key.pbm, and
+// NNNNNN-bench.txt when the program publishes a pane beside the screen (zdesign --bench). Each
 // file is written under another name and renamed, so it appears whole; the .txt comes last. A
 // file that cannot be written raises DeviceFault.
 #pragma once

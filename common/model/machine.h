@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace basrt {
@@ -92,6 +93,11 @@ struct Machine {
 
   std::deque<int> keys;      // keys typed and not yet taken by the program
   bool input_ended = false;  // the keyboard will deliver nothing more
+
+  // Text a program publishes beside the 80 x 25 screen (zdesign's --bench pane), one line each:
+  // not part of what the machine shows; --record writes it, a front-end with room may show it.
+  // Empty unless the program was asked for it.
+  std::vector<std::string> pane;
 
   uint64_t clock_us = 0;  // machine time; advanced by pauses
   uint64_t scrolls = 0;   // rows scrolled so far, so line input can follow its echo upwards

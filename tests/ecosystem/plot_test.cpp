@@ -121,7 +121,16 @@ TEST(PlotFile, BadPlotOptionsAreRefusedAtStartWithNothingDrawn) {
        {"--plot", "no-such-folder/link.png"},
        "rangecalc: cannot write plot file 'no-such-folder/link.png': No such file or directory\n"},
       {"rangecalc", {"--plot"}, "rangecalc: option '--plot' needs a value"},
-      {"zdesign", {"--plot", "link.svg"}, "zdesign: unknown option '--plot'"},
+      {"zdesign",
+       {"--plot", "match.txt"},
+       "zdesign: --plot takes a file name ending in .svg or .png, not 'match.txt'\n"},
+      {"zdesign",
+       {"--chart", "folder.svg"},
+       "zdesign: cannot write plot file 'folder.svg': a directory, not a regular file\n"},
+      {"zdesign",
+       {"--chart", "no-such-folder/chart.png"},
+       "zdesign: cannot write plot file 'no-such-folder/chart.png': No such file or directory\n"},
+      {"zdesign", {"--plot"}, "zdesign: option '--plot' needs a value"},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.args[0] + (r.args.size() > 1 ? " " + r.args[1] : ""));

@@ -151,6 +151,7 @@ bool TerminalScreen::shows_drawing(const Machine& m) {
 
 void TerminalScreen::invalidate() {
   shadow_valid_ = false;
+  pane_shown_.clear();
   graphics_valid_ = false;
   pen_.known = false;
   cursor_.known = false;
@@ -262,6 +263,7 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   }
 
   if (repaint) erase_beyond_screen(body, size);
+  draw_pane(body, m, size);
 
   // The cursor shows where typing goes while a line is typed; a hidden one is not moved.
   const bool show = m.cursor_shown;
@@ -490,6 +492,69 @@ void TerminalScreen::erase_beyond_screen(std::string& out, TermSize size) {
     move_to(out, kRows + 1, 1);
     out += "\x1b[J";
   }
+}
+
+namespace {
+
+constexpr int kPaneColumn = kCols + 2;  // a blank column between the screen and the pane
+constexpr int kPaneRoom = 36;           // the columns beside the screen a pane needs
+
+// `line` (UTF-8) as the terminal is sent it: each character outside ASCII as "." when the
+// terminal is not known to show Unicode, and blanks to `width` columns.
+std::string pane_text(const std::string& line, int width, bool unicode) {
+  std::string out;
+  int columns = 0;
+  for (size_t i = 0; i < line.size() && columns < width;) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    size_t n = 1;
+    if (c >= 0xF0) {
+      n = 4;
+    } else if (c >= 0xE0) {
+      n = 3;
+    } else if (c >= 0xC0) {
+      n = 2;
+    }
+    if (c < 0x80 || unicode) {
+      out.append(line, i, n);
+    } else {
+      out += '.';
+    }
+    i += n;
+    ++columns;
+  }
+  out.append(static_cast<size_t>(std::max(width - columns, 0)), ' ');
+  return out;
+}
+
+}  // namespace
+
+void TerminalScreen::draw_pane(std::string& out, const Machine& m, TermSize size) {
+  if (m.pane.empty() && pane_shown_.empty()) return;
+  // A window too narrow shows none: a resize has already erased what was beside the screen.
+  if (size.cols - kCols < kPaneRoom) {
+    pane_shown_.clear();
+    return;
+  }
+  const size_t rows = static_cast<size_t>(std::max(std::min(size.rows, 50), 0));
+  const size_t lines = std::min(std::max(m.pane.size(), pane_shown_.size()), rows);
+  pane_shown_.resize(lines);
+  bool wrote = false;
+  for (size_t i = 0; i < lines; ++i) {
+    const std::string want = i < m.pane.size() ? m.pane[i] : "";
+    if (want == pane_shown_[i]) continue;
+    out += "\x1b[";
+    append_number(out, static_cast<int>(i) + 1);
+    out += ';';
+    append_number(out, kPaneColumn);
+    out += 'H';
+    if (!wrote) set_pen(out, ShownCell{U'|', 7, 0, false});
+    wrote = true;
+    // Written over in blanks rather than erased: the erase would take the terminal's background.
+    out += pane_text(want, kPaneRoom - 1, options_.unicode);
+    pane_shown_[i] = want;
+  }
+  // The pane's writes leave the cursor where the screen's moves do not count on.
+  if (wrote) cursor_.known = false;
 }
 
 void TerminalScreen::draw_row(std::string& out, int row, int limit,

@@ -133,6 +133,10 @@ class TerminalScreen {
              int count);
   // Erases what lies right of and below the machine's screen (after a repaint without bce).
   void erase_beyond_screen(std::string& out, TermSize size);
+  // The pane the program publishes beside the screen (Machine::pane), from column 82, where the
+  // window has 36 columns or more beside the 80: only its lines that changed. Nothing at all
+  // without a pane.
+  void draw_pane(std::string& out, const Machine& m, TermSize size);
   // True when an erase leaves blanks of the machine's colours (or the colours do not count).
   bool erase_shows_colour() const { return options_.erase_in_pen || !options_.colour; }
   ShownCell& shadow_at(int row, int col) {
@@ -147,6 +151,7 @@ class TerminalScreen {
   RenderOptions options_;
   std::vector<ShownCell> shadow_;  // what the terminal shows in rows 1..25, columns 1..80
   bool shadow_valid_ = false;
+  std::vector<std::string> pane_shown_;  // the pane's lines the terminal shows beside it
   bool started_ = false;         // something has been written (the shell's lines saved first)
   bool showing_notice_ = false;  // the terminal shows the notice to enlarge it
   bool cursor_shown_ = false;    // the terminal is known to show the cursor

@@ -1,0 +1,17 @@
+// The design report of zdesign: the dialog's state after the load entry, a trial or a keep, in
+// the RF library's words, for whatever follows the design.
+#pragma once
+
+#include <span>
+
+#include "rf/design_report.h"
+#include "zdesign/design.h"
+
+namespace zdesign {
+
+// The report of `d` after `event`, with the load file's every frequency in `band` (empty
+// without one).
+rf::DesignReport design_report(const Design& d, rf::DesignEvent event,
+                               std::span<const rf::BandSample> band);
+
+}  // namespace zdesign
