@@ -63,6 +63,12 @@ class Console {
   // Publishes `lines` as the pane beside the screen, in place of the last; the screen itself
   // is not touched.
   void show_pane(std::vector<std::string> lines);
+  // True when the front-end shows published documents (a page's panels); only then is there
+  // any point in making them.
+  bool shows_documents() const;
+  // Publishes `text` as the document `name`, in place of the last of that name; the screen is not
+  // touched.
+  void publish(const std::string& name, std::string text);
   // Foreground 0..31 (16 and above blink), background 0..15.
   void colour(int foreground, int background);
   // The code of the character shown at (row, col); 0 for an unrecognised graphics cell.

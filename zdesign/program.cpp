@@ -9,9 +9,11 @@
 #include <ostream>
 
 #include "common/app/kept_output.h"
+#include "common/devices/drawing_json.h"
 #include "rf/load_file.h"
 #include "zdesign/bench_text.h"
 #include "zdesign/chart/chart.h"
+#include "zdesign/documents.h"
 #include "zdesign/flow.h"
 #include "zdesign/network_file.h"
 #include "zdesign/plots/plot_files.h"
@@ -76,10 +78,20 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
     });
   };
   auto publish = [&settings](Design& design, rf::DesignEvent event) {
-    if (settings.observers.empty() && !settings.bench) return;
+    const bool documents = design.con.shows_documents();
+    if (settings.observers.empty() && !settings.bench && !documents) return;
     const rf::DesignReport report = design_report(design, event, settings.band);
     for (const auto& observer : settings.observers) observer->design_reported(report);
     if (settings.bench) design.con.show_pane(bench_lines(report));
+    if (documents) {
+      const rf::DesignReport shown = report_for_documents(report);
+      design.con.publish("report", report_json(shown));
+      // The drawings follow what is kept, as the plot files do.
+      if (event == rf::DesignEvent::kLoadEntered || event == rf::DesignEvent::kKept) {
+        design.con.publish("plot", basrt::drawing_json(plots::vswr_plot(shown)));
+        design.con.publish("chart", basrt::drawing_json(plots::smith_plot(shown)));
+      }
+    }
   };
   ops.loads_entered = [&](Design& design) {
     design.kept.clear();

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,12 @@ struct Machine {
   // not part of what the machine shows; --record writes it, a front-end with room may show it.
   // Empty unless the program was asked for it.
   std::vector<std::string> pane;
+  // Documents a program publishes for a front-end that shows them in panels of its own (the
+  // design report and its drawings as JSON), by name; `documents_published` counts the
+  // publications, so that a front-end passes on only what is new. Empty unless the front-end
+  // shows them.
+  std::map<std::string, std::string> documents;
+  uint64_t documents_published = 0;
 
   uint64_t clock_us = 0;  // machine time; advanced by pauses
   uint64_t scrolls = 0;   // rows scrolled so far, so line input can follow its echo upwards

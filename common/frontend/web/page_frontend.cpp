@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "common/devices/screen_text.h"
@@ -54,6 +55,11 @@ EM_JS(void, radiocalc_said, (const char* text, int length), {
 EM_JS(void, radiocalc_printed, (const char* bytes, int length), {
   Module.radiocalc.printed(HEAPU8.slice(bytes, bytes + length));
 });
+// A document the program published (the design report, a drawing), as JSON, for its panel.
+EM_JS(void, radiocalc_published, (const char* name, const char* text, int length), {
+  if (Module.radiocalc.published) Module.radiocalc.published(UTF8ToString(name),
+                                                             UTF8ToString(text, length));
+});
 // clang-format on
 
 namespace basrt::web {
@@ -98,10 +104,21 @@ class PageFrontend : public Frontend {
     radiocalc_finish(status);
   }
 
+  bool shows_documents() const override { return true; }
+
  private:
   // The screen's text is made again only when the screen changed: reading characters back from
   // the graphics screen compares every cell with every glyph.
   void show(const Machine& m) {
+    if (m.documents_published != documents_published_) {
+      documents_published_ = m.documents_published;
+      for (const auto& [name, text] : m.documents) {
+        std::string& shown = shown_documents_[name];
+        if (shown == text) continue;
+        shown = text;
+        radiocalc_published(name.c_str(), text.data(), static_cast<int>(text.size()));
+      }
+    }
     if (m.cells != shown_cells_ || m.graphics != shown_graphics_ ||
         (m.graphics && m.bitmap != shown_bitmap_)) {
       shown_cells_ = m.cells;
@@ -133,6 +150,8 @@ class PageFrontend : public Frontend {
     return in;
   }
 
+  uint64_t documents_published_ = 0;
+  std::map<std::string, std::string> shown_documents_;
   decltype(Machine::cells) shown_cells_{};
   bool shown_graphics_ = false;
   Bitmap shown_bitmap_;
