@@ -128,9 +128,8 @@ bool Console::shows_documents() const {
   return frontend_.shows_documents();
 }
 
-void Console::publish(const std::string& name, std::string text) {
-  m_.documents[name] = std::move(text);
-  ++m_.documents_published;
+void Console::publish(const std::string& name, std::function<std::string()> make) {
+  m_.documents[name] = {++m_.documents_published, std::move(make)};
 }
 
 void Console::locate(int row, std::optional<int> column) {

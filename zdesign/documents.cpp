@@ -51,11 +51,19 @@ std::vector<rf::BandPoint> thinned(const std::vector<rf::BandPoint>& band) {
 
 }  // namespace
 
-rf::DesignReport report_for_documents(const rf::DesignReport& report) {
-  rf::DesignReport r = report;
-  r.band_load = thinned(report.band_load);
-  r.band_network = thinned(report.band_network);
-  return r;
+DocumentReport::DocumentReport(const rf::DesignReport& bare)
+    : kept_(bare.kept.begin(), bare.kept.end()), report_(bare) {
+  report_.kept = kept_;
+}
+
+const rf::DesignReport& DocumentReport::completed() {
+  if (!completed_) {
+    completed_ = true;
+    rf::complete_report(report_);
+    report_.band_load = thinned(report_.band_load);
+    report_.band_network = thinned(report_.band_network);
+  }
+  return report_;
 }
 
 std::string report_json(const rf::DesignReport& r) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "rf/design_report.h"
 
@@ -22,7 +24,22 @@ std::string report_json(const rf::DesignReport& report);
 // documents of a few megabytes. The band's quality is that of the whole band.
 inline constexpr std::size_t kDocumentBand = 20001;
 
-// `report` with its band curves thinned to kDocumentBand frequencies, for the documents.
-rf::DesignReport report_for_documents(const rf::DesignReport& report);
+// A report kept for documents made later: its own copy of the sections (the program's change),
+// completed (rf::complete_report) when a document first needs it, the band curves then thinned
+// to kDocumentBand frequencies. The load file's band it names is the program's for the whole run.
+class DocumentReport {
+ public:
+  // `bare`: a report with its design's part alone.
+  explicit DocumentReport(const rf::DesignReport& bare);
+  DocumentReport(const DocumentReport&) = delete;
+  DocumentReport& operator=(const DocumentReport&) = delete;
+
+  const rf::DesignReport& completed();
+
+ private:
+  std::vector<rf::KeptSection> kept_;
+  rf::DesignReport report_;
+  bool completed_ = false;
+};
 
 }  // namespace zdesign

@@ -79,17 +79,23 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
   };
   auto publish = [&settings](Design& design, rf::DesignEvent event) {
     const bool documents = design.con.shows_documents();
-    if (settings.observers.empty() && !settings.bench && !documents) return;
-    const rf::DesignReport report = design_report(design, event, settings.band);
-    for (const auto& observer : settings.observers) observer->design_reported(report);
-    if (settings.bench) design.con.show_pane(bench_lines(report));
+    if (!settings.observers.empty() || settings.bench) {
+      const rf::DesignReport report = design_report(design, event, settings.band);
+      for (const auto& observer : settings.observers) observer->design_reported(report);
+      if (settings.bench) design.con.show_pane(bench_lines(report));
+    }
     if (documents) {
-      const rf::DesignReport shown = report_for_documents(report);
-      design.con.publish("report", report_json(shown));
+      // Made when the front-end shows them, from the design as it stands now.
+      const auto shown =
+          std::make_shared<DocumentReport>(design_report(design, event, settings.band, false));
+      design.con.publish("report", [shown] { return report_json(shown->completed()); });
       // The drawings follow what is kept, as the plot files do.
       if (event == rf::DesignEvent::kLoadEntered || event == rf::DesignEvent::kKept) {
-        design.con.publish("plot", basrt::drawing_json(plots::vswr_plot(shown)));
-        design.con.publish("chart", basrt::drawing_json(plots::smith_plot(shown)));
+        design.con.publish(
+            "plot", [shown] { return basrt::drawing_json(plots::vswr_plot(shown->completed())); });
+        design.con.publish("chart", [shown] {
+          return basrt::drawing_json(plots::smith_plot(shown->completed()));
+        });
       }
     }
   };

@@ -4,8 +4,8 @@ programs:
 
     bench_panels_test.py NATIVE_DIR SITE_DIR SOURCE_DIR
 
-Match: a measured load opened and taken to the section menu, the solutions found over its band,
-their table against native zmatch --json, one built; the dialog's last table shows the match and
+Match: a measured load opened and taken to the section menu, the solutions found over its band
+(no task of the page over 200 ms meanwhile), their table against native zmatch --json, one built; the dialog's last table shows the match and
 the Quality panel the VSWR zmatch gave; a typed load built in a new session from the solution's
 keys. Quality and Chart: the curves of the drawings the page shows against the native --sweep
 file of the same session, the canvas drawn, the numbers of the design frequency against the
@@ -123,7 +123,11 @@ class PanelTest(unittest.TestCase):
         b.type(START)
         b.settle()
         self.assertIn("WHAT IS YOUR CHOICE (1-15)", b.text())
+        # Tuned over the band, the solver works for a second: away from the page's thread.
+        b.js("""window.longest = 0; new PerformanceObserver((list) => { for (const e of list.getEntries())
+                 longest = Math.max(longest, e.duration); }).observe({type: 'longtask'});""")
         rows = self.solve(topologies=["l", "stub"])
+        self.assertLess(b.js("return longest"), 200)
         band = b.js("return document.getElementById('match-band').value")
         self.assertEqual(band, "130:160")  # the file's band
         expected = self.zmatch_json(["--load", self.antenna, "--at", "146", "--band", band,

@@ -6,7 +6,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "common/devices/screen_text.h"
@@ -78,6 +77,7 @@ class PageFrontend : public Frontend {
   }
 
   Input await_keys(const Machine& m) override {
+    pass_documents(m);
     show(m);
     Input in = take();
     while (in.keys.empty() && !in.ended) {
@@ -107,18 +107,22 @@ class PageFrontend : public Frontend {
   bool shows_documents() const override { return true; }
 
  private:
+  // The documents published since the last wait for a key, made and handed to the page's panels:
+  // at a wait for the user, not at the pauses of a replay, which passes over them unseen.
+  void pass_documents(const Machine& m) {
+    if (m.documents_published != documents_published_) {
+      for (const auto& [name, document] : m.documents) {
+        if (document.serial <= documents_published_) continue;
+        const std::string text = document.make();
+        radiocalc_published(name.c_str(), text.data(), static_cast<int>(text.size()));
+      }
+      documents_published_ = m.documents_published;
+    }
+  }
+
   // The screen's text is made again only when the screen changed: reading characters back from
   // the graphics screen compares every cell with every glyph.
   void show(const Machine& m) {
-    if (m.documents_published != documents_published_) {
-      documents_published_ = m.documents_published;
-      for (const auto& [name, text] : m.documents) {
-        std::string& shown = shown_documents_[name];
-        if (shown == text) continue;
-        shown = text;
-        radiocalc_published(name.c_str(), text.data(), static_cast<int>(text.size()));
-      }
-    }
     if (m.cells != shown_cells_ || m.graphics != shown_graphics_ ||
         (m.graphics && m.bitmap != shown_bitmap_)) {
       shown_cells_ = m.cells;
@@ -151,7 +155,6 @@ class PageFrontend : public Frontend {
   }
 
   uint64_t documents_published_ = 0;
-  std::map<std::string, std::string> shown_documents_;
   decltype(Machine::cells) shown_cells_{};
   bool shown_graphics_ = false;
   Bitmap shown_bitmap_;

@@ -52,24 +52,17 @@ export function attachBench(host) {
       [el("label", {}, box, box.value), " "]), values, " ", solve),
     said, table);
 
-  let solver = null; // a module of the program of its own, never run: the solver's one call
-  const solverModule = () => {
-    if (!solver) {
-      solver = host.factory.then((make) => make({
-        noInitialRun: true,
-        radiocalc: {},
-        print: () => {},
-        printErr: () => {},
-        locateFile: (path) => path,
-        instantiateWasm(imports, receive) {
-          host.compiled.then((m) =>
-            WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)));
-          return {};
-        },
-      }));
-    }
-    return solver;
-  };
+  // The solver runs in a worker of its own (match_worker.js), one question at a time.
+  let worker = null;
+  const ask = (args, load) => host.compiled.then((compiled) => new Promise((resolve, reject) => {
+    if (!worker) worker = new Worker("page/match_worker.js");
+    worker.onmessage = (e) => resolve(JSON.parse(e.data));
+    worker.onerror = (e) => {
+      worker = null;
+      reject(new Error(e.message || "the solver failed"));
+    };
+    worker.postMessage({ compiled, args, load: load && { name: load.name, bytes: load.bytes } });
+  }));
 
   let answer = null; // the last answer and what it was asked
   function loadOfSession() {
@@ -95,18 +88,13 @@ export function attachBench(host) {
     if (values.value !== "exact") args.push("--values", values.value);
     said.textContent = "Solving\u2026";
     table.textContent = "";
-    const module = await solverModule();
-    if (load) {
-      try {
-        module.FS.mkdir("/match");
-      } catch (e) {
-        // made already
-      }
-      module.FS.writeFile("/match/" + load.name, load.bytes);
+    solve.disabled = true;
+    let result;
+    try {
+      result = await ask(args.join("\n"), load);
+    } finally {
+      solve.disabled = false;
     }
-    // Let the words show before the solver takes the page's thread.
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    const result = JSON.parse(module.ccall("radiocalc_match", "string", ["string"], [args.join("\n")]));
     answer = { result, load, at: atInput.value.trim(), z0: z0Input.value.trim() || "50" };
     showAnswer();
   }
