@@ -239,7 +239,9 @@ export function attachBench(host) {
     const vswr = mag < 1 ? (1 + mag) / (1 - mag) : null;
     let nearest = "";
     let best = Infinity;
-    for (const [f, r, xx] of report.band) {
+    // The band through the network, or without a load file the design frequencies.
+    const curve = report.band.length ? report.band : report.points.map((p) => [p.f, p.z[0], p.z[1]]);
+    for (const [f, r, xx] of curve) {
       if (r === null) continue;
       const d = (r + z0) * (r + z0) + xx * xx;
       const br = ((r - z0) * (r + z0) + xx * xx) / d;
