@@ -165,6 +165,13 @@ class PanelTest(unittest.TestCase):
         b = self.browser
         b.type(b"1\n")  # a session with keys typed: the build asks first
         b.settle()
+        # A refusal is zmatch's own, and lists nothing.
+        refused = subprocess.run([native("zmatch"), "--z", "25,-30"], capture_output=True,
+                                 text=True, cwd=self.work)
+        self.assertEqual(refused.returncode, 2)
+        self.assertEqual(self.solve(z="25,-30", at="", band=""), [])
+        self.assertEqual(b.js("return document.getElementById('match-said').textContent"),
+                         refused.stderr.strip())
         rows = self.solve(z="25,-30", at="14.2", band="", topologies=["l", "pi", "t", "qw", "l2"])
         expected = self.zmatch_json(["--z", "25,-30", "--at", "14.2",
                                      "--topology", "l,pi,t,qw,l2"])
