@@ -124,6 +124,14 @@ void Console::show_pane(std::vector<std::string> lines) {
   m_.pane = std::move(lines);
 }
 
+bool Console::shows_documents() const {
+  return frontend_.shows_documents();
+}
+
+void Console::publish(const std::string& name, std::function<std::string()> make) {
+  m_.documents[name] = {++m_.documents_published, std::move(make)};
+}
+
 void Console::locate(int row, std::optional<int> column) {
   m_.cursor.row = std::clamp(row, 1, bottom_row(m_));
   if (column) m_.cursor.col = std::clamp(*column, 1, kCols);

@@ -6,6 +6,7 @@
 // Rows and columns count from 1. All text is bytes; codes 12 and 31 have their screen meanings.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -63,6 +64,13 @@ class Console {
   // Publishes `lines` as the pane beside the screen, in place of the last; the screen itself
   // is not touched.
   void show_pane(std::vector<std::string> lines);
+  // True when the front-end shows published documents (a page's panels); only then is there
+  // any point in making them.
+  bool shows_documents() const;
+  // Publishes the document `name`, in place of the last of that name, as the text `make` returns;
+  // the screen is not touched. The front-end calls `make` when it shows the machine, so that a
+  // replay, which shows nothing, makes none of the documents it passes over.
+  void publish(const std::string& name, std::function<std::string()> make);
   // Foreground 0..31 (16 and above blink), background 0..15.
   void colour(int foreground, int background);
   // The code of the character shown at (row, col); 0 for an unrecognised graphics cell.

@@ -59,6 +59,9 @@ class Frontend {
 
   // The program has ended with `status`: leave its last screen visible (or written out).
   virtual void finish(const Machine& m, int status) = 0;
+
+  // True for a front-end that shows the documents a program publishes (Machine::documents).
+  virtual bool shows_documents() const { return false; }
 };
 
 // The real time a pause of `us` microseconds takes where pauses are real: at most a century, so

@@ -10,9 +10,11 @@
 #include <ostream>
 
 #include "common/app/kept_output.h"
+#include "common/devices/drawing_json.h"
 #include "rf/load_file.h"
 #include "zdesign/bench_text.h"
 #include "zdesign/chart/chart.h"
+#include "zdesign/documents.h"
 #include "zdesign/flow.h"
 #include "zdesign/network_file.h"
 #include "zdesign/plots/plot_files.h"
@@ -116,10 +118,26 @@ void run_program_with(basrt::Console& console, const ProgramSettings& settings) 
     }
   };
   auto publish = [&settings](Design& design, rf::DesignEvent event) {
-    if (settings.observers.empty() && !settings.bench) return;
-    const rf::DesignReport report = design_report(design, event, settings.band);
-    for (const auto& observer : settings.observers) observer->design_reported(report);
-    if (settings.bench) design.con.show_pane(bench_lines(report));
+    const bool documents = design.con.shows_documents();
+    if (!settings.observers.empty() || settings.bench) {
+      const rf::DesignReport report = design_report(design, event, settings.band);
+      for (const auto& observer : settings.observers) observer->design_reported(report);
+      if (settings.bench) design.con.show_pane(bench_lines(report));
+    }
+    if (documents) {
+      // Made when the front-end shows them, from the design as it stands now.
+      const auto shown =
+          std::make_shared<DocumentReport>(design_report(design, event, settings.band, false));
+      design.con.publish("report", [shown] { return report_json(shown->completed()); });
+      // The drawings follow what is kept, as the plot files do.
+      if (event == rf::DesignEvent::kLoadEntered || event == rf::DesignEvent::kKept) {
+        design.con.publish(
+            "plot", [shown] { return basrt::drawing_json(plots::vswr_plot(shown->completed())); });
+        design.con.publish("chart", [shown] {
+          return basrt::drawing_json(plots::smith_plot(shown->completed()));
+        });
+      }
+    }
   };
   ops.loads_entered = [&](Design& design) {
     design.kept.clear();

@@ -5,7 +5,7 @@
 namespace zdesign {
 
 rf::DesignReport design_report(const Design& d, rf::DesignEvent event,
-                               std::span<const rf::ImpedanceAt> band) {
+                               std::span<const rf::ImpedanceAt> band, bool complete) {
   rf::DesignReport r;
   r.event = event;
   r.z0 = d.z0;
@@ -23,7 +23,7 @@ rf::DesignReport design_report(const Design& d, rf::DesignEvent event,
          trial ? Impedance{d.r_new[k], d.x_new[k]} : Impedance{d.r_cur[k], d.x_cur[k]},
          {}});
   }
-  rf::complete_report(r);
+  if (complete) rf::complete_report(r);
   return r;
 }
 

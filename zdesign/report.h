@@ -10,8 +10,9 @@
 namespace zdesign {
 
 // The report of `d` after `event`, with the load file's every frequency in `band` (empty
-// without one).
+// without one); with `complete` false, only the design's own part (no quality, no band curves:
+// rf::complete_report fills them in).
 rf::DesignReport design_report(const Design& d, rf::DesignEvent event,
-                               std::span<const rf::ImpedanceAt> band);
+                               std::span<const rf::ImpedanceAt> band, bool complete = true);
 
 }  // namespace zdesign

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,16 @@ struct Machine {
   // not part of what the machine shows; --record writes it, a front-end with room may show it.
   // Empty unless the program was asked for it.
   std::vector<std::string> pane;
+  // Documents a program publishes for a front-end that shows them in panels of its own (the
+  // design report and its drawings as JSON), by name: each made by its `make` when a front-end
+  // shows it, `serial` counting the publications so that a front-end makes only what is new.
+  // Empty unless the front-end shows them.
+  struct Document {
+    uint64_t serial = 0;
+    std::function<std::string()> make;
+  };
+  std::map<std::string, Document> documents;
+  uint64_t documents_published = 0;
 
   uint64_t clock_us = 0;  // machine time; advanced by pauses
   uint64_t scrolls = 0;   // rows scrolled so far, so line input can follow its echo upwards

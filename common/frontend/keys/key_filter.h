@@ -18,6 +18,7 @@ class KeyFilter : public Frontend {
   Input poll_keys(const Machine& m) override { return filter(inner_.poll_keys(m), m); }
   Input pause(const Machine& m, uint64_t us) override { return filter(inner_.pause(m, us), m); }
   void finish(const Machine& m, int status) override { inner_.finish(m, status); }
+  bool shows_documents() const override { return inner_.shows_documents(); }
 
  protected:
   // What passes on of the keys that the wrapped front-end returned while `m` was shown.

@@ -54,6 +54,11 @@ EM_JS(void, radiocalc_said, (const char* text, int length), {
 EM_JS(void, radiocalc_printed, (const char* bytes, int length), {
   Module.radiocalc.printed(HEAPU8.slice(bytes, bytes + length));
 });
+// A document the program published (the design report, a drawing), as JSON, for its panel.
+EM_JS(void, radiocalc_published, (const char* name, const char* text, int length), {
+  if (Module.radiocalc.published) Module.radiocalc.published(UTF8ToString(name),
+                                                             UTF8ToString(text, length));
+});
 // clang-format on
 
 namespace basrt::web {
@@ -72,6 +77,7 @@ class PageFrontend : public Frontend {
   }
 
   Input await_keys(const Machine& m) override {
+    pass_documents(m);
     show(m);
     Input in = take();
     while (in.keys.empty() && !in.ended) {
@@ -98,7 +104,22 @@ class PageFrontend : public Frontend {
     radiocalc_finish(status);
   }
 
+  bool shows_documents() const override { return true; }
+
  private:
+  // The documents published since the last wait for a key, made and handed to the page's panels:
+  // at a wait for the user, not at the pauses of a replay, which passes over them unseen.
+  void pass_documents(const Machine& m) {
+    if (m.documents_published != documents_published_) {
+      for (const auto& [name, document] : m.documents) {
+        if (document.serial <= documents_published_) continue;
+        const std::string text = document.make();
+        radiocalc_published(name.c_str(), text.data(), static_cast<int>(text.size()));
+      }
+      documents_published_ = m.documents_published;
+    }
+  }
+
   // The screen's text is made again only when the screen changed: reading characters back from
   // the graphics screen compares every cell with every glyph.
   void show(const Machine& m) {
@@ -133,6 +154,7 @@ class PageFrontend : public Frontend {
     return in;
   }
 
+  uint64_t documents_published_ = 0;
   decltype(Machine::cells) shown_cells_{};
   bool shown_graphics_ = false;
   Bitmap shown_bitmap_;

@@ -2,6 +2,7 @@
 // page wired together: the screen (screen.js), the keyboard (keyboard.js), the sessions and
 // their keeping (sessions.js, store.js), the printer panel (printer.js), the files in and out
 // (files.js) and the panels beside the screen (panels.js).
+import { attachBench } from "./bench.js";
 import { attachKeyboard } from "./keyboard.js";
 import { bytesOf, chosenFile, download, readSessionFile, sessionFile, stemOf } from "./files.js";
 import { hintFor } from "./hints.js";
@@ -153,6 +154,7 @@ export function run(program, factory, compiled) {
       clearNotice();
       showSettings(session.from);
       if (session.notes.length) say(session.notes.join(" "));
+      if (bench) bench.activate(session);
     },
     show(session, cellsAt, bitmapAt, graphics, row, col, cursorShown, text) {
       ++shows;
@@ -171,6 +173,7 @@ export function run(program, factory, compiled) {
       showText(text, row, cursorShown);
     },
     printed: (bytes) => printer.printed(bytes),
+    published: (session, name, text) => bench && bench.published(session, name, text),
     dumped(name, bytes) {
       const stem = stemOf(program, active && active.from.load);
       download(name.replace(/^[^/]*(-screen-\d+\.png)$/, stem + "$1"), bytes, "image/png");
@@ -369,6 +372,14 @@ export function run(program, factory, compiled) {
     );
   }
 
+  // zdesign's engineering panels (bench.js): Match, Quality and Chart.
+  const bench = hasLoad ? attachBench({
+    panels, factory, compiled, start,
+    active: () => active,
+    text: () => screenText,
+    focus: () => keyboard.focus(),
+  }) : null;
+
   $("program").textContent = program;
   document.title = program + " - radiocalc";
   $("app").hidden = false;
@@ -454,5 +465,8 @@ export function run(program, factory, compiled) {
       return lineLength;
     },
     paste: (text) => typing.commit(text),
+    get bench() {
+      return bench;
+    },
   };
 }

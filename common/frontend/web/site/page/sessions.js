@@ -251,6 +251,9 @@ export function runSession(page, from) {
     printed(bytes) {
       if (!session.dead) page.printed(bytes);
     },
+    published(name, text) {
+      if (!session.dead && page.published) page.published(session, name, text);
+    },
     finish(status) {
       ended(status);
     },
