@@ -412,6 +412,10 @@ class SessionTest(PageCase):
                 b.forget()
                 b.driver.execute_async_script("const done = arguments[arguments.length - 1];" + script)
                 self.start("zdesign")
+                # The store is read while the fresh session starts: the notice comes when it is.
+                b.wait_for("!document.getElementById('notice').hidden && document.getElementById("
+                           "'notice-text').textContent.includes('could not be read')", 10,
+                           "the notice of %s" % what)
                 self.assertIn("could not be read", b.notice())
                 self.assertTrue(b.js("return radiocalcPage.active.shown"), "the page started")
                 b.type(b"1\n")
