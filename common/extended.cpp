@@ -2,6 +2,7 @@
 // then one rounding to 64 bits, to nearest with ties to even, with the x87 range and subnormals.
 #include "common/extended.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 

@@ -3,6 +3,7 @@
 // that the result is the correctly rounded one unless the exact value lies within about 2^-100
 // of a rounding boundary. Double-double needs only IEEE double arithmetic, which every platform
 // here does alike; products are split the Dekker way so that no fused multiply-add is needed.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +21,7 @@
 
 #include "common/devices/file_io.h"
 #include "common/ext_complex.h"
+#include "common/float_chars.h"
 #include "common/line_items.h"
 #include "rf/number_text.h"
 #include "rf/touchstone.h"
@@ -412,7 +412,8 @@ std::optional<std::vector<double>> parse_frequency_list(const std::string& text,
     const std::string item =
         text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     double value = 0;
-    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
+    const auto [end, error] =
+        basrt::float_from_chars(item.data(), item.data() + item.size(), value);
     if (item.empty() || error != std::errc() || end != item.data() + item.size() ||
         !std::isfinite(value) || value <= 0) {
       why = "--load-at takes frequencies in MHz above 0, separated by commas, not '" + item + "'";

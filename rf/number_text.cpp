@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,13 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "common/float_chars.h"
 #include "common/line_items.h"
 
 namespace rf {
 
 std::string shortest_single(float value) {
   char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  const auto [end, error] = basrt::float_to_chars(text, text + sizeof text, value);
   return std::string(text, error == std::errc() ? end : text);
 }
 
@@ -41,7 +41,7 @@ std::string frequency_text(double mhz, bool is_single) {
   // digits: no sign, point, exponent or zeros at either end); from there on, the first count that
   // %g's own rounding makes read back.
   char text[40];
-  const char* const end = std::to_chars(text, text + sizeof text, mhz).ptr;
+  const char* const end = basrt::float_to_chars(text, text + sizeof text, mhz).ptr;
   const char* first = text;
   const char* last = std::find(static_cast<const char*>(text), end, 'e');
   int digits_of_shortest = 0;

@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "common/ext_complex.h"
+#include "common/float_chars.h"
 #include "rf/number_text.h"
 
 namespace rf::touchstone {
@@ -95,11 +95,11 @@ bool is_decimal(const std::string& w) {
 
 std::optional<double> number_of(const std::string& w) {
   if (!is_decimal(w)) return std::nullopt;
-  // from_chars reads the same decimal to the same double, faster, but takes no plus sign and
+  // float_from_chars reads the same decimal to the same double, faster, but takes no plus sign and
   // leaves a number beyond the range (either way) to strtod.
   const char* const first = w.data() + (w[0] == '+' ? 1 : 0);
   double v = 0;
-  const auto [end, error] = std::from_chars(first, w.data() + w.size(), v);
+  const auto [end, error] = basrt::float_from_chars(first, w.data() + w.size(), v);
   if (error != std::errc() || end != w.data() + w.size()) v = std::strtod(w.c_str(), nullptr);
   if (!std::isfinite(v)) return std::nullopt;
   return v;

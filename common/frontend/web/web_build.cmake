@@ -1,13 +1,9 @@
 # Compiler settings of the WebAssembly build (the web preset, Debian's emscripten). The formulas
-# evaluate in the software extended type; the C++ library's missing pieces (<source_location>,
-# floating-point to_chars/from_chars) come from compat/; exceptions are real C++ exceptions.
+# evaluate in the software extended type; exceptions are real C++ exceptions. The C++ library's
+# missing pieces come from compat/, a library of their own (web_platform).
 add_compile_definitions(RADIOCALC_SOFT_EXTENDED=1 RADIOCALC_WEB=1)
 # Optimised for size: the site's limit is 600 KB gzip'd for both programs and the page.
-add_compile_options(
-  -Oz
-  -fexceptions
-  -isystem ${PROJECT_SOURCE_DIR}/common/frontend/web/compat
-  -include ${PROJECT_SOURCE_DIR}/common/frontend/web/compat/charconv_float.h)
+add_compile_options(-Oz -fexceptions)
 # Waiting for a key unwinds to the page (asyncify) through the functions that may wait. No
 # long double goes through printf (the network files' extended values have digits of their own,
 # rf/number_text.h), so emscripten's smaller printf, which works in doubles, does.

@@ -1,12 +1,11 @@
-// Floating-point std::to_chars and std::from_chars for the WebAssembly build, whose C++ library
-// declares only the integer ones. Included ahead of every source there; the shortest form of a
-// single and the parse of a double behave as the standard says for the cases the programs use.
-#pragma once
+// The floating-point texts of the WebAssembly build, whose C++ library has only the integer
+// to_chars and from_chars: the shortest digits found by printf's correctly rounded ones, read back
+// by strtod, and strtod for the parse, held to what from_chars takes.
+#include "common/float_chars.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +13,14 @@
 #include <string>
 #include <system_error>
 
-namespace std {
+namespace basrt {
+
+namespace {
 
 // The shortest digits that read back as `value` (a float or a double), in fixed or exponent
 // form, whichever is shorter (fixed on a tie), as printf would write them.
 template <class Real>
-to_chars_result shortest_to_chars(char* first, char* last, Real value) {
+std::to_chars_result shortest_to_chars(char* first, char* last, Real value) {
   constexpr int kMaxDigits = sizeof(Real) == sizeof(float) ? 9 : 17;
   const auto reads_back = [value](const char* digits) {
     if constexpr (sizeof(Real) == sizeof(float)) return std::strtof(digits, nullptr) == value;
@@ -39,13 +40,13 @@ to_chars_result shortest_to_chars(char* first, char* last, Real value) {
   } else {
     const bool negative = text[0] == '-';
     if (negative) text.erase(0, 1);
-    const size_t e = text.find('e');
+    const std::size_t e = text.find('e');
     const int exponent = std::atoi(text.c_str() + e + 1);
     std::string mantissa = text.substr(0, e);
     mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
     std::string scientific = mantissa.substr(0, 1);
     if (mantissa.size() > 1) scientific += "." + mantissa.substr(1);
-    char tail[8];
+    char tail[16];  // room for any int, though an exponent has at most three digits
     std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     scientific += tail;
     std::string fixed;
@@ -56,42 +57,47 @@ to_chars_result shortest_to_chars(char* first, char* last, Real value) {
       std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
       fixed = whole;
     } else if (exponent >= 0) {
-      fixed = mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
-              mantissa.substr(static_cast<size_t>(exponent + 1));
+      fixed = mantissa.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+              mantissa.substr(static_cast<std::size_t>(exponent + 1));
     } else {
-      fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
+      fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
     }
     out = (negative ? "-" : "") + (fixed.size() <= scientific.size() ? fixed : scientific);
   }
-  if (static_cast<size_t>(last - first) < out.size()) return {last, errc::value_too_large};
+  if (static_cast<std::size_t>(last - first) < out.size())
+    return {last, std::errc::value_too_large};
   std::memcpy(first, out.data(), out.size());
-  return {first + out.size(), errc()};
+  return {first + out.size(), std::errc()};
 }
 
-inline to_chars_result to_chars(char* first, char* last, float value) {
+}  // namespace
+
+std::to_chars_result float_to_chars(char* first, char* last, float value) {
   return shortest_to_chars(first, last, value);
 }
 
-inline to_chars_result to_chars(char* first, char* last, double value) {
+std::to_chars_result float_to_chars(char* first, char* last, double value) {
   return shortest_to_chars(first, last, value);
 }
 
-// A decimal number in the general format: no leading blank or plus sign, no hexadecimal.
-inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+std::from_chars_result float_from_chars(const char* first, const char* last, double& value) {
   const std::string text(first, last);
   if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0]))) {
-    return {first, errc::invalid_argument};
+    return {first, std::errc::invalid_argument};
   }
-  const size_t hex = text.find_first_of("xX");
+  const std::size_t hex = text.find_first_of("xX");
   const std::string decimal = hex == std::string::npos ? text : text.substr(0, hex);
   char* end = nullptr;
   errno = 0;
   const double parsed = std::strtod(decimal.c_str(), &end);
-  if (end == decimal.c_str()) return {first, errc::invalid_argument};
+  if (end == decimal.c_str()) return {first, std::errc::invalid_argument};
   const char* stop = first + (end - decimal.c_str());
-  if (errno == ERANGE) return {stop, errc::result_out_of_range};
+  // strtod says ERANGE for a subnormal result too, which from_chars reads.
+  if (errno == ERANGE && (parsed == 0 || std::isinf(parsed))) {
+    return {stop, std::errc::result_out_of_range};
+  }
   value = parsed;
-  return {stop, errc()};
+  return {stop, std::errc()};
 }
 
-}  // namespace std
+}  // namespace basrt
