@@ -199,11 +199,12 @@ TEST(RangePlot, EveryResultScreenDrawsTheSameFileForTheSameAnswers) {
   EXPECT_NE(run.graphs[1].marks.at(0).at.y, run.graphs[0].marks.at(0).at.y);
   for (const auto format : {basrt::GraphFormat::kSvg, basrt::GraphFormat::kPng}) {
     std::string why;
-    const std::string first = basrt::render_graph(run.graphs[0], format, why);
+    const std::string first =
+        basrt::render_drawing(basrt::graph_drawing(run.graphs[0]), format, why);
     ASSERT_EQ(why, "");
     ASSERT_GT(first.size(), 1000u);
-    EXPECT_EQ(basrt::render_graph(run.graphs[2], format, why), first);
-    EXPECT_NE(basrt::render_graph(run.graphs[1], format, why), first);
+    EXPECT_EQ(basrt::render_drawing(basrt::graph_drawing(run.graphs[2]), format, why), first);
+    EXPECT_NE(basrt::render_drawing(basrt::graph_drawing(run.graphs[1]), format, why), first);
   }
 }
 
