@@ -6,11 +6,13 @@
 //
 // Where a place depends on how wide a text is, the drawing says how (an alignment, a box that
 // fits its texts, a label that takes the first corner it fits in) and the renderer measures the
-// text with its own font.
+// text with its own font. The drawing is plain data and goes to JSON and back whole.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -213,5 +215,14 @@ struct TextStyle {
   bool on_white = false;
 };
 void add_text(Drawing& d, std::size_t area, DrawPoint at, std::string text, const TextStyle& style);
+
+// The drawing as one JSON object: {"width", "height", "areas": [{field: value}], "ops": [{"op":
+// name, field: value}]}, each operation named in snake case ("set_colour", "fill_preserve") and
+// its fields by their names above; a point is [x, y], a colour [r, g, b] from 0 to 1, an
+// alignment, place or shape its name in snake case ("centre", "above_left"), a number that is
+// not finite null. Numbers go out to the last bit. And back: nullopt when the text is not such a
+// drawing (an operation naming an area it does not have among them).
+std::string drawing_json(const Drawing& d);
+std::optional<Drawing> drawing_from_json(std::string_view json);
 
 }  // namespace basrt
