@@ -69,18 +69,6 @@ PlotArea frame_of(const Graph& g) {
   return f;
 }
 
-// A tick's number with as many decimals as the step needs: 20, 2.5, 0.25.
-std::string tick_text(double value, double step) {
-  int decimals = 0;
-  for (double s = step; decimals < 6 && std::fabs(s - std::round(s)) > 1e-9 * std::fabs(step);
-       s *= 10) {
-    ++decimals;
-  }
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return std::strcmp(text, "-0") == 0 ? "0" : text;
-}
-
 // The values min, min + step, ... up to max, counted rather than added up so that they do not
 // drift.
 std::vector<double> ticks_of(const GraphAxis& a) {
@@ -308,6 +296,17 @@ void draw_notes(Pen& p, const Graph& g) {
 }
 
 }  // namespace
+
+std::string tick_text(double value, double step) {
+  int decimals = 0;
+  for (double s = step; decimals < 6 && std::fabs(s - std::round(s)) > 1e-9 * std::fabs(step);
+       s *= 10) {
+    ++decimals;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return std::strcmp(text, "-0") == 0 ? "0" : text;
+}
 
 Drawing graph_drawing(const Graph& g) {
   Drawing d;

@@ -81,6 +81,9 @@ std::string graph_font_fault();
 // The plotting area of the graph's drawing.
 inline constexpr std::size_t kGraphArea = 1;
 
+// A tick's number with as many decimals as the step needs: 20, 2.5, 0.25 ("0", not "-0").
+std::string tick_text(double value, double step);
+
 // The graph as a drawing.
 Drawing graph_drawing(const Graph& graph);
 
