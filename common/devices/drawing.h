@@ -171,10 +171,8 @@ struct Drawing {
   std::vector<PlotArea> areas;  // operations name theirs by index; the page's first
   std::vector<draw::Op> ops;
 
-  template <class Op>
-  void add(Op op) {
-    ops.emplace_back(std::move(op));
-  }
+  // One call for every kind of operation, so that the list's code is made once.
+  void add(draw::Op op) { ops.push_back(std::move(op)); }
 
   // Every operation of type Op, in order.
   template <class Op>
