@@ -200,4 +200,26 @@ TEST(DrawingJson, TextThatIsNotADrawingIsRefused) {
   for (const std::string& c : cases) EXPECT_FALSE(drawing_from_json(c).has_value()) << c;
 }
 
+// Every text cut short is refused; a text with one byte changed is refused or read as a
+// drawing that writes itself back the same way.
+TEST(DrawingJson, DamagedTextIsRefusedOrReadAsADrawing) {
+  const std::string good = drawing_json(every_operation());
+  for (size_t n = 0; n + 1 < good.size(); ++n) {
+    // Only the line end after the object may go.
+    EXPECT_FALSE(drawing_from_json(good.substr(0, n)).has_value()) << n;
+  }
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (const char c : {'0', '9', '-', '"', ',', ']', '}', 'n', 'e', ' '}) {
+      std::string damaged = good;
+      damaged[i] = c;
+      const auto read = drawing_from_json(damaged);
+      if (!read) continue;
+      const std::string again = drawing_json(*read);
+      const auto twice = drawing_from_json(again);
+      ASSERT_TRUE(twice.has_value()) << i << " " << c;
+      EXPECT_EQ(drawing_json(*twice), again) << i << " " << c;
+    }
+  }
+}
+
 }  // namespace
