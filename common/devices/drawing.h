@@ -109,6 +109,7 @@ struct Arc {
   double from = 0;
   double to = 0;
 };
+// The next arc starts a piece of its own rather than joining the current point with a line.
 struct NewSubPath {};
 struct ClosePath {};
 struct Stroke {};
@@ -124,7 +125,8 @@ struct Translate {
 struct Rotate {
   double angle = 0;  // radians, clockwise on the page
 };
-// Text at the font size in use, its baseline at `at`, its start, middle or end there.
+// Text at the font size in use, its baseline at `at`, its start, middle or end there. In cairo the
+// text's move is part of the path being made (it draws nothing when the path is stroked).
 struct Text {
   std::size_t area = 0;
   DrawPoint at;
@@ -134,6 +136,10 @@ struct Text {
 // Lines of text beside the page point `at`, `gap` pixels off each way, on a box of `paper`: in
 // the corner `place` asks for when the lines fit inside `within` less `margin`, else across from
 // it, else beside it, else above or below it, else where asked. `size` is the font size in use.
+// With W the widest line and H = line x their count, a corner fits when x -/+ (gap + W) and
+// y -/+ (gap + H) lie inside; the first baseline is y - gap - H + size above, y + gap + size
+// below; the box is W + 6 by H + 2 from (x + gap - 3 or x - gap - 3 - W, baseline - size - 1);
+// the lines start at x + gap on the right and end at x - gap on the left.
 struct Label {
   DrawPoint at;
   std::vector<std::string> lines;
