@@ -20,7 +20,7 @@ export function prepareModule(page) {
   const early = [];
   const forward = (name) => (...args) => session.handlers[name](...args);
   const handlers = {};
-  for (const name of ["start", "show", "wait", "takeKey", "said", "printed", "finish"]) {
+  for (const name of ["start", "show", "wait", "takeKey", "said", "printed", "published", "finish"]) {
     handlers[name] = forward(name);
   }
   const module = page.factory.then((make) =>
