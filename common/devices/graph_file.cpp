@@ -282,15 +282,6 @@ bool draws_without_text(const CairoCalls& api) {
 
 }  // namespace
 
-std::optional<GraphFormat> graph_format_of(std::string_view path) {
-  if (path.size() < 4) return std::nullopt;
-  std::string ext(path.substr(path.size() - 4));
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (ext == ".svg") return GraphFormat::kSvg;
-  if (ext == ".png") return GraphFormat::kPng;
-  return std::nullopt;
-}
-
 std::string graph_font_fault() {
   std::string why;
   const CairoCalls* api = ready(why);
