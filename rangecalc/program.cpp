@@ -77,7 +77,7 @@ std::optional<basrt::ProgramBody> set_up(const Options& options, std::ostream& e
     settings.plot_path = plot;
     settings.write_plot = [file = *file, format = *format](const basrt::Graph& graph) {
       std::string why_not;
-      const std::string bytes = basrt::render_graph(graph, format, why_not);
+      const std::string bytes = basrt::render_drawing(basrt::graph_drawing(graph), format, why_not);
       if (!why_not.empty()) return why_not;
       return file.write(bytes);
     };

@@ -10,6 +10,7 @@
 
 #include "common/app/app.h"
 #include "common/console.h"
+#include "common/devices/graph.h"
 #include "common/devices/graph_file.h"
 
 namespace rangecalc {

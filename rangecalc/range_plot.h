@@ -5,7 +5,7 @@
 // free-space distance of the screen.
 #pragma once
 
-#include "common/devices/graph_file.h"
+#include "common/devices/graph.h"
 #include "rangecalc/state.h"
 
 namespace rangecalc {

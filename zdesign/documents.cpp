@@ -1,6 +1,6 @@
 #include "zdesign/documents.h"
 
-#include "common/devices/drawing_json.h"
+#include "common/devices/json_text.h"
 
 namespace zdesign {
 

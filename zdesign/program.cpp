@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "common/app/kept_output.h"
-#include "common/devices/drawing_json.h"
+#include "common/devices/drawing.h"
 #include "rf/load_file.h"
 #include "zdesign/bench_text.h"
 #include "zdesign/chart/chart.h"

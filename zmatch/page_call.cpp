@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/devices/drawing_json.h"
+#include "common/devices/json_text.h"
 #include "zmatch/zmatch.h"
 
 namespace {

@@ -1,8 +1,6 @@
-// A graph as a file: lines, points and labelled marks over a linear x and y axis, with a second
-// scale of x along the top, drawn by cairo as SVG or PNG. The program says what is drawn in its
-// own units (plain data here); this device decides where on the page it goes and how it looks.
+// A drawing as a file, drawn by cairo as SVG or PNG.
 //
-// The same graph gives the same bytes: the text is drawn from one font file, named when the
+// The same drawing gives the same bytes: the text is drawn from one font file, named when the
 // program is built and loaded by its path (the system's font configuration plays no part), with
 // fixed rendering options; the files carry no time or name of their own.
 #pragma once
@@ -10,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/devices/drawing.h"
 
@@ -21,78 +18,12 @@ enum class GraphFormat { kSvg, kPng };
 // The format that a file name's extension asks for (".svg" or ".png", in any case), or nullopt.
 std::optional<GraphFormat> graph_format_of(std::string_view path);
 
-struct GraphPoint {
-  double x = 0;
-  double y = 0;
-};
-
-enum class GraphPen {
-  kCurve,       // a strong solid line
-  kReference,   // a thin dashed line, for what the curve is compared with
-  kLevel,       // a solid line of the second colour
-  kConnection,  // a thin dotted line, from a mark to an axis
-};
-
-// A line through `points` in order, clipped to the plotting area; `dots` marks every point.
-struct GraphLine {
-  std::vector<GraphPoint> points;
-  GraphPen pen = GraphPen::kCurve;
-  bool dots = false;
-  std::string legend;  // its entry in the legend; "" for none
-};
-
-// What is drawn at a mark.
-enum class MarkKind {
-  kPoint,       // a ring at the point
-  kArrowLeft,   // an arrow from the point to the left: what lies short of it
-  kArrowRight,  // an arrow from the point to the right: what lies past it
-};
-
-// The side of the mark its label takes, where it fits inside the plotting area (else the other
-// side across, or up and down).
-enum class LabelPlace { kAboveLeft, kAboveRight, kBelowLeft, kBelowRight };
-
-struct GraphMark {
-  GraphPoint at;
-  MarkKind kind = MarkKind::kPoint;
-  LabelPlace place = LabelPlace::kAboveRight;
-  std::vector<std::string> label;  // one line each, on white
-};
-
-// An axis from `min` to `max` with a tick and its number every `step` from `min`.
-struct GraphAxis {
-  std::string title;
-  double min = 0;
-  double max = 1;
-  double step = 1;
-};
-
-// A second scale along the top of the x axis: the same positions read in other units, scale
-// value = factor * x, with a tick and its number at every multiple of `step` of the scale.
-struct GraphScale {
-  std::string title;
-  double factor = 1;
-  double step = 1;
-};
-
-struct Graph {
-  std::vector<std::string> title;  // one line each, the first the largest
-  GraphAxis x;
-  GraphAxis y;
-  std::optional<GraphScale> x_top;
-  std::vector<GraphLine> lines;  // drawn in order, the later on top
-  std::vector<GraphMark> marks;
-  std::vector<std::string> notes;  // lines of text under the graph
-};
-
 // "" when the font can be loaded and drawn with, else what is wrong: checked at start-up by a
 // program that will write graphs.
 std::string graph_font_fault();
 
-// The bytes of the file, or "" with `why` set when cairo fails (the font file gone, no memory).
-std::string render_graph(const Graph& graph, GraphFormat format, std::string& why);
-
-// The bytes of `drawing` as a file, the same way: "" with `why` set when cairo fails.
+// The bytes of `drawing` as a file, or "" with `why` set when cairo fails (the font file gone,
+// no memory).
 std::string render_drawing(const Drawing& drawing, GraphFormat format, std::string& why);
 
 }  // namespace basrt

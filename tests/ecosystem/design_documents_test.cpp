@@ -1,17 +1,16 @@
 // The documents zdesign publishes for a front-end that shows them (the page's panels): made only
 // for such a front-end and only when it waits for the user, the design report's numbers against
-// closed forms, and the drawings as JSON that reads back to the drawings themselves.
+// closed forms, and the drawings as the JSON of their operations, marking the closed forms' points.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
-#include "common/devices/drawing_json.h"
+#include "common/devices/drawing.h"
 #include "zdesign/program.h"
 
 namespace {
@@ -111,45 +110,45 @@ TEST(DesignDocuments, NoneAreMadeForAFrontEndThatDoesNotShowThem) {
   EXPECT_TRUE(documents_of(kKeys, false).empty());
 }
 
-TEST(DesignDocuments, ADrawingReadsBackWholeInTheOrderDrawn) {
-  basrt::Drawing d;
-  d.width = 640;
-  d.height = 480;
-  d.areas = {basrt::PlotArea{0, 0, 640, 480, 0, 640, 480, 0},
-             basrt::PlotArea{10, 20, 630, 470, -1, 1, -0.75, 0.75}};
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  d.add(basrt::DrawPath{
-      1, {{0.1, 0.2}, {nan, 0}, {1.0 / 3, -2e-300}}, {{0.5, 0, 1}, 2.2, {4, 2}}, false});
-  d.add(basrt::DrawText{
-      1, {0, 0}, "\"VSWR\" \\ 2\n\x01", 11, basrt::TextAlign::kEnd, {}, 1, -2, true, true});
-  d.add(basrt::DrawMarker{0, {320, 240}, basrt::MarkerShape::kRing, 7, {1, 0, 0}});
-  const json j = json::parse(basrt::drawing_json(d));
-  EXPECT_EQ(j["width"], 640.0);
-  EXPECT_EQ(j["areas"][1], json::array({10.0, 20.0, 630.0, 470.0, -1.0, 1.0, -0.75, 0.75}));
-  ASSERT_EQ(j["items"].size(), 3u);
-  const json& path = j["items"][0];
-  EXPECT_EQ(path["kind"], "path");
-  EXPECT_EQ(path["area"], 1);
-  EXPECT_EQ(path["clip"], false);
-  EXPECT_EQ(path["width"], 2.2);
-  EXPECT_EQ(path["dash"], json::array({4.0, 2.0}));
-  EXPECT_EQ(path["colour"], json::array({0.5, 0.0, 1.0}));
-  EXPECT_EQ(path["points"][0], json::array({0.1, 0.2}));
-  EXPECT_TRUE(path["points"][1][0].is_null());             // the path breaks there
-  EXPECT_EQ(path["points"][2][0].get<double>(), 1.0 / 3);  // every digit kept
-  EXPECT_EQ(path["points"][2][1].get<double>(), -2e-300);
-  const json& text = j["items"][1];
-  EXPECT_EQ(text["kind"], "text");
-  EXPECT_EQ(text["text"], "\"VSWR\" \\ 2\n\x01");
-  EXPECT_EQ(text["align"], "end");
-  EXPECT_EQ(text["dx"], 1.0);
-  EXPECT_EQ(text["dy"], -2.0);
-  EXPECT_EQ(text["vertical"], true);
-  EXPECT_EQ(text["on_white"], true);
-  const json& marker = j["items"][2];
-  EXPECT_EQ(marker["kind"], "marker");
-  EXPECT_EQ(marker["shape"], "ring");
-  EXPECT_EQ(marker["at"], json::array({320.0, 240.0}));
+// The markers of area `area` in `d` of shape `shape`.
+std::vector<basrt::draw::Marker> markers_of(const basrt::Drawing& d, std::size_t area,
+                                            basrt::MarkerShape shape) {
+  std::vector<basrt::draw::Marker> found;
+  for (const auto* m : d.all<basrt::draw::Marker>()) {
+    if (m->area == area && m->shape == shape) found.push_back(*m);
+  }
+  return found;
+}
+
+TEST(DesignDocuments, TheChartIsADrawingOfItsOperationsWithTheLoadAndTheMatchedPoint) {
+  const auto made = documents_of(kKeys, true);
+  const std::string& text = made.at("chart").back();  // after the keep
+  const auto chart = basrt::drawing_from_json(text);
+  ASSERT_TRUE(chart.has_value());
+  EXPECT_EQ(basrt::drawing_json(*chart), text);  // reads back whole
+  ASSERT_EQ(chart->areas.size(), 2u);
+  EXPECT_TRUE(chart->areas[0].page);
+  // Γ of the load, -j25 / (100 - j25) = (625 - j2500) / 10625, ringed; the matched point at the
+  // centre, a dot.
+  const auto rings = markers_of(*chart, 1, basrt::MarkerShape::kRing);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_NEAR(rings[0].at.x, 625.0 / 10625, 1e-7);
+  EXPECT_NEAR(rings[0].at.y, -2500.0 / 10625, 1e-7);
+  const auto dots = markers_of(*chart, 1, basrt::MarkerShape::kDot);
+  ASSERT_EQ(dots.size(), 1u);
+  EXPECT_NEAR(dots[0].at.x, 0, 1e-4);
+  EXPECT_NEAR(dots[0].at.y, 0, 1e-4);
+}
+
+TEST(DesignDocuments, ThePlotMarksTheLoadsVswrAtItsFrequency) {
+  const auto made = documents_of(kKeys, true);
+  const auto plot = basrt::drawing_from_json(made.at("plot").front());  // the load alone
+  ASSERT_TRUE(plot.has_value());
+  const auto dots = markers_of(*plot, 1, basrt::MarkerShape::kDot);
+  ASSERT_EQ(dots.size(), 1u);
+  const double gamma = 25 / std::hypot(100.0, 25.0);
+  EXPECT_EQ(dots[0].at.x, 146.0);  // the single 146, exactly
+  EXPECT_NEAR(dots[0].at.y, (1 + gamma) / (1 - gamma), 1e-6);
 }
 
 }  // namespace

@@ -94,11 +94,14 @@ bool same_colour(basrt::Rgb a, basrt::Rgb b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-// The strong curve of the network in `area`.
-const basrt::DrawPath* network_curve(const basrt::Drawing& d, std::size_t area) {
-  const basrt::DrawPath* found = nullptr;
-  for (const auto& p : d.paths) {
-    if (p.area == area && same_colour(p.stroke.colour, zdesign::plots::kNetwork)) found = &p;
+// The strong curve of the network in `area`: the last line of `area` drawn in its colour.
+const basrt::draw::Polyline* network_curve(const basrt::Drawing& d, std::size_t area) {
+  const basrt::draw::Polyline* found = nullptr;
+  basrt::Rgb colour;
+  for (const auto& op : d.ops) {
+    if (const auto* c = std::get_if<basrt::draw::SetColour>(&op)) colour = c->colour;
+    const auto* p = std::get_if<basrt::draw::Polyline>(&op);
+    if (p && p->area == area && same_colour(colour, zdesign::plots::kNetwork)) found = p;
   }
   return found;
 }
@@ -159,7 +162,7 @@ TEST(DesignPlots, TheVswrCurveIsScikitRfsVswrOfTheSweep) {
   ASSERT_EQ(run.drawings->plots.size(), 2u);  // one drawing for each keep
   const auto peer = peer_vswr(run.dir + "/band.s1p");
   ASSERT_EQ(peer.size(), 31u);
-  const basrt::DrawPath* curve =
+  const basrt::draw::Polyline* curve =
       network_curve(run.drawings->plots.back(), zdesign::plots::kVswrArea);
   ASSERT_NE(curve, nullptr);
   ASSERT_EQ(curve->points.size(), peer.size());
@@ -174,9 +177,9 @@ TEST(DesignPlots, TheChartsMarkersStandAtTheTablesReflection) {
   ASSERT_EQ(run.drawings->charts.size(), 2u);
   const basrt::Drawing& chart = run.drawings->charts.back();
   std::vector<basrt::DrawPoint> dots;
-  for (const auto& m : chart.markers) {
-    if (m.area == zdesign::plots::kGammaArea && same_colour(m.colour, zdesign::plots::kNetwork))
-      dots.push_back(m.at);
+  for (const auto* m : chart.all<basrt::draw::Marker>()) {
+    if (m->area == zdesign::plots::kGammaArea && same_colour(m->colour, zdesign::plots::kNetwork))
+      dots.push_back(m->at);
   }
   const auto table = eco::last_table(run.dir + "/rec");
   ASSERT_EQ(table.size(), 3u);

@@ -4,8 +4,11 @@
 #include "rangecalc/range_plot.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,12 +202,74 @@ TEST(RangePlot, EveryResultScreenDrawsTheSameFileForTheSameAnswers) {
   EXPECT_NE(run.graphs[1].marks.at(0).at.y, run.graphs[0].marks.at(0).at.y);
   for (const auto format : {basrt::GraphFormat::kSvg, basrt::GraphFormat::kPng}) {
     std::string why;
-    const std::string first = basrt::render_graph(run.graphs[0], format, why);
+    const std::string first =
+        basrt::render_drawing(basrt::graph_drawing(run.graphs[0]), format, why);
     ASSERT_EQ(why, "");
     ASSERT_GT(first.size(), 1000u);
-    EXPECT_EQ(basrt::render_graph(run.graphs[2], format, why), first);
-    EXPECT_NE(basrt::render_graph(run.graphs[1], format, why), first);
+    EXPECT_EQ(basrt::render_drawing(basrt::graph_drawing(run.graphs[2]), format, why), first);
+    EXPECT_NE(basrt::render_drawing(basrt::graph_drawing(run.graphs[1]), format, why), first);
   }
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The graph of the last result screen of the session typed from `keys`.
+basrt::Graph last_graph(const std::string& keys) {
+  std::vector<basrt::Graph> graphs;
+  rangecalc::ProgramSettings settings;
+  settings.plot_path = "range.svg";
+  settings.write_plot = [&graphs](const basrt::Graph& g) {
+    graphs.push_back(g);
+    return std::string();
+  };
+  const auto r = session::run(
+      [&settings](basrt::Console& con) { rangecalc::run_program_with(con, settings); }, keys);
+  EXPECT_EQ(r.status, 0) << r.errors;
+  return graphs.empty() ? basrt::Graph{} : graphs.back();
+}
+
+// The RGB pixels of a PNG file, read by libpng; "" when it does not decode.
+std::string png_pixels(const std::string& png, unsigned& width, unsigned& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return "";
+  image.format = PNG_FORMAT_RGB;
+  std::string pixels(PNG_IMAGE_SIZE(image), '\0');
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return "";
+  width = image.width;
+  height = image.height;
+  return pixels;
+}
+
+// The files of the build before the drawing came apart from cairo (tests/rangecalc/plots/: a
+// title on two lines and the range on the curve, a range beyond the curve and one short of it,
+// each a label placed by the widths of its words): the same SVG bytes, the same PNG pixels.
+TEST(RangePlot, EachKindOfResultDrawsTheFileOfThePreviousBuild) {
+  for (const std::string name : {"titled-on-curve", "beyond-curve", "below-curve"}) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string(PLOTS_DIR) + "/" + name;
+    const basrt::Drawing d = basrt::graph_drawing(last_graph(file_bytes(base + ".keys")));
+    std::string why;
+    const std::string expected = file_bytes(base + ".svg");
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_TRUE(basrt::render_drawing(d, basrt::GraphFormat::kSvg, why) == expected);
+    EXPECT_EQ(why, "");
+  }
+  const std::string base = std::string(PLOTS_DIR) + "/beyond-curve";
+  std::string why;
+  const std::string png = basrt::render_drawing(
+      basrt::graph_drawing(last_graph(file_bytes(base + ".keys"))), basrt::GraphFormat::kPng, why);
+  unsigned width = 0, height = 0, expected_width = 0, expected_height = 0;
+  const std::string expected =
+      png_pixels(file_bytes(base + ".png"), expected_width, expected_height);
+  ASSERT_EQ(expected_width, 800u);
+  ASSERT_EQ(expected_height, 600u);
+  EXPECT_TRUE(png_pixels(png, width, height) == expected);
+  EXPECT_EQ(width, expected_width);
+  EXPECT_EQ(height, expected_height);
 }
 
 // A plot that cannot be written ends the run at once, as the network file does: status 4, the

@@ -211,8 +211,8 @@ class PanelTest(unittest.TestCase):
         z0 = 50.0
 
         def has_curve(drawing, want, tol):
-            for item in drawing["items"]:
-                if item["kind"] == "path" and item["area"] == 1 and len(item["points"]) == len(want):
+            for item in drawing["ops"]:
+                if item["op"] == "polyline" and item["area"] == 1 and len(item["points"]) == len(want):
                     if all(abs(p[0] - w[0]) <= tol and abs(p[1] - w[1]) <= tol
                            for p, w in zip(item["points"], want)):
                         return True
@@ -243,8 +243,8 @@ class PanelTest(unittest.TestCase):
               const [gr, gi] = arguments;
               const d = radiocalcPage.bench.drawings.chart, a = d.areas[1];
               const c = document.getElementById('chart-canvas');
-              const px = a[0] + (gr - a[4]) / (a[5] - a[4]) * (a[2] - a[0]);
-              const py = a[3] - (gi - a[6]) / (a[7] - a[6]) * (a[3] - a[1]);
+              const px = a.left + (gr - a.x_min) / (a.x_max - a.x_min) * (a.right - a.left);
+              const py = a.bottom - (gi - a.y_min) / (a.y_max - a.y_min) * (a.bottom - a.top);
               const p = radiocalcPage.bench.placed();
               const r = c.getBoundingClientRect();
               const x = r.left + (p.x0 + px * p.scale) * r.width / c.width;

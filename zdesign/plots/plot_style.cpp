@@ -46,16 +46,6 @@ Ticks ticks_between(double low, double high) {
   return t;
 }
 
-std::string tick_text(double value, double step) {
-  int decimals = 0;
-  for (double s = step; decimals < 6 && std::fabs(s - std::round(s)) > 1e-9 * std::fabs(step);
-       s *= 10) {
-    ++decimals;
-  }
-  const std::string text = fixed(value, decimals);
-  return text == "-0" ? "0" : text;
-}
-
 const rf::DesignPoint* worst_point(const rf::DesignReport& r) {
   const rf::DesignPoint* worst = nullptr;
   for (const rf::DesignPoint& p : r.points) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/devices/drawing.h"
+#include "common/devices/graph.h"
 #include "rf/design_report.h"
 
 namespace zdesign::plots {
@@ -31,8 +32,8 @@ struct Ticks {
 };
 Ticks ticks_between(double low, double high);
 
-// The tick's text with as many decimals as the step needs.
-std::string tick_text(double value, double step);
+// The tick's text with as many decimals as the step needs, as the graphs write it.
+using basrt::tick_text;
 
 // The worst design point: the one of the largest |Γ| through the network; nullptr for none.
 const rf::DesignPoint* worst_point(const rf::DesignReport& r);

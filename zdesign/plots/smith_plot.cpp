@@ -12,11 +12,9 @@ namespace zdesign::plots {
 namespace {
 
 using basrt::Drawing;
-using basrt::DrawMarker;
-using basrt::DrawPath;
 using basrt::DrawPoint;
-using basrt::DrawText;
 using basrt::TextAlign;
+using basrt::TextStyle;
 
 constexpr double kWidth = 800;
 constexpr double kHeight = 900;
@@ -36,27 +34,19 @@ std::complex<double> gamma_normalised(std::complex<double> z) {
 
 void add_path(Drawing& d, std::vector<DrawPoint> points, basrt::Rgb colour, double width,
               std::vector<double> dash = {}) {
-  DrawPath p;
-  p.area = kGammaArea;
-  p.points = std::move(points);
-  p.stroke = {colour, width, std::move(dash)};
-  p.clip = false;
-  d.add(std::move(p));
+  basrt::add_line(d, kGammaArea, std::move(points), {colour, width, std::move(dash)}, false);
 }
 
 void add_label(Drawing& d, DrawPoint at, std::string text, double size, basrt::Rgb colour,
                double dx, double dy, TextAlign align = TextAlign::kCentre, bool on_white = false) {
-  DrawText t;
-  t.area = kGammaArea;
-  t.at = at;
-  t.text = std::move(text);
-  t.size = size;
-  t.colour = colour;
-  t.dx = dx;
-  t.dy = dy;
-  t.align = align;
-  t.on_white = on_white;
-  d.add(std::move(t));
+  TextStyle style;
+  style.size = size;
+  style.align = align;
+  style.colour = colour;
+  style.dx = dx;
+  style.dy = dy;
+  style.on_white = on_white;
+  basrt::add_text(d, kGammaArea, at, std::move(text), style);
 }
 
 std::vector<DrawPoint> circle(double cx, double cy, double radius) {
@@ -137,23 +127,14 @@ std::vector<DrawPoint> band_curve(const std::vector<rf::BandPoint>& band, double
 void add_markers(Drawing& d, const rf::DesignReport& r, double z0) {
   for (const rf::DesignPoint& p : r.points) {
     if (!on_chart(gamma_of(p.load, z0))) continue;
-    DrawMarker load;
-    load.area = kGammaArea;
-    load.at = gamma_of(p.load, z0);
-    load.shape = basrt::MarkerShape::kRing;
-    load.colour = kLoad;
-    load.size = 9;
-    d.add(load);
+    d.add(
+        basrt::draw::Marker{kGammaArea, gamma_of(p.load, z0), basrt::MarkerShape::kRing, 9, kLoad});
   }
   for (const rf::DesignPoint& p : r.points) {
     if (!on_chart(gamma_of(p.z, z0))) continue;
-    DrawMarker m;
-    m.area = kGammaArea;
-    m.at = gamma_of(p.z, z0);
-    m.colour = kNetwork;
-    m.size = 8;
-    d.add(m);
-    add_label(d, m.at, mhz_text(p.freq_mhz) + " MHZ", 11, kNetwork, 7, -6, TextAlign::kStart, true);
+    const DrawPoint at = gamma_of(p.z, z0);
+    d.add(basrt::draw::Marker{kGammaArea, at, basrt::MarkerShape::kDot, 8, kNetwork});
+    add_label(d, at, mhz_text(p.freq_mhz) + " MHZ", 11, kNetwork, 7, -6, TextAlign::kStart, true);
   }
 }
 
@@ -173,18 +154,14 @@ void add_worst_circle(Drawing& d, const rf::DesignReport& r) {
 }
 
 void add_legend(Drawing& d, double y, bool banded) {
-  auto text = [&](double x, std::string words) {
-    DrawText t;
-    t.at = {x, y};
-    t.text = std::move(words);
-    t.size = 12;
-    d.add(std::move(t));
+  TextStyle words;
+  words.size = 12;
+  auto text = [&](double x, std::string line) {
+    basrt::add_text(d, basrt::kPageArea, {x, y}, std::move(line), words);
   };
   auto sample = [&](double x, basrt::Rgb colour, double width, std::vector<double> dash) {
-    DrawPath p;
-    p.points = {{x, y - 4}, {x + 30, y - 4}};
-    p.stroke = {colour, width, std::move(dash)};
-    d.add(std::move(p));
+    basrt::add_line(
+        d, basrt::kPageArea, {{x, y - 4}, {x + 30, y - 4}}, {colour, width, std::move(dash)});
   };
   if (banded) {
     sample(60, kNetwork, 2.2, {});
@@ -195,13 +172,9 @@ void add_legend(Drawing& d, double y, bool banded) {
   sample(520, kWorst, 1.6, {6, 4});
   text(556, "VSWR OF THE WORST DESIGN POINT");
   y += 20;
-  DrawText grid;
-  grid.at = {60, y};
-  grid.text =
-      "IMPEDANCE GRID NORMALISED TO Z0, ADMITTANCE GRID LIGHTER; DOTS THROUGH THE "
-      "NETWORK, RINGS THE LOAD";
-  grid.size = 12;
-  d.add(std::move(grid));
+  text(60,
+       "IMPEDANCE GRID NORMALISED TO Z0, ADMITTANCE GRID LIGHTER; DOTS THROUGH THE "
+       "NETWORK, RINGS THE LOAD");
 }
 
 }  // namespace
@@ -218,16 +191,12 @@ basrt::Drawing smith_plot(const rf::DesignReport& r) {
   d.height = kHeight;
   d.areas.push_back(basrt::page_area(kWidth, kHeight));
   d.areas.push_back({60, 100, 740, 780, -kReach, kReach, -kReach, kReach});
-  DrawText title;
-  title.at = {kWidth / 2, 31};
-  title.text = "SMITH CHART OF THE DESIGN";
+  TextStyle title;
   title.size = 17;
   title.align = TextAlign::kCentre;
-  d.add(title);
-  title.at = {kWidth / 2, 54};
-  title.text = network_line(r);
+  basrt::add_text(d, basrt::kPageArea, {kWidth / 2, 31}, "SMITH CHART OF THE DESIGN", title);
   title.size = 13;
-  d.add(title);
+  basrt::add_text(d, basrt::kPageArea, {kWidth / 2, 54}, network_line(r), title);
   add_grid(d, true);
   add_grid(d, false);
   add_path(d, {{-1, 0}, {1, 0}}, kGrid, 1);

@@ -12,12 +12,10 @@ namespace zdesign::plots {
 namespace {
 
 using basrt::Drawing;
-using basrt::DrawMarker;
-using basrt::DrawPath;
 using basrt::DrawPoint;
-using basrt::DrawText;
 using basrt::PlotArea;
 using basrt::TextAlign;
+using basrt::TextStyle;
 
 constexpr double kWidth = 800;
 constexpr double kHeight = 680;
@@ -87,23 +85,20 @@ std::pair<double, double> frequency_span(const Curve& c) {
 
 void add_text(Drawing& d, std::size_t area, DrawPoint at, std::string text, TextAlign align,
               double size = 12, basrt::Rgb colour = kInk) {
-  DrawText t;
-  t.area = area;
-  t.at = at;
-  t.text = std::move(text);
-  t.align = align;
-  t.size = size;
-  t.colour = colour;
-  d.add(std::move(t));
+  TextStyle style;
+  style.size = size;
+  style.align = align;
+  style.colour = colour;
+  basrt::add_text(d, area, at, std::move(text), style);
 }
 
 void add_line(Drawing& d, std::size_t area, std::vector<DrawPoint> points, basrt::Rgb colour,
               double width, std::vector<double> dash = {}) {
-  DrawPath p;
-  p.area = area;
-  p.points = std::move(points);
-  p.stroke = {colour, width, std::move(dash)};
-  d.add(std::move(p));
+  basrt::add_line(d, area, std::move(points), {colour, width, std::move(dash)});
+}
+
+void add_marker(Drawing& d, std::size_t area, DrawPoint at) {
+  d.add(basrt::draw::Marker{area, at, basrt::MarkerShape::kDot, 8, kNetwork});
 }
 
 // The grid, frame, ticks and axis title of `area`.
@@ -122,37 +117,23 @@ void add_axes(Drawing& d, std::size_t area, const std::string& y_title, bool x_n
             {a.x_min, a.y_min}},
            kInk,
            1.2);
-  for (const double y : ys.at) {
-    DrawText t;
-    t.area = area;
-    t.at = {a.x_min, y};
-    t.text = tick_text(y, ys.step);
-    t.align = TextAlign::kEnd;
-    t.size = 12;
-    t.dx = -7;
-    t.dy = 4;
-    d.add(std::move(t));
-  }
+  TextStyle tick;
+  tick.size = 12;
+  tick.align = TextAlign::kEnd;
+  tick.dx = -7;
+  tick.dy = 4;
+  for (const double y : ys.at) basrt::add_text(d, area, {a.x_min, y}, tick_text(y, ys.step), tick);
   if (x_numbers) {
-    for (const double x : xs.at) {
-      DrawText t;
-      t.area = area;
-      t.at = {x, a.y_min};
-      t.text = tick_text(x, xs.step);
-      t.align = TextAlign::kCentre;
-      t.size = 12;
-      t.dy = 18;
-      d.add(std::move(t));
-    }
+    tick.align = TextAlign::kCentre;
+    tick.dx = 0;
+    tick.dy = 18;
+    for (const double x : xs.at)
+      basrt::add_text(d, area, {x, a.y_min}, tick_text(x, xs.step), tick);
   }
-  DrawText title;
-  title.area = 0;
-  title.at = {24, (a.top + a.bottom) / 2};
-  title.text = y_title;
+  TextStyle title;
   title.align = TextAlign::kCentre;
-  title.size = 13;
   title.vertical = true;
-  d.add(std::move(title));
+  basrt::add_text(d, basrt::kPageArea, {24, (a.top + a.bottom) / 2}, y_title, title);
 }
 
 template <class Pick>
@@ -186,13 +167,9 @@ void add_design_marks(Drawing& d, const rf::DesignReport& r) {
     for (const std::size_t area : {kVswrArea, kReturnLossArea}) {
       const PlotArea& a = d.areas[area];
       add_line(d, area, {{p.freq_mhz, a.y_min}, {p.freq_mhz, a.y_max}}, kInk, 0.8, {2, 3});
-      DrawMarker m;
-      m.area = area;
-      m.at = {p.freq_mhz, area == kVswrArea ? p.quality.vswr : p.quality.return_loss_db};
-      m.colour = kNetwork;
-      m.size = 8;
+      const DrawPoint at{p.freq_mhz, area == kVswrArea ? p.quality.vswr : p.quality.return_loss_db};
       // A value off the axis (a return loss of a near-perfect match) keeps only its line.
-      if (m.at.y >= a.y_min && m.at.y <= a.y_max) d.add(m);
+      if (at.y >= a.y_min && at.y <= a.y_max) add_marker(d, area, at);
     }
   }
 }
@@ -202,12 +179,7 @@ void add_legend(Drawing& d, double y) {
   add_text(d, 0, {kLeft + 36, y}, "THROUGH THE NETWORK", TextAlign::kStart);
   add_line(d, 0, {{kLeft + 240, y - 4}, {kLeft + 270, y - 4}}, kLoad, 1.5, {7, 4});
   add_text(d, 0, {kLeft + 276, y}, "THE LOAD ALONE", TextAlign::kStart);
-  DrawMarker m;
-  m.area = 0;
-  m.at = {kLeft + 450, y - 4};
-  m.colour = kNetwork;
-  m.size = 8;
-  d.add(m);
+  add_marker(d, basrt::kPageArea, {kLeft + 450, y - 4});
   add_text(d, 0, {kLeft + 460, y}, "A DESIGN FREQUENCY", TextAlign::kStart);
 }
 

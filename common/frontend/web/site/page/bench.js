@@ -2,7 +2,7 @@
 // load of the session or a typed one, and building the chosen network in the dialog), Quality (the
 // design report's numbers and the VSWR and return-loss plot) and Chart (the Smith chart at full
 // resolution, read under the pointer, with zoom). The program publishes the report and the two
-// drawings as JSON (zdesign/documents.h, common/devices/drawing_json.h).
+// drawings as JSON (zdesign/documents.h, common/devices/drawing.h).
 import { drawDrawing, plotX, plotY } from "./drawing.js";
 
 const el = (tag, props, ...children) => {
