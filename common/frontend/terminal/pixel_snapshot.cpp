@@ -1,25 +1,49 @@
 #include "common/frontend/terminal/pixel_snapshot.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace basrt {
 namespace {
 
 constexpr size_t kRowGroups = static_cast<size_t>(8 * kWidth / 8);  // bytes of one text row
 
-// The eight pixels from `p` on as one byte, pixel i in bit i.
+// The eight pixels from `p` on as one byte, pixel i in bit i: each nonzero byte's high bit set,
+// then the eight high bits gathered into the top byte by one multiplication (no two of the
+// products meet, so nothing carries).
 uint8_t pack(const uint8_t* p) {
-  unsigned byte = 0;
-  for (unsigned i = 0; i < 8; ++i) byte |= static_cast<unsigned>(p[i] != 0) << i;
-  return static_cast<uint8_t>(byte);
+  uint64_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+  v = (((v & kLow7) + kLow7) | v) & ~kLow7;
+  return static_cast<uint8_t>((v * 0x0002040810204081ULL) >> 56);
+}
+
+// Sixteen pixels as two bytes, laid out as two calls of pack would: the whole bitmap is compared
+// on every frame of the graphics screen, so this is what that costs.
+uint16_t pack16(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+#else
+  return static_cast<uint16_t>(pack(p) | pack(p + 8) << 8);
+#endif
 }
 
 }  // namespace
 
 bool PixelSnapshot::span_differs(const Bitmap& bitmap, size_t first, size_t count) const {
   const uint8_t* px = bitmap.px.data();
-  for (size_t k = first; k < first + count; ++k) {
-    if (pack(px + 8 * k) != bits_[k]) return true;
+  size_t k = first;
+  for (; k + 2 <= first + count; k += 2) {
+    const uint16_t now = pack16(px + 8 * k);
+    if (static_cast<uint8_t>(now) != bits_[k] || static_cast<uint8_t>(now >> 8) != bits_[k + 1])
+      return true;
   }
-  return false;
+  return k < first + count && pack(px + 8 * k) != bits_[k];
 }
 
 bool PixelSnapshot::differs(const Bitmap& bitmap) const {
@@ -31,10 +55,10 @@ bool PixelSnapshot::row_differs(const Bitmap& bitmap, int row) const {
 }
 
 bool PixelSnapshot::cell_differs(const Bitmap& bitmap, int row, int col) const {
-  const auto groups_per_line = static_cast<size_t>(kWidth / 8);
+  constexpr auto kLineGroups = static_cast<size_t>(kWidth / 8);
   for (int y = (row - 1) * 8; y < row * 8; ++y) {
-    if (span_differs(bitmap, static_cast<size_t>(y) * groups_per_line + static_cast<size_t>(col - 1), 1))
-      return true;
+    const size_t k = static_cast<size_t>(y) * kLineGroups + static_cast<size_t>(col - 1);
+    if (pack(bitmap.px.data() + 8 * k) != bits_[k]) return true;
   }
   return false;
 }
@@ -42,10 +66,6 @@ bool PixelSnapshot::cell_differs(const Bitmap& bitmap, int row, int col) const {
 void PixelSnapshot::take_row(const Bitmap& bitmap, int row) {
   const size_t first = static_cast<size_t>(row - 1) * kRowGroups;
   for (size_t k = first; k < first + kRowGroups; ++k) bits_[k] = pack(bitmap.px.data() + 8 * k);
-}
-
-void PixelSnapshot::take(const Bitmap& bitmap) {
-  for (size_t k = 0; k < bits_.size(); ++k) bits_[k] = pack(bitmap.px.data() + 8 * k);
 }
 
 }  // namespace basrt

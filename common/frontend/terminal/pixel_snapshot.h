@@ -18,9 +18,8 @@ class PixelSnapshot {
   bool row_differs(const Bitmap& bitmap, int row) const;
   // True when the 8 x 8 pixels of the cell at text row `row`, column `col` differ.
   bool cell_differs(const Bitmap& bitmap, int row, int col) const;
-  // Takes text row `row`'s pixels, or all of them, from the bitmap.
+  // Takes text row `row`'s pixels from the bitmap.
   void take_row(const Bitmap& bitmap, int row);
-  void take(const Bitmap& bitmap);
 
  private:
   // Byte k holds pixels 8k .. 8k + 7 of the bitmap: the eight pixels of one cell in one pixel
