@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bitset>
+
 #include "common/model/machine.h"
 
 namespace {
@@ -23,8 +25,15 @@ TEST(PixelSnapshot, EveryChangedPixelIsSeenInItsRowAndCellOnly) {
     uint8_t value;
   };
   // The corners, both sides of the boundaries of 8 and 16 pixels, and values other than 1.
-  const Case cases[] = {{0, 0, 1},     {639, 199, 1}, {7, 3, 1},   {8, 3, 1},  {15, 8, 1},
-                        {16, 8, 1},    {319, 100, 2}, {320, 101, 255}, {631, 7, 128}};
+  const Case cases[] = {{0, 0, 1},
+                        {639, 199, 1},
+                        {7, 3, 1},
+                        {8, 3, 1},
+                        {15, 8, 1},
+                        {16, 8, 1},
+                        {319, 100, 2},
+                        {320, 101, 255},
+                        {631, 7, 128}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pixel (" << c.x << "," << c.y << ")");
     Bitmap b;
@@ -35,13 +44,19 @@ TEST(PixelSnapshot, EveryChangedPixelIsSeenInItsRowAndCellOnly) {
     const int row = c.y / 8 + 1;
     const int col = c.x / 8 + 1;
     for (int r = 1; r <= basrt::kRows; ++r) EXPECT_EQ(before.row_differs(b, r), r == row) << r;
-    for (int k = 1; k <= basrt::kCols; ++k) EXPECT_EQ(before.cell_differs(b, row, k), k == col) << k;
+    for (int r = 1; r <= basrt::kRows; ++r) {
+      const std::bitset<basrt::kCols> changed = before.changed_cells(b, r);
+      EXPECT_EQ(changed.count(), r == row ? 1u : 0u) << r;
+      if (r == row) {
+        EXPECT_TRUE(changed[static_cast<size_t>(col - 1)]);
+      }
+    }
     // Taken again, the change is the snapshot's own; cleared, it differs once more.
     const PixelSnapshot after = taken(b);
     EXPECT_FALSE(after.differs(b));
     b.set(c.x, c.y, 0);
     EXPECT_TRUE(after.differs(b));
-    EXPECT_TRUE(after.cell_differs(b, row, col));
+    EXPECT_TRUE(after.changed_cells(b, row)[static_cast<size_t>(col - 1)]);
   }
 }
 

@@ -38,12 +38,19 @@ uint16_t pack16(const uint8_t* p) {
 bool PixelSnapshot::span_differs(const Bitmap& bitmap, size_t first, size_t count) const {
   const uint8_t* px = bitmap.px.data();
   size_t k = first;
-  for (; k + 2 <= first + count; k += 2) {
-    const uint16_t now = pack16(px + 8 * k);
-    if (static_cast<uint8_t>(now) != bits_[k] || static_cast<uint8_t>(now >> 8) != bits_[k + 1])
-      return true;
+  // Sixty-four pixels against eight bytes of the snapshot at a time.
+  for (; k + 8 <= first + count; k += 8) {
+    const uint64_t now = uint64_t{pack16(px + 8 * k)} | uint64_t{pack16(px + 8 * k + 16)} << 16 |
+                         uint64_t{pack16(px + 8 * k + 32)} << 32 |
+                         uint64_t{pack16(px + 8 * k + 48)} << 48;
+    uint64_t was = 0;
+    std::memcpy(&was, bits_.data() + k, sizeof was);
+    if (now != was) return true;
   }
-  return k < first + count && pack(px + 8 * k) != bits_[k];
+  for (; k < first + count; ++k) {
+    if (pack(px + 8 * k) != bits_[k]) return true;
+  }
+  return false;
 }
 
 bool PixelSnapshot::differs(const Bitmap& bitmap) const {
@@ -54,13 +61,18 @@ bool PixelSnapshot::row_differs(const Bitmap& bitmap, int row) const {
   return span_differs(bitmap, static_cast<size_t>(row - 1) * kRowGroups, kRowGroups);
 }
 
-bool PixelSnapshot::cell_differs(const Bitmap& bitmap, int row, int col) const {
-  constexpr auto kLineGroups = static_cast<size_t>(kWidth / 8);
+std::bitset<kCols> PixelSnapshot::changed_cells(const Bitmap& bitmap, int row) const {
+  constexpr auto kLineGroups = static_cast<size_t>(kWidth / 8);  // one group a cell
+  std::bitset<kCols> changed;
   for (int y = (row - 1) * 8; y < row * 8; ++y) {
-    const size_t k = static_cast<size_t>(y) * kLineGroups + static_cast<size_t>(col - 1);
-    if (pack(bitmap.px.data() + 8 * k) != bits_[k]) return true;
+    const size_t first = static_cast<size_t>(y) * kLineGroups;
+    for (size_t col = 0; col < kLineGroups; col += 2) {
+      const uint16_t now = pack16(bitmap.px.data() + 8 * (first + col));
+      if (static_cast<uint8_t>(now) != bits_[first + col]) changed.set(col);
+      if (static_cast<uint8_t>(now >> 8) != bits_[first + col + 1]) changed.set(col + 1);
+    }
   }
-  return false;
+  return changed;
 }
 
 void PixelSnapshot::take_row(const Bitmap& bitmap, int row) {

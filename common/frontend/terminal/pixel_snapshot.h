@@ -2,6 +2,7 @@
 // bitmap with to find the text rows and cells that changed, at an eighth of a copy's memory.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,8 +17,8 @@ class PixelSnapshot {
   bool differs(const Bitmap& bitmap) const;
   // True when the eight pixel rows of text row `row` (1..25) differ.
   bool row_differs(const Bitmap& bitmap, int row) const;
-  // True when the 8 x 8 pixels of the cell at text row `row`, column `col` differ.
-  bool cell_differs(const Bitmap& bitmap, int row, int col) const;
+  // The cells of text row `row` whose 8 x 8 pixels differ: bit col - 1 for column col.
+  std::bitset<kCols> changed_cells(const Bitmap& bitmap, int row) const;
   // Takes text row `row`'s pixels from the bitmap.
   void take_row(const Bitmap& bitmap, int row);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cstring>
 
 #include "common/frontend/terminal/braille.h"
@@ -323,8 +324,9 @@ void TerminalScreen::mark_hidden(std::vector<ShownCell>& want, const Viewport& v
 }
 
 void TerminalScreen::update_graphics_cells(const Machine& m) {
+  // Row by row from the start: where nothing changed that is one pass over the pixels, as a
+  // whole-bitmap comparison first would be, and where a key was echoed it is the only one.
   const bool all = !graphics_valid_;
-  if (!all && !graphics_pixels_.differs(m.bitmap)) return;
   if (all) {
     std::fill(graphics_drawn_.begin(), graphics_drawn_.end(), uint8_t{0});
     drawn_cells_ = 0;
@@ -332,8 +334,9 @@ void TerminalScreen::update_graphics_cells(const Machine& m) {
   for (int row = 1; row <= kRows; ++row) {
     // A whole text row at a time first: a key echoed under the chart changes one row.
     if (!all && !graphics_pixels_.row_differs(m.bitmap, row)) continue;
+    const std::bitset<kCols> changed = graphics_pixels_.changed_cells(m.bitmap, row);
     for (int col = 1; col <= kCols; ++col) {
-      if (!all && !graphics_pixels_.cell_differs(m.bitmap, row, col)) continue;
+      if (!all && !changed[static_cast<size_t>(col - 1)]) continue;
       const auto at = static_cast<size_t>((row - 1) * kCols + col - 1);
       graphics_cells_[at] = shown_cell(m, row, col, options_.unicode);
       const uint8_t drawn = recognise_cell(m.bitmap, row, col) == 0 &&
