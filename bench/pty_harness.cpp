@@ -2,10 +2,11 @@
 // long dialogs with a scripted keyboard, and prints one table of the figures and one of the goals.
 //
 //   pty_harness [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] [--trace] [--echo]
+//               [--memory]
 //
 // --quick runs short sessions without the idle waits (a look, not a measurement); --trace writes
 // every answer (key, time, bytes with escapes shown) to standard error; --echo runs only the race
-// of typed characters against the floor.
+// of typed characters against the floor; --memory only the peak memory after the trial sections.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -394,6 +395,12 @@ int main(int argc, char** argv) {
     print_echo_races(races);
     return std::any_of(
         races.begin(), races.end(), [](const EchoRace& r) { return !r.error.empty(); });
+  }
+  if (options.memory) {
+    const std::vector<SectionMemory> memory = section_memory(options);
+    print_section_memory(memory, options);
+    return std::any_of(
+        memory.begin(), memory.end(), [](const SectionMemory& m) { return !m.error.empty(); });
   }
   std::vector<SessionSummary> summaries;
   bool failed = false;

@@ -136,10 +136,12 @@ bool parse_run_options(int argc, char** argv, const char* name, RunOptions& o) {
       o.trace = true;
     } else if (a == "--echo") {
       o.echo = true;
+    } else if (a == "--memory") {
+      o.memory = true;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] "
-                   "[--trace] [--echo]\n",
+                   "[--trace] [--echo] [--memory]\n",
                    name);
       return false;
     }

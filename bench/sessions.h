@@ -54,12 +54,13 @@ std::vector<Key> echo_keys(int count);
 std::vector<SessionPlan> standard_sessions(const Programs& programs);
 
 // The command line the harness and the ncurses comparison share:
-//   NAME [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] [--trace] [--echo]
+//   NAME [--demo PATH] [--zdesign PATH] [--rangecalc PATH] [--quick] [--trace] [--echo] [--memory]
 struct RunOptions {
   Programs programs;
-  bool quick = false;  // short sessions: a look, not a measurement
-  bool trace = false;  // every answer on standard error
-  bool echo = false;   // the harness: only the typed characters against the floor
+  bool quick = false;   // short sessions: a look, not a measurement
+  bool trace = false;   // every answer on standard error
+  bool echo = false;    // the harness: only the typed characters against the floor
+  bool memory = false;  // the harness: only the peak memory after the trial sections
 };
 
 // Reads the options into `o` (its programs preset to the built ones); false, with the usage on

@@ -299,13 +299,19 @@ Image save_image(const Machine& m, Ext x1, Ext y1, Ext x2, Ext y2) {
   const long long top = std::max(std::min(nearest(y1), nearest(y2)), 0LL);
   const long long bottom = std::min(std::max(nearest(y1), nearest(y2)), kHeight - 1LL);
   if (left > right || top > bottom) return {};
+  Image image =
+      Image::blank(static_cast<int>(right - left + 1), static_cast<int>(bottom - top + 1));
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.set(x, y, m.bitmap.at(static_cast<int>(left) + x, static_cast<int>(top) + y));
+  return image;
+}
+
+Image Image::blank(int width, int height) {
   Image image;
-  image.width = static_cast<int>(right - left + 1);
-  image.height = static_cast<int>(bottom - top + 1);
-  image.px.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-  for (long long y = top; y <= bottom; ++y)
-    for (long long x = left; x <= right; ++x)
-      image.px.push_back(m.bitmap.at(static_cast<int>(x), static_cast<int>(y)));
+  image.width = width;
+  image.height = height;
+  image.bits.assign((static_cast<size_t>(width) * static_cast<size_t>(height) + 7) / 8, 0);
   return image;
 }
 
@@ -319,10 +325,7 @@ void put_image(Machine& m, Ext x, Ext y, const Image& image) {
     for (int ix = 0; ix < image.width; ++ix) {
       const long long sx = left + ix;
       if (sx < 0 || sx >= kWidth) continue;
-      m.bitmap.set(static_cast<int>(sx),
-                   static_cast<int>(sy),
-                   image.px[static_cast<size_t>(iy) * static_cast<size_t>(image.width) +
-                            static_cast<size_t>(ix)]);
+      m.bitmap.set(static_cast<int>(sx), static_cast<int>(sy), image.at(ix, iy));
     }
   }
 }

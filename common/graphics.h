@@ -12,12 +12,32 @@
 
 namespace basrt {
 
-// A saved rectangle of pixels.
+// A saved rectangle of pixels, eight to a byte: a program keeps several whole charts at once
+// (zdesign its clean chart, its last chart and the strip above it), at a byte per pixel the most
+// of its memory.
 struct Image {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> px;  // row by row, one byte per pixel
+  std::vector<uint8_t> bits;  // pixel k (row by row) is bit k % 8 of byte k / 8; spare bits 0
+
+  // An image of width x height pixels, all 0.
+  static Image blank(int width, int height);
+  uint8_t at(int x, int y) const {
+    const size_t k = index(x, y);
+    return static_cast<uint8_t>((bits[k / 8] >> (k % 8)) & 1);
+  }
+  void set(int x, int y, uint8_t v) {
+    const size_t k = index(x, y);
+    const auto mask = static_cast<uint8_t>(1u << (k % 8));
+    bits[k / 8] = static_cast<uint8_t>(v != 0 ? bits[k / 8] | mask : bits[k / 8] & ~mask);
+  }
+  bool empty() const { return bits.empty(); }
   bool operator==(const Image&) const = default;
+
+ private:
+  size_t index(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+  }
 };
 
 // Switches the display to the graphics screen, cleared.

@@ -608,7 +608,7 @@ TEST(Image, SaveKeepsOnlyThePartOnTheScreen) {
   EXPECT_EQ(part.height, 10);
   const basrt::Image none = basrt::save_image(m, 700, 0, 800, 10);
   EXPECT_EQ(none.width, 0);
-  EXPECT_TRUE(none.px.empty());
+  EXPECT_TRUE(none.empty());
 }
 
 // ---- the screen, text over graphics ------------------------------------------------------------

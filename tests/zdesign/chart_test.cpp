@@ -81,22 +81,19 @@ Pixels vertical(int x, int y1, int y2) {
 }
 
 basrt::Image blank_chart() {
-  return basrt::Image{kChartWidth,
-                      kChartHeight,
-                      std::vector<uint8_t>(static_cast<size_t>(kChartWidth * kChartHeight), 0)};
+  return basrt::Image::blank(kChartWidth, kChartHeight);
 }
 
 // A screen showing only `chart` in the chart area.
 basrt::Bitmap screen_with(const basrt::Image& chart) {
   basrt::Bitmap b;
   for (int y = 0; y < chart.height; ++y)
-    for (int x = 0; x < chart.width; ++x)
-      b.set(kChartLeft + x, kChartTop + y, chart.px[static_cast<size_t>(y * chart.width + x)]);
+    for (int x = 0; x < chart.width; ++x) b.set(kChartLeft + x, kChartTop + y, chart.at(x, y));
   return b;
 }
 
 bool chart_pixel(const basrt::Image& chart, int x, int y) {
-  return chart.px[static_cast<size_t>((y - kChartTop) * chart.width + (x - kChartLeft))] != 0;
+  return chart.at(x - kChartLeft, y - kChartTop) != 0;
 }
 
 struct Box {
@@ -431,8 +428,8 @@ TEST(Plot, ChoiceFourStartsFromTheCleanChartAnyOtherFromTheLastChart) {
           d.freq_count = 1;
           d.r_new[1] = 50;
           d.x_new[1] = 0;
-          d.clean_chart.px[0] = 1;                          // (80,9)
-          d.last_chart.px[d.last_chart.px.size() - 1] = 1;  // (560,191)
+          d.clean_chart.set(0, 0, 1);                                            // (80,9)
+          d.last_chart.set(d.last_chart.width - 1, d.last_chart.height - 1, 1);  // (560,191)
         },
         zdesign::plot_impedances,
         "k");

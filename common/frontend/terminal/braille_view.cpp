@@ -23,12 +23,6 @@ std::pair<int, int> dot_pixels(int d, int dots, int pixels) {
   return {centre, centre};
 }
 
-// True when the pixels of text row `row` differ between the two bitmaps.
-bool rows_differ(const Bitmap& a, const Bitmap& b, int row) {
-  const size_t first = static_cast<size_t>((row - 1) * 8 * kWidth);
-  return std::memcmp(a.px.data() + first, b.px.data() + first, 8 * kWidth) != 0;
-}
-
 bool cell_is_blank(const Bitmap& bitmap, int row, int col) {
   const CellPixels p = cell_pixels(bitmap, row, col);
   return std::all_of(p.begin(), p.end(), [](uint8_t bits) { return bits == 0; });
@@ -214,10 +208,9 @@ std::string BrailleView::frame(const Machine& m, BrailleLayout layout) {
   }
   // Row by row, so that the glyphs follow each other without cursor moves.
   for (int row = 1; row <= kRows; ++row) {
-    if (valid_ && !rows_differ(m.bitmap, pixels_, row)) continue;
+    if (valid_ && !pixels_.row_differs(m.bitmap, row)) continue;
     draw_row(body, m.bitmap, row, at_);
-    const size_t first = static_cast<size_t>((row - 1) * 8 * kWidth);
-    std::memcpy(pixels_.px.data() + first, m.bitmap.px.data() + first, 8 * kWidth);
+    pixels_.take_row(m.bitmap, row);
   }
   valid_ = true;
   // The cursor shows where typing goes while the machine shows it; a hidden one is not moved.

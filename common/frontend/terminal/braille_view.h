@@ -25,6 +25,7 @@
 
 #include "common/frontend/terminal/braille.h"
 #include "common/frontend/terminal/cursor_frame.h"
+#include "common/frontend/terminal/pixel_snapshot.h"
 #include "common/frontend/terminal/terminal_screen.h"
 #include "common/model/machine.h"
 
@@ -88,7 +89,7 @@ class BrailleView {
   BrailleLayout layout_;
   std::vector<char32_t> shadow_;  // what the terminal shows, 25k x 80k cells
   std::array<RowLayout, kRows> rows_{};
-  Bitmap pixels_;  // the bitmap the shadow was made from
+  PixelSnapshot pixels_;  // the bitmap the shadow was made from
   bool valid_ = false;
   Spot at_;  // where the terminal's cursor stands; row 0: not known
   CursorFrame cursor_frame_;

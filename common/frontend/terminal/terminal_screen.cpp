@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cstring>
 
 #include "common/frontend/terminal/braille.h"
@@ -42,14 +43,6 @@ char32_t ascii_shade(uint8_t dots) {
 }
 
 // True when the 8 x 8 pixels of text cell (row, col) differ between two bitmaps' pixels.
-bool cell_differs(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int row, int col) {
-  for (int y = (row - 1) * 8; y < row * 8; ++y) {
-    const size_t at = static_cast<size_t>(y * kWidth + (col - 1) * 8);
-    if (std::memcmp(a.data() + at, b.data() + at, 8) != 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 char32_t safe_glyph(int code, bool unicode) {
@@ -331,23 +324,19 @@ void TerminalScreen::mark_hidden(std::vector<ShownCell>& want, const Viewport& v
 }
 
 void TerminalScreen::update_graphics_cells(const Machine& m) {
-  const std::vector<uint8_t>& px = m.bitmap.px;
-  const bool all = !graphics_valid_ || graphics_pixels_.size() != px.size();
-  if (!all && std::memcmp(px.data(), graphics_pixels_.data(), px.size()) == 0) return;
+  // Row by row from the start: where nothing changed that is one pass over the pixels, as a
+  // whole-bitmap comparison first would be, and where a key was echoed it is the only one.
+  const bool all = !graphics_valid_;
   if (all) {
-    graphics_pixels_ = px;
     std::fill(graphics_drawn_.begin(), graphics_drawn_.end(), uint8_t{0});
     drawn_cells_ = 0;
   }
-  constexpr size_t kRowBytes = 8 * kWidth;  // the pixels of one text row
   for (int row = 1; row <= kRows; ++row) {
-    const size_t first = static_cast<size_t>(row - 1) * kRowBytes;
     // A whole text row at a time first: a key echoed under the chart changes one row.
-    if (!all && std::memcmp(px.data() + first, graphics_pixels_.data() + first, kRowBytes) == 0) {
-      continue;
-    }
+    if (!all && !graphics_pixels_.row_differs(m.bitmap, row)) continue;
+    const std::bitset<kCols> changed = graphics_pixels_.changed_cells(m.bitmap, row);
     for (int col = 1; col <= kCols; ++col) {
-      if (!all && !cell_differs(graphics_pixels_, px, row, col)) continue;
+      if (!all && !changed[static_cast<size_t>(col - 1)]) continue;
       const auto at = static_cast<size_t>((row - 1) * kCols + col - 1);
       graphics_cells_[at] = shown_cell(m, row, col, options_.unicode);
       const uint8_t drawn = recognise_cell(m.bitmap, row, col) == 0 &&
@@ -355,7 +344,7 @@ void TerminalScreen::update_graphics_cells(const Machine& m) {
       drawn_cells_ += drawn - graphics_drawn_[at];
       graphics_drawn_[at] = drawn;
     }
-    std::memcpy(graphics_pixels_.data() + first, px.data() + first, kRowBytes);
+    graphics_pixels_.take_row(m.bitmap, row);
   }
   graphics_valid_ = true;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/frontend/terminal/cursor_frame.h"
+#include "common/frontend/terminal/pixel_snapshot.h"
 #include "common/model/machine.h"
 
 namespace basrt {
@@ -186,8 +187,8 @@ class TerminalScreen {
   // frame before: character recognition and braille cost 64 pixel reads a cell, too much to
   // repeat for all 2000 cells at every key when the chart stands still.
   std::vector<ShownCell> graphics_cells_;
-  std::vector<uint8_t> graphics_pixels_;  // the bitmap those cells were worked out from
-  std::vector<uint8_t> graphics_drawn_;   // 1: the cell is drawn, no character
+  PixelSnapshot graphics_pixels_;        // the bitmap those cells were worked out from
+  std::vector<uint8_t> graphics_drawn_;  // 1: the cell is drawn, no character
   int drawn_cells_ = 0;
   bool graphics_valid_ = false;
 };
