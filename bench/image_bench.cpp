@@ -211,7 +211,8 @@ std::string libpng_bilevel(const std::vector<uint8_t>& px, int width, int height
     std::fill(row.begin(), row.end(), 0);
     for (int x = 0; x < width; ++x) {
       if (px[static_cast<size_t>(y * width + x)])
-        row[static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
+        row[static_cast<size_t>(x / 8)] =
+            static_cast<uint8_t>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
     }
     png_write_row(png, row.data());
   }
