@@ -626,6 +626,48 @@ class SessionTest(PageCase):
         self.assert_screen(recorded[-1], "the resumed design")
 
 
+class BusyTest(PageCase):
+    """A long computation never holds the page: the program runs in a worker of its own."""
+
+    def test_a_million_point_load_leaves_no_long_task_on_the_page(self):
+        load = os.path.join(self.work, "million.s1p")
+        touchstone(load, 1000000)
+        b = self.browser
+        self.start("zdesign")
+        # Every task of the page's thread over 50 ms, as the browser reports them; a task of our
+        # own first, to see that the observer reports what it should.
+        b.js("""
+          window.longTasks = [];
+          new PerformanceObserver((list) => {
+            for (const e of list.getEntries()) longTasks.push(Math.round(e.duration));
+          }).observe({type: 'longtask'});
+          setTimeout(() => { const end = performance.now() + 250; while (performance.now() < end); }, 0);
+        """)
+        b.wait_for("longTasks.length === 1", what="the long task of our own")
+        self.assertGreaterEqual(b.js("return longTasks[0]"), 250)
+        b.js("longTasks.length = 0")
+        b.choose_file("open-load", load)
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.from.load && radiocalcPage.active.shown",
+                   timeout=120, what="the load read")
+        b.settle(120)
+        self.assertIn("1000000 frequencies", b.notice())
+        # Text mode, 50 ohms, the load accepted, not printed; a shunt capacitor of 10 pF, kept
+        # (the band's sweep and two-port files written for its million points).
+        b.type(b"1\n50\nY\nN\n6\n10\n1\n")
+        b.settle(300)
+        self.assertIn("WHAT IS YOUR CHOICE (1-15)?", b.text())
+        b.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+        heap = b.driver.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
+        wasm = b.js("return radiocalcPage.active.memory")
+        tasks = b.js("return longTasks")
+        print("  long tasks on the page: %s ms; the page's heap %.1f MB, the program's memory %.1f MB"
+              % (tasks or "none", heap / 1e6, wasm / 1e6))
+        self.assertLessEqual(max(tasks or [0]), 200, "a task of the page's thread over 200 ms")
+        # The page holds the load once or twice (its bytes, the stored copy), not the band.
+        self.assertLess(heap, 4 * os.path.getsize(load))
+        self.assertLess(wasm, 1 << 30)
+
+
 class WordsTest(PageCase):
     """What the page says where people need it: the start-up questions' hints, End session."""
 

@@ -12,8 +12,9 @@
 #include "common/model/font.h"
 
 // clang-format off
+// Run for the page (in the worker of a session) when the page has given the module its handlers.
 EM_JS(int, radiocalc_in_page, (), {
-  return typeof window !== "undefined" && typeof document !== "undefined" ? 1 : 0;
+  return typeof Module.radiocalc === "object" && Module.radiocalc.show ? 1 : 0;
 });
 
 // Hands the screen to the page: the cells (code, fg, bg per cell), the bitmap (a byte a pixel),

@@ -1,5 +1,5 @@
 // The page's first script: it chooses the program (?rangecalc, ?zdesign), asks for the program's
-// script and WebAssembly before anything else, and runs the page's modules (page/main.js). It is
+// WebAssembly before anything else (its script runs in the session's worker), and runs the page's modules (page/main.js). It is
 // a classic script so that a page opened from a file, where browsers run no modules, can still
 // say how to serve the site.
 "use strict";
@@ -16,18 +16,11 @@
     return;
   }
 
-  const factory = new Promise((resolve, reject) => {
-    const script = document.createElement("script");
-    script.src = program + ".js";
-    script.onload = () => resolve(window["radiocalc_" + program]);
-    script.onerror = () => reject(new Error("cannot load " + program + ".js"));
-    document.head.append(script);
-  });
   // The WebAssembly is fetched and compiled while the scripts load, once for every session.
   const compiled = WebAssembly.compileStreaming(fetch(program + ".wasm")).catch(() =>
     fetch(program + ".wasm")
       .then((r) => r.arrayBuffer())
       .then((b) => WebAssembly.compile(b))
   );
-  import("./page/main.js").then((page) => page.run(program, factory, compiled));
+  import("./page/main.js").then((page) => page.run(program, compiled));
 })();

@@ -14,7 +14,7 @@ import { openStore } from "./store.js";
 
 const $ = (id) => document.getElementById(id);
 
-export function run(program, factory, compiled) {
+export function run(program, compiled) {
   const hasLoad = program === "zdesign";
   const keyboard = $("keyboard");
   const paper = $("paper");
@@ -138,8 +138,10 @@ export function run(program, factory, compiled) {
       if (release) release();
     };
   };
+  let firstShown = null;
+  const firstShowing = new Promise((resolve) => (firstShown = resolve));
   const page = {
-    program, hasLoad, factory, compiled,
+    program, hasLoad, compiled,
     store: lazyStore,
     prepared: null, // the first session's program, made while the storage is read
     started(session, measures, glyphs) {
@@ -147,6 +149,7 @@ export function run(program, factory, compiled) {
       screen.start(measures, glyphs);
     },
     activate(session) {
+      firstShown();
       if (active && active !== session) active.discard();
       active = session;
       screen.graphics = -1; // all of it anew
@@ -156,9 +159,9 @@ export function run(program, factory, compiled) {
       if (session.notes.length) say(session.notes.join(" "));
       if (bench) bench.activate(session);
     },
-    show(session, cellsAt, bitmapAt, graphics, row, col, cursorShown, text) {
+    show(session, frame, cellsAt, bitmapAt, graphics, row, col, cursorShown, text) {
       ++shows;
-      screen.draw(session.module.HEAPU8, cellsAt, bitmapAt, graphics);
+      screen.draw(frame, cellsAt, bitmapAt, graphics);
       if (shows === 1) {
         performance.mark("radiocalc-first-screen");
         // Focusing lays the page out: not before the program has drawn its first screen.
@@ -182,6 +185,7 @@ export function run(program, factory, compiled) {
       // Refused at start: the words of the refusal, and nothing started (a running session
       // goes on). A kept session the program refuses is not offered again.
       if (session.from.id) page.store.drop(session.from.id);
+      firstShown();
       notice(words, active ? null : [["New session", () => start({})]], true);
     },
     ended(session, status, words) {
@@ -270,9 +274,10 @@ export function run(program, factory, compiled) {
   // ---- the bar -----------------------------------------------------------------------------
 
   function saveFile(name, saveAs, type, missing) {
-    const bytes = active && active.module ? active.file(name) : null;
-    if (bytes) download(saveAs, bytes, type);
-    else notice(missing);
+    (active ? active.file(name) : Promise.resolve(null)).then((bytes) => {
+      if (bytes) download(saveAs, bytes, type);
+      else notice(missing);
+    });
   }
   const stem = () => stemOf(program, active && active.from.load);
 
@@ -311,7 +316,7 @@ export function run(program, factory, compiled) {
     })
   );
   $("save-session").addEventListener("click", () => {
-    if (!active || !active.module) return notice("No session yet.");
+    if (!active) return notice("No session yet.");
     const text = sessionFile({ program, keys: active.keys(), load: active.from.load,
       loadAt: active.from.loadAt, trace: active.from.trace });
     download(stem() + "-session.json", text, "application/json");
@@ -374,7 +379,7 @@ export function run(program, factory, compiled) {
 
   // zdesign's engineering panels (bench.js): Match, Quality and Chart.
   const bench = hasLoad ? attachBench({
-    panels, factory, compiled, start,
+    panels, compiled, start,
     active: () => active,
     text: () => screenText,
     focus: () => keyboard.focus(),
@@ -397,10 +402,11 @@ export function run(program, factory, compiled) {
 
   // ---- the start: a kept session offered again ---------------------------------------------
 
-  // A fresh session starts at once; the kept ones, once read, are offered over it.
+  // A fresh session starts at once; the kept ones, once read, are offered over it once it is on
+  // the screen (its program starts in a worker, which may take longer than the storage).
   page.prepared = prepareModule(page);
   start({});
-  storeReady.then(async (store) => {
+  Promise.all([storeReady, firstShowing]).then(async ([store]) => {
     if (earlier && earlier.readable) await store.begin(earlier.entry, earlier.load);
     else if (earlier) say("The session kept by an earlier version of this page could not be read and was dropped.");
     const left = await store.unfinished();
@@ -453,7 +459,7 @@ export function run(program, factory, compiled) {
     },
     // Waiting for a key with none left to take.
     get waiting() {
-      return !!(active && active.sleeper);
+      return !!(active && active.sleeping);
     },
     get shows() {
       return shows;

@@ -1,52 +1,40 @@
-// A session: one run of the program, with its files in memory. The C++ half
-// (common/frontend/web/page_frontend.cpp) hands over the screen at every wait and sleeps until a
-// key comes, so an idle page runs nothing. A session is its keys, its load file and its settings
-// (--load-at, --trace); they are kept in the browser as it goes (store.js) and replayed on a
-// resume, the replay taking no pauses, as the scripted keyboard natively.
+// A session: one run of the program, with its files in memory. The program runs in a worker of
+// its own (program_worker.js), so that a long computation never holds the page; the C++ half
+// (common/frontend/web/page_frontend.cpp) hands over the screen at every wait, which the worker
+// posts here to be drawn, and sleeps until a key comes, so an idle page runs nothing. A session is
+// its keys, its load file and its settings (--load-at, --trace); they are kept in the browser as
+// it goes (store.js) and replayed on a resume, the replay taking no pauses, as the scripted
+// keyboard natively.
 
 // The page's own files, in a folder of their own: a file the user opens lies in the working
 // folder under its own name, which none of these can be.
 const kOwn = "/page/";
-// Work in one task of the page before it lets the browser in (a replay's pauses are skipped).
-const kSliceMs = 25;
 
 let sessionCount = 0;
 
-// An instance of the program, made (compiled, instantiated, its runtime set up) before its
-// session is known, so that the page's first session does not wait for both the browser's
-// storage and the program one after the other. `adopt` gives it its session.
+// An instance of the program in its worker, made (compiled, instantiated, its runtime set up)
+// before its session is known, so that the page's first session does not wait for both the
+// browser's storage and the program one after the other. `adopt` gives it its session.
 export function prepareModule(page) {
+  const worker = new Worker("page/program_worker.js?" + page.program);
   let session = null;
   const early = [];
-  const forward = (name) => (...args) => session.handlers[name](...args);
-  const handlers = {};
-  for (const name of ["start", "show", "wait", "takeKey", "said", "printed", "published", "finish"]) {
-    handlers[name] = forward(name);
-  }
-  const module = page.factory.then((make) =>
-    make({
-      noInitialRun: true,
-      radiocalc: handlers,
-      print: () => {},
-      printErr: (line) => (session ? session.errors.push(line) : early.push(line)),
-      onExit: (status) => session.ended(status),
-      onAbort: (what) => {
-        session.errors.push(page.program + ": internal error: " + what);
-        session.ended(70);
-      },
-      locateFile: (path) => path,
-      instantiateWasm(imports, receive) {
-        page.compiled
-          .then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)));
-        return {};
-      },
-    })
-  );
+  worker.onmessage = (e) => (session ? session.heard(e.data) : early.push(e.data));
+  worker.onerror = (e) => {
+    const message = { kind: "error", line: page.program + ": internal error: " + (e.message || "the worker failed") };
+    if (session) {
+      session.heard(message);
+      session.heard({ kind: "ended", status: 70 });
+    } else {
+      early.push(message, { kind: "ended", status: 70 });
+    }
+  };
+  page.compiled.then((compiled) => worker.postMessage({ kind: "prepare", compiled }));
   return {
-    module,
+    worker,
     adopt(s) {
       session = s;
-      s.errors.push(...early);
+      for (const message of early.splice(0)) s.heard(message);
     },
   };
 }
@@ -66,18 +54,18 @@ export function runSession(page, from) {
   const id = from.id || Date.now().toString(36) + "-" + Math.random().toString(36).slice(2, 10) +
     "-" + ++sessionCount;
   const session = {
-    id, program, names, from, module: null,
-    dead: false, ended: false, shown: false, sleeper: null, typed: 0,
+    id, program, names, from,
+    dead: false, ended: false, shown: false, typed: 0,
+    sleeping: false, // waiting for a key with none left to take
+    memory: 0, // the bytes of the program's memory, as last shown
     replaying: !!(from.keys && from.keys.length),
     notes: [], // what the program says before its first screen
   };
-  let inputEnded = false;
-  const keys = [];
-  let next = 0;
+  let worker = null;
+  let sent = 0; // keys posted to the program
+  let keysNow = from.keys || new Uint8Array(0);
   let keysSaved = -1;
   let saving = false;
-  let dumpsAsked = false;
-  const dumpsDone = new Set();
   const errors = [];
   const entry = {
     id, format: 1, program, started: Date.now(), updated: Date.now(),
@@ -87,40 +75,37 @@ export function runSession(page, from) {
   };
   let begun = null;
   let release = () => {};
+  let asked = 0;
+  const answers = new Map();
 
-  session.type = (codes) => {
+  session.type = (codes, dump) => {
     if (session.ended || session.dead) return;
-    for (const c of codes) keys.push(c);
+    sent += codes.length;
     session.typed += codes.length;
-    if (session.sleeper && (next < keys.length || inputEnded)) {
-      const wake = session.sleeper;
-      session.sleeper = null;
-      sliceStart = performance.now();
-      wake(keys.length - next);
-    }
+    session.sleeping = false;
+    worker.postMessage({ kind: "type", codes: Array.from(codes), dump: !!dump });
   };
   // Ends the keyboard, as the end of a keys file natively: the program ends as it does then.
   session.endInput = () => {
     if (session.ended || session.dead) return;
-    inputEnded = true;
-    session.type([]);
+    session.sleeping = false;
+    worker.postMessage({ kind: "end-input" });
   };
-  session.printScreen = () => {
-    dumpsAsked = true;
-    session.type([session.printKey]);
-  };
-  session.file = (name) => {
-    try {
-      return session.module.FS.readFile(name);
-    } catch (e) {
-      return null;
-    }
-  };
+  session.printScreen = () => session.type([session.printKey], true);
+  // One of the session's files, as its bytes (null when there is none).
+  session.file = (name) => new Promise((resolve) => {
+    if (session.dead || !worker) return resolve(null);
+    answers.set(++asked, resolve);
+    worker.postMessage({ kind: "file", name, asked });
+  });
   // The keys typed so far: the keys log, which holds the replayed keys and then the new ones.
-  session.keys = () => session.file(names.keys) || entry.keys;
+  session.keys = () => keysNow;
   session.discard = () => {
     session.dead = true;
     release();
+    if (worker) worker.terminate();
+    for (const resolve of answers.values()) resolve(null);
+    answers.clear();
   };
 
   // The session is kept from its first key on (a replayed one at once): its entry, and its load
@@ -131,17 +116,11 @@ export function runSession(page, from) {
   }
 
   function keep() {
-    if (session.replaying || session.dead || !session.module || saving) return;
-    const FS = session.module.FS;
-    let size;
-    try {
-      size = FS.stat(names.keys).size;
-    } catch (e) {
-      return;
-    }
+    if (session.replaying || session.dead || saving) return;
+    const size = keysNow.length;
     if (size === keysSaved || (size === 0 && !begun)) return;
     keysSaved = size;
-    entry.keys = FS.readFile(names.keys);
+    entry.keys = keysNow;
     entry.updated = Date.now();
     saving = true;
     const first = !begun;
@@ -151,112 +130,75 @@ export function runSession(page, from) {
     });
   }
 
-  function deliverDumps() {
-    dumpsAsked = false;
-    const FS = session.module.FS;
-    for (const name of FS.readdir(".")) {
-      if (!/-screen-\d+\.png$/.test(name) || dumpsDone.has(name)) continue;
-      dumpsDone.add(name);
-      page.dumped(name, FS.readFile(name));
-    }
-  }
-
   function ended(status) {
     if (session.ended) return;
     session.ended = true;
+    session.sleeping = false;
     release();
-    // The messages come after the last screen: wait until the program has written them.
-    setTimeout(() => {
-      const words = errors.join("\n");
-      if (!session.shown) {
-        page.refused(session, words || program + " did not start (status " + status + ")");
-        return;
-      }
-      if (session.dead) return;
-      (begun || Promise.resolve()).then(() => page.store.drop(id));
-      page.ended(session, status, words);
-    }, 0);
-  }
-
-  // A pause's or a replay's wake: at once while the slice lasts, else in a task of its own.
-  let sliceStart = 0;
-  const channel = new MessageChannel();
-  let pending = null;
-  channel.port1.onmessage = () => {
-    const wake = pending;
-    pending = null;
-    sliceStart = performance.now();
-    if (wake && !session.dead) wake(keys.length - next);
-  };
-  function soon(wake) {
-    if (performance.now() - sliceStart < kSliceMs) {
-      wake(keys.length - next);
-    } else {
-      pending = wake;
-      channel.port2.postMessage(0);
+    const words = errors.join("\n");
+    if (!session.shown) {
+      if (worker) worker.terminate();
+      page.refused(session, words || program + " did not start (status " + status + ")");
+      return;
     }
+    if (session.dead) return;
+    (begun || Promise.resolve()).then(() => page.store.drop(id));
+    page.ended(session, status, words);
   }
 
-  const handlers = {
-    start(glyphsAt, count, printKey, measures) {
-      session.printKey = printKey;
-      session.measures = measures;
-      page.started(session, measures, session.module.HEAPU8.subarray(glyphsAt, glyphsAt + count * 8));
-    },
-    show(cellsAt, bitmapAt, graphics, row, col, cursorShown, text) {
-      if (session.dead) return;
-      if (!session.shown) {
-        session.shown = true;
-        release = page.store.hold(id);
-        if (entry.keys.length) begin();
-        page.activate(session);
-      }
-      page.show(session, cellsAt, bitmapAt, graphics, row, col, cursorShown, text);
-      keep();
-      if (dumpsAsked) deliverDumps();
-    },
-    wait(ms, wake) {
-      if (session.dead) return; // never woken: the old session is let go
-      if (ms === -1) {
-        if (session.replaying) {
-          // The replayed keys are all taken: from here on the keys are typed.
-          session.replaying = false;
-          keep();
+  // What the program's worker posts.
+  session.heard = (m) => {
+    if (session.dead) return;
+    switch (m.kind) {
+      case "start":
+        session.printKey = m.printKey;
+        session.measures = m.measures;
+        page.started(session, m.measures, m.glyphs);
+        break;
+      case "show":
+        session.memory = m.memory;
+        if (m.keys) keysNow = m.keys;
+        if (!session.shown) {
+          session.shown = true;
+          release = page.store.hold(id);
+          if (entry.keys.length) begin();
+          page.activate(session);
         }
-        if (next < keys.length || inputEnded) wake(keys.length - next);
-        else session.sleeper = wake;
-      } else if (session.replaying) {
-        soon(wake);
-      } else {
-        setTimeout(() => {
-          sliceStart = performance.now();
-          if (!session.dead) wake(keys.length - next);
-        }, -ms - 1);
+        page.show(session, m.frame, 0, m.cellsLength, m.graphics, m.row, m.col, m.cursorShown, m.text);
+        keep();
+        for (const dump of m.dumps || []) page.dumped(dump.name, dump.bytes);
+        break;
+      case "asleep":
+        // Asleep with every key posted taken (not with keys on their way).
+        if (m.received === sent) session.sleeping = true;
+        break;
+      case "replayed":
+        // The replayed keys are all taken: from here on the keys are typed.
+        session.replaying = false;
+        keep();
+        break;
+      case "said":
+        session.notes.push(m.text.trim());
+        break;
+      case "printed":
+        page.printed(m.bytes);
+        break;
+      case "published":
+        if (page.published) page.published(session, m.name, m.text);
+        break;
+      case "error":
+        errors.push(m.line);
+        break;
+      case "file": {
+        const resolve = answers.get(m.asked);
+        answers.delete(m.asked);
+        if (resolve) resolve(m.bytes);
+        break;
       }
-    },
-    takeKey() {
-      if (next < keys.length) {
-        const key = keys[next++];
-        if (next === keys.length) {
-          keys.length = 0;
-          next = 0;
-        }
-        return key;
-      }
-      return inputEnded ? -2 : -1;
-    },
-    said(text) {
-      session.notes.push(text.trim());
-    },
-    printed(bytes) {
-      if (!session.dead) page.printed(bytes);
-    },
-    published(name, text) {
-      if (!session.dead && page.published) page.published(session, name, text);
-    },
-    finish(status) {
-      ended(status);
-    },
+      case "ended":
+        ended(m.status);
+        break;
+    }
   };
 
   const args = ["--printer", names.printer, "--keys-log", names.keys];
@@ -273,17 +215,12 @@ export function runSession(page, from) {
 
   const made = page.prepared ? page.prepared : prepareModule(page);
   page.prepared = null;
-  made.adopt({ handlers, errors, ended });
-  made.module.then((module) => {
-    session.module = module;
-    const FS = module.FS;
-    FS.mkdir(kOwn);
-    FS.mkdir("/session");
-    FS.chdir("/session");
-    if (from.keys) FS.writeFile(names.keys, from.keys);
-    if (from.load) FS.writeFile(from.load.name, from.load.bytes);
-    sliceStart = performance.now();
-    module.callMain(args);
-  });
+  worker = made.worker;
+  const files = [];
+  if (from.keys) files.push({ name: names.keys, bytes: from.keys });
+  if (from.load) files.push({ name: from.load.name, bytes: from.load.bytes });
+  worker.postMessage({ kind: "run", folders: [kOwn, "/session"], cwd: "/session", files,
+    keysLog: names.keys, replaying: session.replaying, args });
+  made.adopt(session);
   return session;
 }
