@@ -16,11 +16,17 @@
     return;
   }
 
-  // The WebAssembly is fetched and compiled while the scripts load, once for every session.
-  const compiled = WebAssembly.compileStreaming(fetch(program + ".wasm")).catch(() =>
-    fetch(program + ".wasm")
-      .then((r) => r.arrayBuffer())
-      .then((b) => WebAssembly.compile(b))
-  );
-  import("./page/main.js").then((page) => page.run(program, compiled));
+  // The first session's program starts in its worker at once, while the page's modules load:
+  // the worker fetches and compiles the WebAssembly, and hands the compiled module back for the
+  // sessions after it and the solver.
+  const worker = new Worker("page/program_worker.js?" + program + "&compile");
+  const compiled = new Promise((resolve) => {
+    const heard = (e) => {
+      if (e.data.kind !== "compiled") return;
+      worker.removeEventListener("message", heard);
+      resolve(e.data.compiled);
+    };
+    worker.addEventListener("message", heard);
+  });
+  import("./page/main.js").then((page) => page.run(program, compiled, worker));
 })();

@@ -14,7 +14,7 @@ import { openStore } from "./store.js";
 
 const $ = (id) => document.getElementById(id);
 
-export function run(program, compiled) {
+export function run(program, compiled, firstWorker) {
   const hasLoad = program === "zdesign";
   const keyboard = $("keyboard");
   const paper = $("paper");
@@ -404,7 +404,7 @@ export function run(program, compiled) {
 
   // A fresh session starts at once; the kept ones, once read, are offered over it once it is on
   // the screen (its program starts in a worker, which may take longer than the storage).
-  page.prepared = prepareModule(page);
+  page.prepared = prepareModule(page, firstWorker);
   start({});
   Promise.all([storeReady, firstShowing]).then(async ([store]) => {
     if (earlier && earlier.readable) await store.begin(earlier.entry, earlier.load);

@@ -4,7 +4,14 @@
 // session (its arguments and files), then keys; this side posts back what the page shows: the
 // machine's measures and font, each screen (a copy of the cells and the bitmap), the printed
 // bytes, the published documents, the words said, the files asked for and the end.
-const program = location.search.replace(/^\?/, "");
+const [program, compiling] = location.search.replace(/^\?/, "").split("&");
+// The page's first session's worker compiles the WebAssembly itself while its script loads, and
+// hands the compiled module to the page as well, for the sessions after it and the solver.
+const compiledHere = compiling === "compile" ? compile("../" + program + ".wasm") : null;
+function compile(file) {
+  return WebAssembly.compileStreaming(fetch(file))
+    .catch(() => fetch(file).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+}
 importScripts("../" + program + ".js");
 
 // Work in one task before the messages come in (a replay's pauses are skipped).
@@ -216,6 +223,14 @@ onmessage = (e) => {
     postMessage({ kind: "file", asked: m.asked, bytes }, bytes ? [bytes.buffer] : []);
   }
 };
+
+if (compiledHere) {
+  compiledHere.then((compiled) => {
+    self.compiled = compiled;
+    postMessage({ kind: "compiled", compiled });
+    prepared(radiocalc_program());
+  });
+}
 
 function radiocalc_program() {
   return self["radiocalc_" + program]({

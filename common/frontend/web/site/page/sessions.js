@@ -14,9 +14,10 @@ let sessionCount = 0;
 
 // An instance of the program in its worker, made (compiled, instantiated, its runtime set up)
 // before its session is known, so that the page's first session does not wait for both the
-// browser's storage and the program one after the other. `adopt` gives it its session.
-export function prepareModule(page) {
-  const worker = new Worker("page/program_worker.js?" + page.program);
+// browser's storage and the program one after the other. `adopt` gives it its session. `given`:
+// a worker started already (and given the compiled module), else one is started.
+export function prepareModule(page, given) {
+  const worker = given || new Worker("page/program_worker.js?" + page.program);
   let session = null;
   const early = [];
   worker.onmessage = (e) => (session ? session.heard(e.data) : early.push(e.data));
@@ -29,7 +30,7 @@ export function prepareModule(page) {
       early.push(message, { kind: "ended", status: 70 });
     }
   };
-  page.compiled.then((compiled) => worker.postMessage({ kind: "prepare", compiled }));
+  if (!given) page.compiled.then((compiled) => worker.postMessage({ kind: "prepare", compiled }));
   return {
     worker,
     adopt(s) {
