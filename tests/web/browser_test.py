@@ -660,8 +660,8 @@ class BusyTest(PageCase):
         heap = b.driver.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
         wasm = b.js("return radiocalcPage.active.memory")
         tasks = b.js("return longTasks")
-        print("  long tasks on the page: %s ms; the page's heap %.1f MB, the program's memory %.1f MB"
-              % (tasks or "none", heap / 1e6, wasm / 1e6))
+        print("  long tasks on the page: %s; the page's heap %.1f MB, the program's memory %.1f MB"
+              % (", ".join("%d ms" % t for t in tasks) or "none", heap / 1e6, wasm / 1e6))
         self.assertLessEqual(max(tasks or [0]), 200, "a task of the page's thread over 200 ms")
         # The page holds the load once or twice (its bytes, the stored copy), not the band.
         self.assertLess(heap, 4 * os.path.getsize(load))
