@@ -200,12 +200,12 @@ ExactMatches exact_t(Complex load, double f, double z0, std::optional<double> as
 
 ExactMatches exact_stub(Complex load, double f, double z0) {
   ExactMatches m;
-  const Complex gamma = (load - z0) / (load + z0);
-  const double mag = std::abs(gamma);
-  if (mag <= kNegligible) {
+  if (is_matched(load, z0)) {
     say_matched(m, f);
     return m;
   }
+  const Complex gamma = (load - z0) / (load + z0);
+  const double mag = std::abs(gamma);
   // On the circle of conductance 1 / z0 the reflection coefficient m e^(j psi) has
   // cos psi = -m; the line turns the load's angle to either psi.
   const double psi = std::acos(-mag);
@@ -229,12 +229,12 @@ ExactMatches exact_stub(Complex load, double f, double z0) {
 
 ExactMatches exact_quarter_wave(Complex load, double f, double z0) {
   ExactMatches m;
-  const Complex gamma = (load - z0) / (load + z0);
-  const double mag = std::abs(gamma);
-  if (mag <= kNegligible) {
+  if (is_matched(load, z0)) {
     say_matched(m, f);
     return m;
   }
+  const Complex gamma = (load - z0) / (load + z0);
+  const double mag = std::abs(gamma);
   Network n;
   double r = load.real();
   if (load.imag() != 0) {

@@ -144,7 +144,7 @@ struct Matched {
 
 std::vector<Matched> peer_vswr(const std::string& file) {
   const auto r = subprocess::run(
-      {"/usr/bin/python3", eco::kSourceDir + "/tests/ecosystem/skrf_quality.py", file}, "", "/");
+      {"/usr/bin/python3", eco::kSourceDir + "/tests/ecosystem/skrf_peer.py", file}, "", "/");
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<Matched> read;
   std::istringstream lines(r.out);

@@ -30,7 +30,7 @@ struct Matched {
 // What scikit-rf says of each file.
 std::map<std::string, std::vector<Matched>> peer_quality(const std::vector<std::string>& files) {
   std::vector<std::string> argv{"/usr/bin/python3",
-                                eco::kSourceDir + "/tests/ecosystem/skrf_quality.py"};
+                                eco::kSourceDir + "/tests/ecosystem/skrf_peer.py"};
   argv.insert(argv.end(), files.begin(), files.end());
   const auto r = subprocess::run(argv, "", "/");
   EXPECT_EQ(r.status, 0) << r.err;

@@ -1,7 +1,9 @@
-"""Reads Touchstone files with scikit-rf and prints port 1's impedance at every frequency, one
-line each: "Z", the file, the frequency in Hz, the resistance and the reactance in ohms. (The
-module itself may print a note of its own on standard output first.) An argument "A.s2p**B.s1p"
-is the two-port A cascaded with B on its port 2, as scikit-rf cascades them.
+"""Reads Touchstone files with scikit-rf and prints, for port 1 at every frequency, two lines:
+"Z", the file, the frequency in Hz, the resistance and the reactance in ohms; and "Q", the file,
+the frequency in Hz, the VSWR and the return loss in dB, both as scikit-rf computes them (s_vswr,
+and s_db negated). Readers take the lines of the tag they want. (The module itself may print a
+note of its own on standard output first.) An argument "A.s2p**B.s1p" is the two-port A cascaded
+with B on its port 2, as scikit-rf cascades them.
 
 Run with Debian's own /usr/bin/python3, of which python3-scikit-rf is a module. Debian's
 scikit-rf 0.15 still names numpy.complex, which numpy 1.24 no longer has; the alias is put back
@@ -25,3 +27,5 @@ for path in sys.argv[1:]:
     port1 = whole.s11
     for f, z in zip(port1.f, port1.z[:, 0, 0]):
         print("Z %s %.17g %.17g %.17g" % (path, f, z.real, z.imag))
+    for f, vswr, db in zip(port1.f, port1.s_vswr[:, 0, 0], port1.s_db[:, 0, 0]):
+        print("Q %s %.17g %.17g %.17g" % (path, f, vswr, -db))
