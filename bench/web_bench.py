@@ -124,7 +124,7 @@ def memory(b, sections=200, copies=5):
         if done % 50 == 0:
             b.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
             heap = b.driver.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
-            wasm = b.js("return radiocalcPage.active.module.HEAPU8.length")
+            wasm = b.js("return radiocalcPage.active.memory")
             lines = b.js("return document.getElementById('printed').childElementCount")
             rows.append((done, done * copies, heap, wasm, lines))
     return rows

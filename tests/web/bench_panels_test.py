@@ -74,6 +74,9 @@ class PanelTest(unittest.TestCase):
     def panel(self, name):
         self.browser.click("tab-" + name)
 
+    def cdp(self, command, **params):
+        return self.browser.driver.execute_cdp_cmd(command, params)
+
     def record_tables(self):
         """From now on, every screen the page shows with the impedance table, in order."""
         self.browser.js("""
@@ -271,6 +274,42 @@ class PanelTest(unittest.TestCase):
                               "radiocalcPage.bench.drawings.chart.width)"), 2)
         text = read_at(g.real, g.imag)  # the same point, read through the zoomed view
         self.assertIn("VSWR %.3f" % ((1 + abs(g)) / (1 - abs(g))), text)
+
+        # Two fingers pinched apart to twice their spread, about the point of Γ: the chart at
+        # 2 x, that point where it was; one finger then drags the view by its own movement.
+        b.click("chart-whole")
+        at = b.js("""
+          const [gr, gi] = arguments;
+          const c = document.getElementById('chart-canvas');
+          c.scrollIntoView({block: 'center'});
+          const d = radiocalcPage.bench.drawings.chart, a = d.areas[1];
+          const px = a.left + (gr - a.x_min) / (a.x_max - a.x_min) * (a.right - a.left);
+          const py = a.bottom - (gi - a.y_min) / (a.y_max - a.y_min) * (a.bottom - a.top);
+          const p = radiocalcPage.bench.placed(), r = c.getBoundingClientRect();
+          return [r.left + (p.x0 + px * p.scale) * r.width / c.width,
+                  r.top + (p.y0 + py * p.scale) * r.height / c.height];""", g.real, g.imag)
+
+        def touch(kind, *points):
+            self.cdp("Input.dispatchTouchEvent", type=kind,
+                     touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)])
+
+        whole_scale = b.js("return radiocalcPage.bench.placed().scale")
+        touch("touchStart", (at[0] - 40, at[1]), (at[0] + 40, at[1]))
+        touch("touchMove", (at[0] - 80, at[1]), (at[0] + 40, at[1]))
+        touch("touchMove", (at[0] - 80, at[1]), (at[0] + 120, at[1]))
+        touch("touchEnd")
+        self.assertAlmostEqual(b.js("return radiocalcPage.bench.placed().scale") / whole_scale, 2.5, places=6)
+        text = read_at(g.real, g.imag)
+        self.assertIn("VSWR %.3f" % ((1 + abs(g)) / (1 - abs(g))), text)
+        before = b.js("const p = radiocalcPage.bench.placed(); return [p.x0, p.y0]")
+        touch("touchStart", (at[0], at[1]))
+        touch("touchMove", (at[0] + 30, at[1] + 20))
+        touch("touchEnd")
+        after = b.js("const p = radiocalcPage.bench.placed(); return [p.x0, p.y0]")
+        ratio = b.js("const c = document.getElementById('chart-canvas');"
+                     " return c.width / c.getBoundingClientRect().width")
+        self.assertAlmostEqual(after[0] - before[0], 30 * ratio, delta=0.01)
+        self.assertAlmostEqual(after[1] - before[1], 20 * ratio, delta=0.01)
 
 
 def main():

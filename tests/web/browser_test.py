@@ -293,6 +293,7 @@ class PageCase(unittest.TestCase):
 
     start = PageTest.start
     assert_screen = PageTest.assert_screen
+    walk = PageTest.walk
 
     def cdp(self, command, **params):
         return self.browser.driver.execute_cdp_cmd(command, params)
@@ -624,6 +625,75 @@ class SessionTest(PageCase):
         print("  300 sections resumed in %.1f s" % took)
         self.assertLess(took, 10)
         self.assert_screen(recorded[-1], "the resumed design")
+
+
+class BusyTest(PageCase):
+    """A long computation never holds the page: a session with a large load runs its program in a
+    worker of its own, with the same screens, files and panels as on the page's thread."""
+
+    # Text mode, 50 ohms, the load accepted, not printed; a shunt capacitor of 10 pF, kept (the
+    # band's sweep and two-port files written for every point of the load).
+    keys = b"1\n50\nY\nN\n6\n10\n1\n"
+
+    def test_a_large_load_runs_in_a_worker_as_natively(self):
+        load = os.path.join(self.work, "large.s1p")
+        touchstone(load, 20000)
+        args = ["--load", "large.s1p", "--sweep", "sweep.s1p", "--network", "network.s2p"]
+        recorded = native_records("zdesign", args, self.keys, self.work)
+        b = self.browser
+        self.start("zdesign")
+        self.assertEqual(b.js("return radiocalcPage.active.where"), "page", "no load: the page's thread")
+        b.choose_file("open-load", load)
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.from.load && radiocalcPage.active.shown",
+                   timeout=60, what="the load read")
+        self.assertEqual(b.js("return radiocalcPage.active.where"), "worker")
+        # The native session ends with its keys; here End session ends the keyboard after them.
+        self.walk(self.keys, recorded,
+                  lambda i, record, at: at >= len(self.keys) and b.click("end-session"))
+        b.wait_for("radiocalcPage.bench.report && radiocalcPage.bench.report.event === 'kept' &&"
+                   " radiocalcPage.bench.report.network.length === 1", what="the Quality panel's report")
+        for button, name, native_name in (("save-sweep", "large-sweep.s1p", "sweep.s1p"),
+                                          ("save-two-port", "large-network.s2p", "network.s2p")):
+            b.click(button)
+            data = b.downloaded(name)
+            with open(os.path.join(self.work, native_name), "rb") as f:
+                self.assertEqual(without_written(data), without_written(f.read()), name)
+
+    def test_a_million_point_load_leaves_no_long_task_on_the_page(self):
+        load = os.path.join(self.work, "million.s1p")
+        touchstone(load, 1000000)
+        b = self.browser
+        self.start("zdesign")
+        # Every task of the page's thread over 50 ms, as the browser reports them; a task of our
+        # own first, to see that the observer reports what it should.
+        b.js("""
+          window.longTasks = [];
+          new PerformanceObserver((list) => {
+            for (const e of list.getEntries()) longTasks.push(Math.round(e.duration));
+          }).observe({type: 'longtask'});
+          setTimeout(() => { const end = performance.now() + 250; while (performance.now() < end); }, 0);
+        """)
+        b.wait_for("longTasks.length === 1", what="the long task of our own")
+        self.assertGreaterEqual(b.js("return longTasks[0]"), 250)
+        b.js("longTasks.length = 0")
+        b.choose_file("open-load", load)
+        b.wait_for("radiocalcPage.active && radiocalcPage.active.from.load && radiocalcPage.active.shown",
+                   timeout=120, what="the load read")
+        b.settle(120)
+        self.assertIn("1000000 frequencies", b.notice())
+        b.type(self.keys)
+        b.settle(300)
+        self.assertIn("WHAT IS YOUR CHOICE (1-15)?", b.text())
+        b.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+        heap = b.driver.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
+        wasm = b.js("return radiocalcPage.active.memory")
+        tasks = b.js("return longTasks")
+        print("  long tasks on the page: %s; the page's heap %.1f MB, the program's memory %.1f MB"
+              % (", ".join("%d ms" % t for t in tasks) or "none", heap / 1e6, wasm / 1e6))
+        self.assertLessEqual(max(tasks or [0]), 200, "a task of the page's thread over 200 ms")
+        # The page holds the load once or twice (its bytes, the stored copy), not the band.
+        self.assertLess(heap, 4 * os.path.getsize(load))
+        self.assertLess(wasm, 1 << 30)
 
 
 class WordsTest(PageCase):

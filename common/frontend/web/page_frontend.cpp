@@ -12,8 +12,10 @@
 #include "common/model/font.h"
 
 // clang-format off
+// True when the page has given the module its handlers: on the page's thread or in the worker
+// of a session with a large load.
 EM_JS(int, radiocalc_in_page, (), {
-  return typeof window !== "undefined" && typeof document !== "undefined" ? 1 : 0;
+  return typeof Module.radiocalc === "object" && Module.radiocalc.show ? 1 : 0;
 });
 
 // Hands the screen to the page: the cells (code, fg, bg per cell), the bitmap (a byte a pixel),

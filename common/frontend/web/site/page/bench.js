@@ -215,8 +215,45 @@ export function attachBench(host) {
     const [x, y] = pagePoint(e);
     zoomBy(e.deltaY < 0 ? 1.25 : 0.8, x, y);
   }, { passive: false });
+  // Touch: two fingers pinch the chart about their midpoint, one finger drags a zoomed chart
+  // (and reads it, as a mouse does by hovering). The fingers are held in client pixels, since
+  // the page's point under them moves as the view does.
+  const touches = new Map();
+  const client = (e) => ({ clientX: e.clientX, clientY: e.clientY });
+  const spread = () => {
+    const [p, q] = [...touches.values()];
+    const mid = { clientX: (p.clientX + q.clientX) / 2, clientY: (p.clientY + q.clientY) / 2 };
+    return [Math.hypot(p.clientX - q.clientX, p.clientY - q.clientY), mid];
+  };
+  chartCanvas.addEventListener("pointerdown", (e) => {
+    if (!placed || e.pointerType !== "touch") return;
+    if (chartCanvas.setPointerCapture) chartCanvas.setPointerCapture(e.pointerId);
+    touches.set(e.pointerId, client(e));
+  });
+  const lift = (e) => touches.delete(e.pointerId);
+  chartCanvas.addEventListener("pointerup", lift);
+  chartCanvas.addEventListener("pointercancel", lift);
   chartCanvas.addEventListener("pointermove", (e) => {
-    if (!placed || !report) return;
+    if (!placed) return;
+    if (touches.has(e.pointerId)) {
+      if (touches.size === 2) {
+        const [before, mid] = spread();
+        touches.set(e.pointerId, client(e));
+        const [after] = spread();
+        const [x, y] = pagePoint(mid);
+        if (before > 0 && after > 0) zoomBy(after / before, x, y);
+        return;
+      }
+      if (touches.size === 1 && view && view.zoom > 1) {
+        const [x0, y0] = pagePoint(touches.get(e.pointerId));
+        const [x, y] = pagePoint(e);
+        view.x -= x - x0;
+        view.y -= y - y0;
+        drawChart();
+      }
+      touches.set(e.pointerId, client(e));
+    }
+    if (!report) return;
     const [x, y] = pagePoint(e);
     readout.textContent = readingAt(x, y);
   });

@@ -156,9 +156,10 @@ export function run(program, factory, compiled) {
       if (session.notes.length) say(session.notes.join(" "));
       if (bench) bench.activate(session);
     },
-    show(session, cellsAt, bitmapAt, graphics, row, col, cursorShown, text) {
+    // `bytes`: the program's memory, or a copy of the cells and bitmap from its worker.
+    show(session, bytes, cellsAt, bitmapAt, graphics, row, col, cursorShown, text) {
       ++shows;
-      screen.draw(session.module.HEAPU8, cellsAt, bitmapAt, graphics);
+      screen.draw(bytes, cellsAt, bitmapAt, graphics);
       if (shows === 1) {
         performance.mark("radiocalc-first-screen");
         // Focusing lays the page out: not before the program has drawn its first screen.
@@ -270,9 +271,10 @@ export function run(program, factory, compiled) {
   // ---- the bar -----------------------------------------------------------------------------
 
   function saveFile(name, saveAs, type, missing) {
-    const bytes = active && active.module ? active.file(name) : null;
-    if (bytes) download(saveAs, bytes, type);
-    else notice(missing);
+    (active ? active.file(name) : Promise.resolve(null)).then((bytes) => {
+      if (bytes) download(saveAs, bytes, type);
+      else notice(missing);
+    });
   }
   const stem = () => stemOf(program, active && active.from.load);
 
@@ -311,7 +313,7 @@ export function run(program, factory, compiled) {
     })
   );
   $("save-session").addEventListener("click", () => {
-    if (!active || !active.module) return notice("No session yet.");
+    if (!active) return notice("No session yet.");
     const text = sessionFile({ program, keys: active.keys(), load: active.from.load,
       loadAt: active.from.loadAt, trace: active.from.trace });
     download(stem() + "-session.json", text, "application/json");
@@ -453,7 +455,7 @@ export function run(program, factory, compiled) {
     },
     // Waiting for a key with none left to take.
     get waiting() {
-      return !!(active && active.sleeper);
+      return !!(active && active.sleeping);
     },
     get shows() {
       return shows;
