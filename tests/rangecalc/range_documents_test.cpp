@@ -55,10 +55,10 @@ testing::AssertionResult drawn_as_file(const std::string& document, const std::s
   if (drawn == file) return testing::AssertionSuccess();
   size_t at = 0;
   while (at < drawn.size() && at < file.size() && drawn[at] == file[at]) ++at;
-  return testing::AssertionFailure() << "the document's SVG (" << drawn.size() << " bytes) and the file ("
-                                     << file.size() << " bytes) differ from byte " << at << ": '"
-                                     << drawn.substr(at, 60) << "' against '" << file.substr(at, 60)
-                                     << "'";
+  return testing::AssertionFailure()
+         << "the document's SVG (" << drawn.size() << " bytes) and the file (" << file.size()
+         << " bytes) differ from byte " << at << ": '" << drawn.substr(at, 60) << "' against '"
+         << file.substr(at, 60) << "'";
 }
 
 // The worked VHF air-ground link, then R and a UHF link of other heights.
