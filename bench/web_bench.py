@@ -10,7 +10,8 @@
 - key to paint: 200 characters typed as key events at zdesign's first question, each one
   drawn in the same animation frame as its keydown or a later one (frames counted by a
   requestAnimationFrame loop the benchmark runs);
-- idle: the script time Chrome's performance metrics count in 2 s of waiting for a key;
+- idle: the script time Chrome's performance metrics count in 2 s of waiting for a key, at
+  zdesign's first question and at rangecalc's result screen with the Range plot panel shown;
 - memory: the JavaScript heap (after a collection) and the WebAssembly memory after every 50
   of 200 zdesign sections (each printed 5 times, 1,000 printed copies in all).
 
@@ -91,9 +92,19 @@ def key_to_paint(b, count=200):
     return lags[len(lags) // 2], lags[int(len(lags) * 0.99) - 1], len(lags)
 
 
-def idle_script_ms(b):
-    fresh(b, "?zdesign")
+# The worked air-ground link of the examples, to its result screen.
+RANGECALC_RESULT = b'\nN\n"VHF AIR-GROUND LINK, DBM"\nV\n125\n40\n-107\n3\n0\n2\n2\n8\n'
+
+
+def idle_script_ms(b, program="?zdesign", keys=b"", panel=None):
+    fresh(b, program)
     b.settle()
+    if keys:
+        b.type(keys)
+        b.settle()
+    if panel:
+        b.wait_for("!document.getElementById('tab-%s').hidden" % panel, what="the panel")
+        b.click("tab-" + panel)
     time.sleep(0.5)
     b.driver.execute_cdp_cmd("Performance.enable", {})
 
@@ -192,6 +203,10 @@ def main():
         print("key to paint: %d keys, p50 %d frames after the keydown's frame, p99 %d" % (n, p50, p99))
         script, task = idle_script_ms(b)
         print("idle 2 s waiting for a key: script %.1f ms, tasks %.1f ms" % (script, task))
+        # At rangecalc's result screen, the Range plot panel in sight.
+        script, task = idle_script_ms(b, "?rangecalc", RANGECALC_RESULT, "range-plot")
+        print("idle 2 s at rangecalc's result, the Range plot shown: script %.1f ms, tasks %.1f ms"
+              % (script, task))
         print("memory (sections, printed copies, JS heap, wasm memory, panel lines):")
         for done, copies, heap, wasm, lines in memory(b):
             print("  %4d sections %5d copies: JS heap %.2f MB, wasm %.2f MB, %d panel lines" %

@@ -138,7 +138,10 @@ bool offer_options(Calculator& c, const FlowHooks& hooks) {
   for (;;) {
     show_option_menu(c, hooks);
     const std::string& a = c.choice;
-    if (is_either(a, "R", "r")) return true;
+    if (is_either(a, "R", "r")) {
+      hooks.run_again(c);
+      return true;
+    }
     if (is_either(a, "Q", "q")) return false;
     if (is_either(a, "G", "g")) enter_gains_and_losses(c);
     if (is_either(a, "H", "h")) choose_antenna_heights(c);

@@ -21,9 +21,11 @@ void introduce(Calculator& c);
 void new_calculation(Calculator& c);
 
 // What goes on around the dialog without changing it: each time the result screen has been
-// drawn, before the option menu under it.
+// drawn, before the option menu under it; and when R at the option menu leaves the result for a
+// new calculation, before its first question.
 struct FlowHooks {
   std::function<void(Calculator&)> results_shown = [](Calculator&) {};
+  std::function<void(Calculator&)> run_again = [](Calculator&) {};
 };
 
 // Shows the result screen and acts on the options until "R" (returns true) or "Q" (false).

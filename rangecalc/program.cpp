@@ -1,5 +1,6 @@
 // The entry of rangecalc: one fresh state per run, so a process can run the dialog many times;
-// and what the command line adds, the result drawn on its curve into a file.
+// what the command line adds, the result drawn on its curve into a file; and the same drawing
+// published for a front-end that shows documents in panels of its own.
 #include "rangecalc/program.h"
 
 #include <ostream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "common/app/kept_output.h"
+#include "common/devices/drawing.h"
 #include "rangecalc/flow.h"
 #include "rangecalc/range_plot.h"
 #include "rangecalc/state.h"
@@ -20,14 +22,32 @@ void run_program(basrt::Console& console) {
 void run_program_with(basrt::Console& console, const ProgramSettings& settings) {
   Calculator c(console);
   FlowHooks hooks;
-  if (settings.write_plot) {
-    hooks.results_shown = [&settings](Calculator& calculator) {
-      const std::string failure = settings.write_plot(range_graph(calculator));
-      if (!failure.empty()) {
-        throw basrt::ProgramFault(basrt::kExitDeviceFault,
-                                  "cannot write plot file '" + settings.plot_path +
-                                      "': " + failure + "; its previous version is kept");
+  // A front-end with panels of its own (the page) shows the range plot beside the result screen:
+  // the drawing --plot renders, as the JSON of its operations, replaced at each result screen and
+  // withdrawn (the document "null") when a new calculation leaves the result behind.
+  const bool documents = console.shows_documents();
+  if (settings.write_plot || documents) {
+    hooks.results_shown = [&settings, documents](Calculator& calculator) {
+      basrt::Graph graph = range_graph(calculator);
+      if (settings.write_plot) {
+        const std::string failure = settings.write_plot(graph);
+        if (!failure.empty()) {
+          throw basrt::ProgramFault(basrt::kExitDeviceFault,
+                                    "cannot write plot file '" + settings.plot_path +
+                                        "': " + failure + "; its previous version is kept");
+        }
       }
+      // Made when the front-end shows it, from the result of this screen.
+      if (documents) {
+        calculator.con.publish(std::string(kRangePlotDocument), [graph = std::move(graph)] {
+          return basrt::drawing_json(basrt::graph_drawing(graph));
+        });
+      }
+    };
+  }
+  if (documents) {
+    hooks.run_again = [](Calculator& calculator) {
+      calculator.con.publish(std::string(kRangePlotDocument), [] { return std::string("null"); });
     };
   }
   run_dialog(c, hooks);

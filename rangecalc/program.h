@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/app/app.h"
@@ -22,6 +23,11 @@ struct ProgramSettings {
   std::function<std::string(const basrt::Graph& graph)> write_plot;
   std::string plot_path;  // named in a write failure
 };
+
+// The name of the document the program publishes for a front-end that shows documents: the
+// drawing of the last result screen's range plot (range_plot.h) as drawing_json writes it, or
+// "null" while a new calculation is being entered.
+inline constexpr std::string_view kRangePlotDocument = "range_plot";
 
 // Runs the whole dialog from start-up to its end, with fresh program-wide state.
 void run_program(basrt::Console& console);

@@ -13,6 +13,9 @@
 namespace rangecalc {
 
 namespace {
+// The parts of the graph, in a namespace of their own so that the page's build can name them all
+// among the functions that never wait for a key (common/frontend/web/CMakeLists.txt).
+namespace graph_parts {
 
 constexpr double kMilesPerNauticalMile = 1.151;
 constexpr int kFreeSpaceSteps = 240;
@@ -181,6 +184,10 @@ std::vector<std::string> notes_of(const Calculator& c) {
   if (r.failure) notes.push_back(std::string(basrt::fault_message(r.failure->fault)));
   return notes;
 }
+
+}  // namespace graph_parts
+
+using namespace graph_parts;
 
 }  // namespace
 

@@ -11,47 +11,15 @@
 
 #include "common/console.h"
 #include "common/devices/drawing.h"
+#include "tests/support/document_frontend.h"
 #include "zdesign/program.h"
 
 namespace {
 
 using nlohmann::json;
 
-// Types `keys` (LF as Enter) one key a wait and keeps every document made at each wait.
-class DocumentFrontend : public basrt::Frontend {
- public:
-  DocumentFrontend(std::string keys, bool shows) : keys_(std::move(keys)), shows_(shows) {}
-
-  basrt::Input await_keys(const basrt::Machine& m) override {
-    for (const auto& [name, document] : m.documents) {
-      if (document.serial > seen_) made[name].push_back(document.make());
-    }
-    seen_ = m.documents_published;
-    basrt::Input in;
-    if (next_ < keys_.size()) {
-      const char c = keys_[next_++];
-      in.keys.push_back(c == '\n' ? int{basrt::kKeyEnter} : static_cast<unsigned char>(c));
-    } else {
-      in.ended = true;
-    }
-    return in;
-  }
-  basrt::Input poll_keys(const basrt::Machine&) override { return {}; }
-  basrt::Input pause(const basrt::Machine&, uint64_t) override { return {}; }
-  void finish(const basrt::Machine&, int) override {}
-  bool shows_documents() const override { return shows_; }
-
-  std::map<std::string, std::vector<std::string>> made;
-
- private:
-  std::string keys_;
-  std::size_t next_ = 0;
-  bool shows_;
-  uint64_t seen_ = 0;
-};
-
 std::map<std::string, std::vector<std::string>> documents_of(const std::string& keys, bool shows) {
-  DocumentFrontend frontend(keys, shows);
+  test_support::DocumentFrontend frontend(keys, shows);
   basrt::MemoryPrinterSink printer;
   basrt::Console console(frontend, printer);
   try {

@@ -9,7 +9,13 @@ Match: a measured load opened and taken to the section menu, the solutions found
 the Quality panel the VSWR zmatch gave; a typed load built in a new session from the solution's
 keys. Quality and Chart: the curves of the drawings the page shows against the native --sweep
 file of the same session, the canvas drawn, the numbers of the design frequency against the
-native design report; the chart read under the pointer (impedance, Γ, VSWR) and zoomed."""
+native design report; the chart read under the pointer (impedance, Γ, VSWR) and zoomed.
+
+rangecalc's Range plot panel: a session typed to its result screen; the panel's drawing against
+the closed form of the free-space loss and the screen's free-space distance and range, its canvas
+against the native --plot PNG of the same keys (decoded by PIL), withdrawn by R and drawn again
+for the next result; none of zdesign's panels for rangecalc, and no Range plot for zdesign."""
+import base64
 import cmath
 import json
 import os
@@ -17,7 +23,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import math
 import unittest
+
+from PIL import Image
 
 import browser
 
@@ -310,6 +319,151 @@ class PanelTest(unittest.TestCase):
                      " return c.width / c.getBoundingClientRect().width")
         self.assertAlmostEqual(after[0] - before[0], 30 * ratio, delta=0.01)
         self.assertAlmostEqual(after[1] - before[1], 20 * ratio, delta=0.01)
+
+
+# The worked VHF air-ground link of the examples, to its result screen (the keys then end).
+AIR_GROUND = b'\nN\n"VHF AIR-GROUND LINK, DBM"\nV\n125\n40\n-107\n3\n0\n2\n2\n8\n'
+UHF = b"R\nUHF LINK\nU\n300\n40\n-100\n0\n0\n0\n3\n5\n"
+VHF_REFERENCE_MHZ = 125  # where the VHF curves are stored and the range is read
+
+
+def share_differing(a, b):
+    """The share of 4 x 4 blocks whose mean grey differs by more than a fifth between two grey
+    images of a size (as tests/ecosystem/plot_test.cpp compares cairo's and librsvg's drawings)."""
+    w, h = a.size
+    pa, pb = a.load(), b.load()
+    differing = blocks = 0
+    for y in range(0, h - 3, 4):
+        for x in range(0, w - 3, 4):
+            d = sum(pa[x + i, y + j] - pb[x + i, y + j] for i in range(4) for j in range(4))
+            blocks += 1
+            differing += abs(d) > 16 * 255 / 5
+    return differing / blocks
+
+
+class RangePlotTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = browser.Site(SITE)
+        cls.browser = browser.Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.close()
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="radiocalc-range-plot-")
+        b = self.browser
+        b.open(self.site.url)
+        b.forget()
+        b.open(self.site.url + "?rangecalc")
+        b.settle()
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def tab_shown(self, name):
+        return self.browser.js("return !document.getElementById('tab-' + arguments[0]).hidden", name)
+
+    def native_png(self, keys):
+        with open(os.path.join(self.work, "in.keys"), "wb") as f:
+            f.write(keys)
+        subprocess.run([native("rangecalc"), "--keys", "in.keys", "--plot", "plot.png"],
+                       cwd=self.work, stdin=subprocess.DEVNULL, capture_output=True)
+        return Image.open(os.path.join(self.work, "plot.png")).convert("RGBA").convert("L")
+
+    def canvas_at(self, width):
+        """The panel's canvas drawn again at `width` device pixels, as a grey image (PIL's, as
+        the native file's)."""
+        data = self.browser.js("""
+          const c = document.getElementById('range-plot-canvas');
+          c.style.width = arguments[0] / (window.devicePixelRatio || 1) + 'px';
+          return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 8192)
+              s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+            done([c.width, c.height, btoa(s)]);
+          })));""", width)
+        return Image.frombytes("RGBA", (data[0], data[1]), base64.b64decode(data[2])).convert("L")
+
+    def test_the_range_plot_is_the_native_drawing_of_the_result_on_the_screen(self):
+        b = self.browser
+        self.assertFalse(self.tab_shown("range-plot"))  # nothing to show before a result
+        b.type(AIR_GROUND)
+        b.settle()
+        screen = b.text()
+        self.assertIn("YOUR CHOICE?", screen)
+        b.wait_for("radiocalcPage.rangePlot.drawing", what="the range plot")
+        for name in ("match", "quality", "chart"):
+            self.assertFalse(self.tab_shown(name), name)  # zdesign's panels
+        self.assertTrue(self.tab_shown("range-plot"))
+        b.click("tab-range-plot")
+        d = b.js("return radiocalcPage.rangePlot.drawing")
+
+        # The free-space line is the closed form at the reference frequency; the allowable loss
+        # meets it at the screen's free-space distance, and the curve at the screen's range.
+        area = d["areas"][1]
+        lines = [o for o in d["ops"] if o["op"] == "polyline" and o["area"] == 1]
+        free = [l for l in lines if len(l["points"]) > 100]
+        self.assertEqual(len(free), 1)
+        for x, y in free[0]["points"]:
+            self.assertAlmostEqual(
+                y, 37 + 20 * math.log10(VHF_REFERENCE_MHZ) + 20 * math.log10(1.151 * x), places=9)
+        levels = [l for l in lines if len(l["points"]) == 2 and l["points"][0][1] == l["points"][1][1]]
+        self.assertEqual(len(levels), 1)
+        level = levels[0]["points"][0][1]
+        miles = 10 ** ((level - 37 - 20 * math.log10(VHF_REFERENCE_MHZ)) / 20)
+        words = screen.replace(",", "").split()
+        self.assertAlmostEqual(miles, float(words[words.index("SPACE") + 3]), delta=0.5)
+        # The line down from where the level meets the curve.
+        downs = [l["points"] for l in lines if len(l["points"]) == 2
+                 and l["points"][0][0] == l["points"][1][0] and l["points"][1][1] == level]
+        self.assertEqual(len(downs), 1)
+        range_nmi = downs[0][0][0]
+        self.assertIn("MAXIMUM EXPECTED RANGE:   %d MILES" % round(range_nmi * 1.151), screen)
+        self.assertIn("%d (NAUT MI)" % round(range_nmi), screen)
+
+        # The canvas drawn at the native file's size is the native picture.
+        png = self.native_png(AIR_GROUND)
+        self.assertEqual(png.size, (d["width"], d["height"]))
+        canvas = self.canvas_at(d["width"])
+        self.assertEqual(canvas.size, png.size)
+        # The lines fall on the same pixels; Chrome's text comes out a pixel or so wider or
+        # narrower than cairo's over a whole line, which alone leaves about 1 % of the blocks.
+        self.assertLess(share_differing(canvas, png), 0.02)
+        # The path-loss curve's points are ink on both, where the page's areas place them.
+        curve = [l for l in lines if len(l["points"]) == 5][0]["points"]
+        for x, y in curve:
+            px = round(area["left"] + (x - area["x_min"]) / (area["x_max"] - area["x_min"])
+                       * (area["right"] - area["left"]))
+            py = round(area["bottom"] - (y - area["y_min"]) / (area["y_max"] - area["y_min"])
+                       * (area["bottom"] - area["top"]))
+            for image in (canvas, png):
+                self.assertLess(image.getpixel((px, py)), 128, (x, y))
+
+        # R leaves the result: the plot is withdrawn while the next link is entered, and the next
+        # result screen draws that one.
+        b.type(UHF[:2])
+        b.settle()
+        b.wait_for("radiocalcPage.rangePlot.drawing === null", what="the plot withdrawn")
+        self.assertTrue(b.js("return document.getElementById('range-plot-canvas').hidden"))
+        b.type(UHF[2:])
+        b.settle()
+        b.wait_for("radiocalcPage.rangePlot.drawing", what="the next plot")
+        self.assertIn("UHF LINK", b.js("return JSON.stringify(radiocalcPage.rangePlot.drawing)"))
+        png = self.native_png(AIR_GROUND + UHF)
+        self.assertLess(share_differing(self.canvas_at(d["width"]), png), 0.02)
+
+    def test_zdesign_has_no_range_plot(self):
+        b = self.browser
+        b.open(self.site.url + "?zdesign")
+        b.settle()
+        b.type(b"1\n50\n1\n146\n50,-25\nY\nN\n")
+        b.wait_for("radiocalcPage.bench.report", what="the report")
+        self.assertTrue(self.tab_shown("quality"))
+        self.assertFalse(self.tab_shown("range-plot"))
 
 
 def main():

@@ -6,7 +6,7 @@ import { attachBench } from "./bench.js";
 import { attachKeyboard } from "./keyboard.js";
 import { bytesOf, chosenFile, download, readSessionFile, sessionFile, stemOf } from "./files.js";
 import { hintFor } from "./hints.js";
-import { makePanels } from "./panels.js";
+import { makeDrawingPanel, makePanels } from "./panels.js";
 import { makePrinterPanel } from "./printer.js";
 import { makeScreen } from "./screen.js";
 import { prepareModule, runSession } from "./sessions.js";
@@ -155,6 +155,7 @@ export function run(program, factory, compiled) {
       showSettings(session.from);
       if (session.notes.length) say(session.notes.join(" "));
       if (bench) bench.activate(session);
+      if (rangePlot) rangePlot.activate(session);
     },
     // `bytes`: the program's memory, or a copy of the cells and bitmap from its worker.
     show(session, bytes, cellsAt, bitmapAt, graphics, row, col, cursorShown, text) {
@@ -174,7 +175,7 @@ export function run(program, factory, compiled) {
       showText(text, row, cursorShown);
     },
     printed: (bytes) => printer.printed(bytes),
-    published: (session, name, text) => bench && bench.published(session, name, text),
+    published: (session, name, text) => (bench || rangePlot).published(session, name, text),
     dumped(name, bytes) {
       const stem = stemOf(program, active && active.from.load);
       download(name.replace(/^[^/]*(-screen-\d+\.png)$/, stem + "$1"), bytes, "image/png");
@@ -381,6 +382,9 @@ export function run(program, factory, compiled) {
     text: () => screenText,
     focus: () => keyboard.focus(),
   }) : null;
+  // rangecalc's range plot (rangecalc/program.h), replaced at each result screen.
+  const rangePlot = hasLoad ? null : makeDrawingPanel(panels, "range-plot", "range_plot",
+    "The range plot comes back with the next result screen.");
 
   $("program").textContent = program;
   document.title = program + " - radiocalc";
@@ -469,6 +473,9 @@ export function run(program, factory, compiled) {
     paste: (text) => typing.commit(text),
     get bench() {
       return bench;
+    },
+    get rangePlot() {
+      return rangePlot;
     },
   };
 }
