@@ -8,7 +8,7 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux
           python3-scikit-rf python3-scipy nlohmann-json3-dev kitty
           dosfstools fusefat
           libcairo2-dev fonts-dejavu-core libxml2-utils librsvg2-bin
-          emscripten qpdf python3-pypdf mupdf-tools
+          emscripten terser qpdf python3-pypdf mupdf-tools
           chromium chromium-driver python3-selenium)
 missing=()
 for p in "${packages[@]}"; do
