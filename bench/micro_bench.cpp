@@ -412,17 +412,17 @@ void BM_ChartCells(benchmark::State& state) {
 BENCHMARK(BM_ChartCells)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The least a graphics frame must do to find the cells whose pixels changed: compare the bitmap
-// with a copy of the one last shown, eight pixels of a cell row at a time.
+// with a copy of the one last shown, 64 packed pixels (eight cells of a pixel row) at a time.
 void BM_ChartChangedCellScan(benchmark::State& state) {
   Bench b("S\n");
   b.d.hardware_config = 2;
   zdesign::draw_chart_and_ask_plot_style(b.d);
-  const std::vector<uint8_t>& px = b.con.machine().bitmap.px;
-  const std::vector<uint8_t> shown = px;
+  const std::vector<uint8_t>& bits = b.con.machine().bitmap.bits;
+  const std::vector<uint8_t> shown = bits;
   for (auto _ : state) {
     int changed = 0;
-    for (size_t at = 0; at < px.size(); at += 8) {
-      changed += std::memcmp(&px[at], &shown[at], 8) != 0;
+    for (size_t at = 0; at < bits.size(); at += 8) {
+      changed += std::memcmp(&bits[at], &shown[at], 8) != 0;
     }
     benchmark::DoNotOptimize(changed);
   }

@@ -92,6 +92,14 @@ void plot_line(Bitmap& b, long long x1, long long y1, long long x2, long long y2
   const long long dx = x2 - x1;
   const long long dy = y2 - y1;
   const long long limit = (steep ? kHeight : kWidth) - 1;
+  if (!steep && dy == 0) {
+    // A row of pixels: one span.
+    const long long first = std::max(x1, 0LL);
+    const long long last = std::min(x2, limit);
+    if (y1 >= 0 && y1 < kHeight && first <= last)
+      b.fill_span(static_cast<int>(y1), static_cast<int>(first), static_cast<int>(last + 1), 1);
+    return;
+  }
   for (long long x = std::max(x1, 0LL); x <= std::min(x2, limit); ++x) {
     const long long y = y1 + (dx == 0 ? 0 : floor_div(2 * (x - x1) * dy + dx, 2 * dx));
     if (steep) {
@@ -218,14 +226,14 @@ void enter_graphics_mode(Machine& m) {
 }
 
 void leave_graphics_mode(Machine& m) {
-  std::fill(m.bitmap.px.begin(), m.bitmap.px.end(), uint8_t{0});
+  m.bitmap.clear();
   m.last_point = Point{};
   m.graphics = false;
   clear_screen(m);
 }
 
 void clear_graphics(Machine& m) {
-  std::fill(m.bitmap.px.begin(), m.bitmap.px.end(), uint8_t{0});
+  m.bitmap.clear();
   m.last_point = Point{};
   clear_screen(m);
 }
@@ -301,9 +309,14 @@ Image save_image(const Machine& m, Ext x1, Ext y1, Ext x2, Ext y2) {
   if (left > right || top > bottom) return {};
   Image image =
       Image::blank(static_cast<int>(right - left + 1), static_cast<int>(bottom - top + 1));
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      image.set(x, y, m.bitmap.at(static_cast<int>(left) + x, static_cast<int>(top) + y));
+  const auto w = static_cast<size_t>(image.width);
+  for (size_t y = 0; y < static_cast<size_t>(image.height); ++y) {
+    copy_pixels(m.bitmap.bits.data(),
+                (static_cast<size_t>(top) + y) * kWidth + static_cast<size_t>(left),
+                image.bits.data(),
+                y * w,
+                w);
+  }
   return image;
 }
 
@@ -319,14 +332,19 @@ void put_image(Machine& m, Ext x, Ext y, const Image& image) {
   if (!all_finite({x, y})) return;
   const long long left = nearest(x);
   const long long top = nearest(y);
+  // The image's columns that fall on the screen, the same in every row.
+  const long long first = std::max(0LL, -left);
+  const long long end = std::min<long long>(image.width, kWidth - left);
+  if (first >= end) return;
+  const auto w = static_cast<size_t>(image.width);
   for (int iy = 0; iy < image.height; ++iy) {
     const long long sy = top + iy;
     if (sy < 0 || sy >= kHeight) continue;
-    for (int ix = 0; ix < image.width; ++ix) {
-      const long long sx = left + ix;
-      if (sx < 0 || sx >= kWidth) continue;
-      m.bitmap.set(static_cast<int>(sx), static_cast<int>(sy), image.at(ix, iy));
-    }
+    copy_pixels(image.bits.data(),
+                static_cast<size_t>(iy) * w + static_cast<size_t>(first),
+                m.bitmap.bits.data(),
+                static_cast<size_t>(sy) * kWidth + static_cast<size_t>(left + first),
+                static_cast<size_t>(end - first));
   }
 }
 

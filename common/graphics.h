@@ -18,17 +18,19 @@ namespace basrt {
 struct Image {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> bits;  // pixel k (row by row) is bit k % 8 of byte k / 8; spare bits 0
+  // Packed as the bitmap is, one run of pixels row after row: pixel k (x + y * width) is bit
+  // 7 - k % 8 of byte k / 8, so that a row goes to and from the bitmap in spans; spare bits 0.
+  std::vector<uint8_t> bits;
 
   // An image of width x height pixels, all 0.
   static Image blank(int width, int height);
   uint8_t at(int x, int y) const {
     const size_t k = index(x, y);
-    return static_cast<uint8_t>((bits[k / 8] >> (k % 8)) & 1);
+    return static_cast<uint8_t>((bits[k / 8] >> (7 - k % 8)) & 1);
   }
   void set(int x, int y, uint8_t v) {
     const size_t k = index(x, y);
-    const auto mask = static_cast<uint8_t>(1u << (k % 8));
+    const auto mask = static_cast<uint8_t>(0x80u >> (k % 8));
     bits[k / 8] = static_cast<uint8_t>(v != 0 ? bits[k / 8] | mask : bits[k / 8] & ~mask);
   }
   bool empty() const { return bits.empty(); }

@@ -21,11 +21,16 @@ int dump_source_row(int image_row) {
 std::string screen_png(const Bitmap& bitmap) {
   std::vector<uint8_t> grey(static_cast<size_t>(kDumpWidth) * kDumpHeight);
   for (int y = 0; y < kDumpHeight; ++y) {
+    uint8_t* line = grey.data() + static_cast<size_t>(y) * kDumpWidth;
     const int source = dump_source_row(y);
-    for (int x = 0; x < kDumpWidth; ++x) {
-      grey[static_cast<size_t>(y) * kDumpWidth + static_cast<size_t>(x)] =
-          bitmap.at(x, source) ? 255 : 0;
+    if (y > 0 && source == dump_source_row(y - 1)) {
+      // The bitmap row shown on the image row above, again.
+      std::memcpy(line, line - kDumpWidth, kDumpWidth);
+      continue;
     }
+    const uint8_t* bits = bitmap.row(source);
+    for (int x = 0; x < kDumpWidth; ++x)
+      line[x] = (bits[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
   }
   return encode_grey_png(grey, kDumpWidth, kDumpHeight);
 }

@@ -20,13 +20,8 @@ std::string screen_text(const Machine& m) {
 
 std::string screen_pbm(const Machine& m) {
   std::string out = "P4\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; x += 8) {
-      uint8_t byte = 0;
-      for (int b = 0; b < 8; ++b) byte = static_cast<uint8_t>(byte << 1 | m.bitmap.at(x + b, y));
-      out.push_back(static_cast<char>(byte));
-    }
-  }
+  // A P4 row is a bitmap row's packed bytes, the leftmost pixel in the top bit.
+  out.append(reinterpret_cast<const char*>(m.bitmap.bits.data()), m.bitmap.bits.size());
   return out;
 }
 

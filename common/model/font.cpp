@@ -842,8 +842,7 @@ constexpr std::array<Entry, kGlyphCount - 1> kIndex = make_index();
 // The 64 pixels of text cell (row, col), packed as a glyph is.
 uint64_t packed_cell(const Bitmap& bitmap, int row, int col) {
   uint64_t key = 0;
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) key = key << 1 | bitmap.at(8 * (col - 1) + x, 8 * (row - 1) + y);
+  for (int y = 0; y < 8; ++y) key = key << 8 | bitmap.row(8 * (row - 1) + y)[col - 1];
   return key;
 }
 
@@ -856,9 +855,8 @@ const Glyph& glyph_for(int code) {
 
 void draw_glyph(Bitmap& bitmap, int row, int col, int code) {
   const Glyph& g = glyph_for(code);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x)
-      bitmap.set(8 * (col - 1) + x, 8 * (row - 1) + y, static_cast<uint8_t>((g[y] >> (7 - x)) & 1));
+  // A glyph row is the cell's byte of its pixel row.
+  for (int y = 0; y < 8; ++y) bitmap.row(8 * (row - 1) + y)[col - 1] = g[static_cast<size_t>(y)];
 }
 
 int recognise_cell(const Bitmap& bitmap, int row, int col) {

@@ -3,10 +3,74 @@
 #include "common/model/machine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/model/font.h"
 
 namespace basrt {
+
+namespace {
+
+// The n pixels (1..8) from pixel k of a packed image on, in the top n bits of a byte (the bits
+// below them are whatever follows); reads no byte past the one that holds the last of them.
+uint8_t take_pixels(const uint8_t* bits, size_t k, unsigned n) {
+  const size_t i = k / 8;
+  const unsigned s = k % 8;
+  unsigned v = unsigned{bits[i]} << s;
+  if (s + n > 8) v |= unsigned{bits[i + 1]} >> (8 - s);
+  return static_cast<uint8_t>(v);
+}
+
+// The bits of a byte that hold n pixels from the pixel at bit 7 - s on.
+uint8_t span_mask(unsigned s, unsigned n) {
+  return static_cast<uint8_t>(((0xffu << (8 - n)) & 0xffu) >> s);
+}
+
+}  // namespace
+
+void copy_pixels(const uint8_t* from, size_t from_at, uint8_t* to, size_t to_at, size_t count) {
+  if (from_at % 8 == 0 && to_at % 8 == 0) {
+    // Whole bytes at once, as a pixel row copied to a pixel row is.
+    std::memcpy(to + to_at / 8, from + from_at / 8, count / 8);
+    const size_t whole = count / 8 * 8;
+    from_at += whole;
+    to_at += whole;
+    count -= whole;
+  }
+  while (count > 0) {
+    const unsigned s = to_at % 8;
+    const auto n = static_cast<unsigned>(std::min<size_t>(8 - s, count));
+    const uint8_t mask = span_mask(s, n);
+    uint8_t& byte = to[to_at / 8];
+    byte = static_cast<uint8_t>((byte & ~mask) | ((take_pixels(from, from_at, n) >> s) & mask));
+    from_at += n;
+    to_at += n;
+    count -= n;
+  }
+}
+
+void fill_pixels(uint8_t* bits, size_t at, size_t count, uint8_t v) {
+  const uint8_t all = v != 0 ? 0xff : 0x00;
+  if (at % 8 != 0 && count > 0) {
+    const unsigned s = at % 8;
+    const auto n = static_cast<unsigned>(std::min<size_t>(8 - s, count));
+    const uint8_t mask = span_mask(s, n);
+    bits[at / 8] = static_cast<uint8_t>((bits[at / 8] & ~mask) | (all & mask));
+    at += n;
+    count -= n;
+  }
+  std::memset(bits + at / 8, all, count / 8);
+  at += count / 8 * 8;
+  count %= 8;
+  if (count > 0) {
+    const uint8_t mask = span_mask(0, static_cast<unsigned>(count));
+    bits[at / 8] = static_cast<uint8_t>((bits[at / 8] & ~mask) | (all & mask));
+  }
+}
+
+void Bitmap::clear() {
+  std::fill(bits.begin(), bits.end(), uint8_t{0});
+}
 
 int bottom_row(const Machine& m) {
   return m.key_line ? kScrollRows : kRows;
@@ -32,10 +96,12 @@ void scroll_up(Machine& m) {
   ++m.scrolls;
   if (m.graphics) {
     // Pixel rows 8..191 move up by one text row; pixel rows 184..191 (row 24) become blank.
-    auto& px = m.bitmap.px;
-    std::copy(px.begin() + 8 * kWidth, px.begin() + kScrollRows * 8 * kWidth, px.begin());
-    std::fill(px.begin() + (kScrollRows - 1) * 8 * kWidth,
-              px.begin() + kScrollRows * 8 * kWidth,
+    auto& bits = m.bitmap.bits;
+    constexpr int kTextRowBytes = 8 * kRowBytes;
+    std::copy(
+        bits.begin() + kTextRowBytes, bits.begin() + kScrollRows * kTextRowBytes, bits.begin());
+    std::fill(bits.begin() + (kScrollRows - 1) * kTextRowBytes,
+              bits.begin() + kScrollRows * kTextRowBytes,
               uint8_t{0});
     return;
   }
@@ -47,7 +113,7 @@ void scroll_up(Machine& m) {
 
 void clear_screen(Machine& m) {
   if (m.graphics) {
-    std::fill(m.bitmap.px.begin(), m.bitmap.px.end(), uint8_t{0});
+    m.bitmap.clear();
     m.last_point = Point{};
   } else {
     // Three-byte cells fill one byte at a time; so fill one row and copy it down whole.

@@ -44,12 +44,51 @@ struct Cursor {
   bool pending_wrap = false;
 };
 
-// The 640 x 200 one-bit screen, one byte per pixel (0 background, 1 foreground).
+// The bytes of one pixel row of the bitmap.
+inline constexpr int kRowBytes = kWidth / 8;
+
+// Copies `count` pixels of a packed row-major image (eight pixels to a byte, the first of a
+// byte's eight in its top bit) from pixel `from_at` of `from` to pixel `to_at` of `to`, at any
+// alignment; the pixels around the span in `to` stay. The two spans do not overlap.
+void copy_pixels(const uint8_t* from, size_t from_at, uint8_t* to, size_t to_at, size_t count);
+
+// Sets (v = 1) or clears (v = 0) `count` pixels of such an image from pixel `at` on.
+void fill_pixels(uint8_t* bits, size_t at, size_t count, uint8_t v);
+
+// The 640 x 200 one-bit screen (0 background, 1 foreground), eight pixels to a byte: pixel row y
+// is the kRowBytes bytes from y * kRowBytes on, the leftmost of a byte's pixels in its top bit,
+// as in a font glyph's row, a PBM file's row and a 1-bit PNG's row. A text cell starts on a
+// multiple of eight pixels, so its eight pixels in one pixel row are one byte, and the bitmap is
+// one run of pixels row after row (pixel k of the run is (k % 640, k / 640)).
 struct Bitmap {
-  std::vector<uint8_t> px = std::vector<uint8_t>(kWidth * kHeight, 0);
-  uint8_t at(int x, int y) const { return px[static_cast<size_t>(y * kWidth + x)]; }
-  void set(int x, int y, uint8_t v) { px[static_cast<size_t>(y * kWidth + x)] = v; }
+  std::vector<uint8_t> bits = std::vector<uint8_t>(static_cast<size_t>(kRowBytes * kHeight), 0);
+
+  uint8_t at(int x, int y) const {
+    return static_cast<uint8_t>((bits[byte_of(x, y)] >> (7 - (x & 7))) & 1);
+  }
+  void set(int x, int y, uint8_t v) {
+    uint8_t& byte = bits[byte_of(x, y)];
+    const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
+    byte = static_cast<uint8_t>(v != 0 ? byte | mask : byte & ~mask);
+  }
+  // The packed bytes of pixel row y (0..199).
+  const uint8_t* row(int y) const { return bits.data() + static_cast<size_t>(y) * kRowBytes; }
+  uint8_t* row(int y) { return bits.data() + static_cast<size_t>(y) * kRowBytes; }
+  // Sets or clears pixels x0..x1-1 of pixel row y (0 <= x0 <= x1 <= 640).
+  void fill_span(int y, int x0, int x1, uint8_t v) {
+    fill_pixels(bits.data(),
+                static_cast<size_t>(y) * kWidth + static_cast<size_t>(x0),
+                static_cast<size_t>(x1 - x0),
+                v);
+  }
+  // Every pixel 0.
+  void clear();
   bool operator==(const Bitmap&) const = default;
+
+ private:
+  static size_t byte_of(int x, int y) {
+    return static_cast<size_t>(y) * kRowBytes + static_cast<size_t>(x >> 3);
+  }
 };
 
 // Keys as the keyboard delivers them: codes 0..255 are plain bytes (13 Enter, 8 Backspace,

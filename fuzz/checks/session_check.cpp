@@ -54,7 +54,7 @@ class ScreenRows {
     }
     graphics_ = m.graphics;
     cells_ = m.cells;
-    pixels_ = m.bitmap.px;
+    pixels_ = m.bitmap.bits;
     valid_ = true;
     return rows_;
   }
@@ -68,10 +68,11 @@ class ScreenRows {
       }
       return false;
     }
-    const auto begin = static_cast<size_t>((r - 1) * 8 * basrt::kWidth);
-    return !std::equal(m.bitmap.px.begin() + static_cast<std::ptrdiff_t>(begin),
-                       m.bitmap.px.begin() + static_cast<std::ptrdiff_t>(begin + 8 * basrt::kWidth),
-                       pixels_.begin() + static_cast<std::ptrdiff_t>(begin));
+    const auto begin = static_cast<size_t>((r - 1) * 8 * basrt::kRowBytes);
+    return !std::equal(
+        m.bitmap.bits.begin() + static_cast<std::ptrdiff_t>(begin),
+        m.bitmap.bits.begin() + static_cast<std::ptrdiff_t>(begin + 8 * basrt::kRowBytes),
+        pixels_.begin() + static_cast<std::ptrdiff_t>(begin));
   }
 
   bool valid_ = false;

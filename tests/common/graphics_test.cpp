@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <numbers>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -609,6 +611,116 @@ TEST(Image, SaveKeepsOnlyThePartOnTheScreen) {
   const basrt::Image none = basrt::save_image(m, 700, 0, 800, 10);
   EXPECT_EQ(none.width, 0);
   EXPECT_TRUE(none.empty());
+}
+
+// ---- the packed bitmap and its spans -----------------------------------------------------------
+
+// A bitmap with about half its pixels lit at random, so that a span written or left alone shows.
+const basrt::Bitmap& speckled(unsigned seed) {
+  static std::map<unsigned, basrt::Bitmap> made;
+  auto [at, fresh] = made.try_emplace(seed);
+  if (fresh) {
+    std::mt19937 random(seed);
+    for (uint8_t& byte : at->second.bits) byte = static_cast<uint8_t>(random());
+  }
+  return at->second;
+}
+
+TEST(PackedBitmap, PixelXOfRowYIsBitSevenMinusXMod8OfByteY80PlusXOver8) {
+  // The layout that the PBM record, the 1-bit PNG rows and the page read the bytes in.
+  const std::pair<int, int> cases[] = {
+      {0, 0}, {7, 0}, {8, 0}, {639, 0}, {0, 1}, {13, 57}, {639, 199}};
+  for (auto [x, y] : cases) {
+    SCOPED_TRACE(testing::Message() << "(" << x << "," << y << ")");
+    basrt::Bitmap b;
+    b.set(x, y, 1);
+    const size_t byte = static_cast<size_t>(y * 80 + x / 8);
+    for (size_t i = 0; i < b.bits.size(); ++i)
+      EXPECT_EQ(b.bits[i], i == byte ? 0x80 >> (x % 8) : 0) << i;
+    EXPECT_EQ(b.row(y)[x / 8], 0x80 >> (x % 8));
+    EXPECT_EQ(b.at(x, y), 1);
+    b.set(x, y, 0);
+    EXPECT_EQ(b, basrt::Bitmap{});
+  }
+}
+
+TEST(PackedBitmap, SpansAreFilledAndCopiedAtEveryAlignment) {
+  // Every start within two bytes and every length up to three bytes, against the same pixels
+  // set one at a time; a span may end anywhere in a row and cross into the next.
+  const basrt::Bitmap from = speckled(1);
+  for (size_t start = 0; start < 16; ++start) {
+    for (size_t count = 0; count <= 24; ++count) {
+      SCOPED_TRACE(testing::Message() << "start " << start << " count " << count);
+      const size_t at = 5 * basrt::kWidth - 12 + start;  // near the end of row 4
+      for (const uint8_t v : {uint8_t{0}, uint8_t{1}}) {
+        basrt::Bitmap filled = speckled(2);
+        basrt::Bitmap expected = filled;
+        basrt::fill_pixels(filled.bits.data(), at, count, v);
+        for (size_t k = at; k < at + count; ++k)
+          expected.set(static_cast<int>(k % basrt::kWidth), static_cast<int>(k / basrt::kWidth), v);
+        EXPECT_EQ(filled, expected) << "value " << int{v};
+      }
+      for (size_t from_at = 640 + 3; from_at < 640 + 11; ++from_at) {
+        basrt::Bitmap copied = speckled(3);
+        basrt::Bitmap expected = copied;
+        basrt::copy_pixels(from.bits.data(), from_at, copied.bits.data(), at, count);
+        for (size_t k = 0; k < count; ++k) {
+          const size_t src = from_at + k;
+          const size_t dst = at + k;
+          expected.set(static_cast<int>(dst % basrt::kWidth),
+                       static_cast<int>(dst / basrt::kWidth),
+                       from.at(static_cast<int>(src % basrt::kWidth),
+                               static_cast<int>(src / basrt::kWidth)));
+        }
+        EXPECT_EQ(copied, expected) << "from " << from_at;
+      }
+    }
+  }
+}
+
+TEST(PackedBitmap, ARowOfPixelsLightsExactlyItsSpanAtEveryAlignment) {
+  for (int x1 = 0; x1 < 17; ++x1) {
+    for (int length = 0; length <= 20; ++length) {
+      Machine m = graphics_machine();
+      m.bitmap = speckled(4);
+      basrt::Bitmap expected = m.bitmap;
+      for (int x = x1; x <= x1 + length; ++x) expected.set(x, 77, 1);
+      basrt::draw_line(m, x1 + length, 77, x1, 77);
+      EXPECT_EQ(m.bitmap, expected) << x1 << ".." << x1 + length;
+    }
+  }
+}
+
+TEST(Image, SaveAndPutKeepEveryPixelAtEveryAlignment) {
+  const basrt::Bitmap screen = speckled(5);
+  for (int left = 0; left < 9; ++left) {
+    for (int width = 1; width <= 19; width += 3) {
+      SCOPED_TRACE(testing::Message() << "left " << left << " width " << width);
+      Machine m = graphics_machine();
+      m.bitmap = screen;
+      const basrt::Image image = basrt::save_image(m, 600 + left, 3, 600 + left + width - 1, 6);
+      ASSERT_EQ(image.width, width);
+      ASSERT_EQ(image.height, 4);
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+          EXPECT_EQ(image.at(x, y), screen.at(600 + left + x, 3 + y)) << x << "," << y;
+      // Put elsewhere, at every offset within a byte, partly off the left or the right edge.
+      std::vector<int> places;
+      for (int to = -5; to < 13; ++to) places.push_back(to);
+      for (int to = 625; to < 640; ++to) places.push_back(to);
+      for (const int to : places) {
+        Machine put = graphics_machine();
+        put.bitmap = speckled(6);
+        basrt::Bitmap expected = put.bitmap;
+        for (int y = 0; y < image.height; ++y)
+          for (int x = 0; x < image.width; ++x)
+            if (to + x >= 0 && to + x < basrt::kWidth)
+              expected.set(to + x, 190 + y, image.at(x, y));
+        basrt::put_image(put, to, 190, image);
+        EXPECT_EQ(put.bitmap, expected) << "to " << to;
+      }
+    }
+  }
 }
 
 // ---- the screen, text over graphics ------------------------------------------------------------

@@ -11,16 +11,10 @@ constexpr uint8_t kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x
 }  // namespace
 
 CellPixels cell_pixels(const Bitmap& bitmap, int row, int col) {
+  // The bitmap's byte col - 1 of each of the cell's pixel rows, packed as a glyph row is.
   CellPixels pixels{};
-  const int x0 = (col - 1) * 8;
-  const int y0 = (row - 1) * 8;
-  for (int y = 0; y < 8; ++y) {
-    uint8_t bits = 0;
-    for (int x = 0; x < 8; ++x) {
-      if (bitmap.at(x0 + x, y0 + y) != 0) bits = static_cast<uint8_t>(bits | (0x80 >> x));
-    }
-    pixels[static_cast<size_t>(y)] = bits;
-  }
+  for (int y = 0; y < 8; ++y)
+    pixels[static_cast<size_t>(y)] = bitmap.row((row - 1) * 8 + y)[col - 1];
   return pixels;
 }
 

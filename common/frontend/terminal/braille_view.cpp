@@ -98,8 +98,8 @@ uint8_t BrailleView::dots(const std::vector<uint8_t>& pixels, int term_row, int 
       const auto [left, right] = dot_pixels((view_col - 1) * 2 + c, 2 * across, kWidth);
       bool lit = false;
       for (int y = top; y <= bottom && !lit; ++y) {
-        const uint8_t* line = pixels.data() + static_cast<size_t>((y - row_top) * kWidth);
-        for (int x = left; x <= right && !lit; ++x) lit = line[x] != 0;
+        const uint8_t* line = pixels.data() + static_cast<size_t>((y - row_top) * kRowBytes);
+        for (int x = left; x <= right && !lit; ++x) lit = (line[x >> 3] & (0x80 >> (x & 7))) != 0;
       }
       if (lit) lit_dots = static_cast<uint8_t>(lit_dots | kDotBit[r][c]);
     }
@@ -111,13 +111,12 @@ void BrailleView::draw_row(std::string& out, const Bitmap& bitmap, int row, Spot
   lay_out_row(bitmap, row);
   const RowLayout& r = rows_[static_cast<size_t>(row - 1)];
   // The row's pixels without its characters, which show as characters.
-  const auto first = bitmap.px.begin() + (row - 1) * 8 * kWidth;
-  std::vector<uint8_t> pixels(first, first + 8 * kWidth);
+  // Packed as in the bitmap, so a cell of a pixel row is one byte.
+  const uint8_t* first = bitmap.row((row - 1) * 8);
+  std::vector<uint8_t> pixels(first, first + 8 * kRowBytes);
   for (int col = 1; col <= kCols; ++col) {
     if (r.code[static_cast<size_t>(col - 1)] == 0) continue;
-    for (int y = 0; y < 8; ++y) {
-      std::fill_n(pixels.begin() + y * kWidth + (col - 1) * 8, 8, uint8_t{0});
-    }
+    for (int y = 0; y < 8; ++y) pixels[static_cast<size_t>(y * kRowBytes + col - 1)] = 0;
   }
   const int cols = kCols * layout_.k;
   std::vector<char32_t> line(static_cast<size_t>(cols));

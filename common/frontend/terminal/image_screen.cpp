@@ -2,6 +2,7 @@
 #include "common/frontend/terminal/image_screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/devices/png_dump.h"
@@ -53,9 +54,8 @@ void move_to(std::string& out, int row, int col) {
 }
 
 bool rows_differ(const Bitmap& a, const Bitmap& b, int first, int last) {
-  const size_t at = static_cast<size_t>(first) * kWidth;
-  const size_t count = static_cast<size_t>(last - first + 1) * kWidth;
-  return std::memcmp(a.px.data() + at, b.px.data() + at, count) != 0;
+  const size_t count = static_cast<size_t>(last - first + 1) * kRowBytes;
+  return std::memcmp(a.row(first), b.row(first), count) != 0;
 }
 
 // The leftmost and rightmost machine column that differs in machine rows first..last.
@@ -63,10 +63,13 @@ std::pair<int, int> changed_columns(const Bitmap& a, const Bitmap& b, int first,
   int left = kWidth;
   int right = -1;
   for (int y = first; y <= last; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      if (a.at(x, y) != b.at(x, y)) {
-        left = std::min(left, x);
-        right = std::max(right, x);
+    const uint8_t* pa = a.row(y);
+    const uint8_t* pb = b.row(y);
+    for (int i = 0; i < kRowBytes; ++i) {
+      // The pixels that differ in a byte: the top bit set is the leftmost.
+      if (const unsigned d = pa[i] ^ pb[i]; d != 0) {
+        left = std::min(left, 8 * i + std::countl_zero(static_cast<uint8_t>(d)));
+        right = std::max(right, 8 * i + 7 - std::countr_zero(static_cast<uint8_t>(d)));
       }
     }
   }

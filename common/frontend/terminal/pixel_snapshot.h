@@ -1,5 +1,5 @@
-// The pixels a renderer last drew from, kept eight to a byte: what it compares the machine's
-// bitmap with to find the text rows and cells that changed, at an eighth of a copy's memory.
+// The pixels a renderer last drew from, packed as the bitmap packs them (eight to a byte, 16 KB):
+// what it compares the machine's bitmap with to find the text rows and cells that changed.
 #pragma once
 
 #include <bitset>
@@ -23,10 +23,10 @@ class PixelSnapshot {
   void take_row(const Bitmap& bitmap, int row);
 
  private:
-  // Byte k holds pixels 8k .. 8k + 7 of the bitmap: the eight pixels of one cell in one pixel
-  // row, as a cell is eight pixels wide and starts on a multiple of eight.
+  // Byte k is byte k of the bitmap's bits: the eight pixels of one cell in one pixel row, as a
+  // cell is eight pixels wide and starts on a multiple of eight.
   bool span_differs(const Bitmap& bitmap, size_t first, size_t count) const;
-  std::vector<uint8_t> bits_ = std::vector<uint8_t>(static_cast<size_t>(kWidth * kHeight / 8), 0);
+  std::vector<uint8_t> bits_ = std::vector<uint8_t>(static_cast<size_t>(kRowBytes * kHeight), 0);
 };
 
 }  // namespace basrt

@@ -57,9 +57,7 @@ char32_t safe_glyph(int code, bool unicode) {
 int shown_character(const Bitmap& bitmap, int row, int col) {
   if (const int code = recognise_cell(bitmap, row, col); code != 0) return code;
   uint64_t cell = 0;
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) cell = cell << 1 | bitmap.at(8 * (col - 1) + x, 8 * (row - 1) + y);
-  }
+  for (int y = 0; y < 8; ++y) cell = cell << 8 | bitmap.row(8 * (row - 1) + y)[col - 1];
   if (std::popcount(cell) < 12) return 0;
   int best = 0;
   int best_pixels = 0;
@@ -98,8 +96,8 @@ ShownCell shown_cell(const Machine& m, int row, int col, bool unicode) {
 bool row_is_blank(const Machine& m, int row) {
   if (m.graphics) {
     // The row's eight pixel rows lie one after another in the bitmap.
-    const auto first = m.bitmap.px.begin() + (row - 1) * 8 * kWidth;
-    return std::all_of(first, first + 8 * kWidth, [](uint8_t px) { return px == 0; });
+    const uint8_t* first = m.bitmap.row((row - 1) * 8);
+    return std::all_of(first, first + 8 * kRowBytes, [](uint8_t bits) { return bits == 0; });
   }
   for (int col = 1; col <= kCols; ++col) {
     if (const uint8_t code = m.cell(row, col).code; code != 0 && code != ' ') {

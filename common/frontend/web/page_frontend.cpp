@@ -133,7 +133,7 @@ class PageFrontend : public Frontend {
       text_ = screen_text(m);
     }
     radiocalc_show(m.cells.data(),
-                   m.bitmap.px.data(),
+                   m.bitmap.bits.data(),
                    m.graphics ? 1 : 0,
                    m.cursor.row,
                    m.cursor.col,

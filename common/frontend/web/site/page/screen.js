@@ -38,6 +38,7 @@ export function makeScreen(canvas, stage, cursor) {
   let rows = 0;
   let cols = 0;
   let bitmapRows = 0;
+  let rowBytes = 0; // a bitmap row's bytes: eight pixels to a byte, the leftmost in the top bit
   let image = null;
   let pixels = null;
   let rowStart = null;
@@ -53,13 +54,14 @@ export function makeScreen(canvas, stage, cursor) {
       screen.measures = measures;
       ({ width, rows, cols } = measures);
       bitmapRows = measures.height;
+      rowBytes = width / 8;
       height = (width * 3) / 4;
       image = new ImageData(width, height);
       pixels = new Uint32Array(image.data.buffer);
       source.width = width;
       source.height = height;
       cells = new Uint8Array(rows * cols * 3);
-      bitmap = new Uint8Array(width * bitmapRows);
+      bitmap = new Uint8Array(rowBytes * bitmapRows);
       // The first image row of each bitmap row (and the height after the last): image row y
       // shows bitmap row floor(y * rows / height), as in the PNG dump.
       rowStart = new Int32Array(bitmapRows + 1);
@@ -98,13 +100,18 @@ export function makeScreen(canvas, stage, cursor) {
     }
   }
 
+  // Image columns x0..x1 of bitmap rows s0..s1 from the packed bitmap: each bitmap row onto
+  // its first image row, then copied onto the others that show it.
   function paintBitmap(s0, s1, x0, x1) {
     for (let s = s0; s < s1; ++s) {
-      const row = s * width;
-      for (let y = rowStart[s]; y < rowStart[s + 1]; ++y) {
-        const i = y * width;
-        for (let x = x0; x < x1; ++x) pixels[i + x] = bitmap[row + x] ? kWhite : kBlack;
+      const row = s * rowBytes;
+      const y0 = rowStart[s];
+      if (y0 >= rowStart[s + 1]) continue;
+      const i = y0 * width;
+      for (let x = x0; x < x1; ++x) {
+        pixels[i + x] = (bitmap[row + (x >> 3)] << (x & 7)) & 0x80 ? kWhite : kBlack;
       }
+      for (let y = y0 + 1; y < rowStart[s + 1]; ++y) pixels.copyWithin(y * width + x0, i + x0, i + x1);
     }
   }
 
@@ -201,16 +208,22 @@ export function makeScreen(canvas, stage, cursor) {
         let first = full ? 0 : -1;
         let last = full ? width - 1 : -1;
         if (!full) {
-          for (let i = band * 8 * width, end = i + 8 * width; i < end; ++i) {
-            if (bits[i] !== bitmap[i]) {
-              const x = i % width;
-              if (first < 0 || x < first) first = x;
-              if (x > last) last = x;
+          // Eight pixels a byte: a byte's changed pixels are the bits set in old ^ new, the top
+          // one leftmost.
+          for (let i = band * 8 * rowBytes, end = i + 8 * rowBytes; i < end; ++i) {
+            const d = bits[i] ^ bitmap[i];
+            if (d !== 0) {
+              const x = (i % rowBytes) * 8;
+              const left = x + Math.clz32(d) - 24;
+              const right = x + Math.clz32(d & -d) - 24;
+              if (first < 0 || left < first) first = left;
+              if (right > last) last = right;
             }
           }
         }
         if (first < 0) continue;
-        bitmap.set(bits.subarray(band * 8 * width, (band + 1) * 8 * width), band * 8 * width);
+        const at = band * 8 * rowBytes;
+        bitmap.set(bits.subarray(at, at + 8 * rowBytes), at);
         paintBitmap(band * 8, band * 8 + 8, first, last + 1);
         blit(band * 8, band * 8 + 8, first, last + 1);
       }
