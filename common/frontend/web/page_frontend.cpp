@@ -18,9 +18,9 @@ EM_JS(int, radiocalc_in_page, (), {
   return typeof Module.radiocalc === "object" && Module.radiocalc.show ? 1 : 0;
 });
 
-// Hands the screen to the page: the cells (code, fg, bg per cell), the bitmap (a byte a pixel),
-// the mode, the cursor (where, and whether a line is being typed there) and the screen as text
-// (the rows --record writes). The page copies what it draws.
+// Hands the screen to the page: the cells (code, fg, bg per cell), the bitmap (eight pixels a
+// byte, the leftmost in the top bit), the mode, the cursor (where, and whether a line is being
+// typed there) and the screen as text (the rows --record writes). The page copies what it draws.
 EM_JS(void, radiocalc_show, (const void* cells, const void* bitmap, int graphics, int row, int col,
                              int cursor_shown, const char* text, int text_length), {
   Module.radiocalc.show(cells, bitmap, graphics, row, col, cursor_shown !== 0,

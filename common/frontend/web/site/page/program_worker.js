@@ -109,7 +109,8 @@ const handlers = {
   },
   show(cellsAt, bitmapAt, graphics, row, col, cursorShown, text) {
     const cellsLength = measures.rows * measures.cols * 3;
-    const bitmapLength = measures.width * measures.height;
+    // Eight pixels to a byte, each row whole bytes.
+    const bitmapLength = Math.ceil(measures.width / 8) * measures.height;
     const frame = new Uint8Array(cellsLength + bitmapLength);
     frame.set(module.HEAPU8.subarray(cellsAt, cellsAt + cellsLength));
     frame.set(module.HEAPU8.subarray(bitmapAt, bitmapAt + bitmapLength), cellsLength);
