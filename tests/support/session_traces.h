@@ -46,7 +46,8 @@ inline std::vector<std::function<void(Machine&)>> question(int row, const std::s
                                                            const std::string& typed) {
   const auto cursor_after = [row](size_t typed_up_to) {
     const int at = static_cast<int>(typed_up_to);
-    if (at > 0 && at % basrt::kCols == 0) return basrt::Cursor{row + at / basrt::kCols - 1, 80, true};
+    if (at > 0 && at % basrt::kCols == 0)
+      return basrt::Cursor{row + at / basrt::kCols - 1, 80, true};
     return basrt::Cursor{row + at / basrt::kCols, at % basrt::kCols + 1, false};
   };
   std::vector<std::function<void(Machine&)>> out;

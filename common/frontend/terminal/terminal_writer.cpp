@@ -118,7 +118,7 @@ std::string TerminalWriter::route(int row, int col) const {
     };
     if (!cursor_.pending) {
       consider(vertical(cursor_.row, row) + horizontal(cursor_.col, col));
-      if (col != cursor_.col) consider(vertical(cursor_.row, row) + csi(col, 'G'));  // CHA
+      if (col != cursor_.col) consider(vertical(cursor_.row, row) + csi(col, 'G'));    // CHA
       if (row != cursor_.row) consider(csi(row, 'd') + horizontal(cursor_.col, col));  // VPA
     }
     consider('\r' + vertical(cursor_.row, row) + horizontal(1, col));
