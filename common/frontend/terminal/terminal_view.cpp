@@ -164,6 +164,11 @@ std::string TerminalView::last_screen(const Machine& m) {
 }
 
 std::string TerminalView::frame(const Machine& m, TermSize size) {
+  // A frame that failed half-way was never written: nothing of what it drew is on the terminal.
+  if (writer_.unsent()) {
+    writer_.drop_unsent();
+    invalidate();
+  }
   // A resized window may have moved or dropped the image's pixels: it is sent again whole. Its
   // cursor may have moved with the lines.
   if (size != size_) {

@@ -134,6 +134,13 @@ class TerminalWriter {
   void hide();
   // The bytes sent so far, unframed (a notice that is no frame of the screen).
   std::string take();
+  // True when a frame was begun and never ended (a renderer failed half-way): what the writer
+  // holds was never sent, so what it knows of the terminal is not so.
+  bool unsent() const { return !body_.empty(); }
+  void drop_unsent() {
+    body_.clear();
+    forget_all();
+  }
 
   // Ends the frame: its body, then with `show` the cursor to (row, col), where typing goes, and
   // shown; else the cursor hidden and not moved. Empty when nothing changed.
