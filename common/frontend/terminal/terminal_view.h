@@ -62,6 +62,9 @@ class TerminalView {
   // The same bytes without forgetting what the terminal shows: what to send should the program
   // be cut short before the next frame.
   std::string leave_bytes(const Machine& m);
+  // The bytes that give the terminal back its modes and its main screen, without a last screen
+  // (nothing drawn yet, or the start-up query asked on the alternate screen).
+  std::string hand_back_bytes() const { return writer_.leave_bytes(); }
 
  private:
   // Which renderer drew the terminal last.
