@@ -53,8 +53,8 @@ TEST(TerminalWriter, WritesUnchangedCellsAgainWhereCheaper) {
   const std::u32string row = U"SAY HELLO";
   const auto behind = [&row](int, int col, ShownCell& shown) {
     if (col < 1 || col > static_cast<int>(row.size())) return false;
-    shown = ShownCell{row[static_cast<size_t>(col - 1)], static_cast<uint8_t>(col == 2 ? 4 : 7), 0,
-                      false};
+    shown = ShownCell{
+        row[static_cast<size_t>(col - 1)], static_cast<uint8_t>(col == 2 ? 4 : 7), 0, false};
     return true;
   };
   TerminalWriter w;
@@ -95,8 +95,9 @@ TEST(TerminalWriter, FramesShowTheCursorOnlyWhereTypingGoes) {
   // A large change: one synchronized update, the cursor hidden while it is drawn. Text of
   // unknown width leaves the cursor where it is not known: CUP back.
   w.raw_moved(std::string(70, 'x'));
-  EXPECT_EQ(w.finish(true, 1, 3),
-            "\x1b[?2026h\x1b[?25l\x1b[10H" + std::string(70, 'x') + "\x1b[1;3H\x1b[?25h\x1b[?2026l");
+  EXPECT_EQ(
+      w.finish(true, 1, 3),
+      "\x1b[?2026h\x1b[?25l\x1b[10H" + std::string(70, 'x') + "\x1b[1;3H\x1b[?25h\x1b[?2026l");
 }
 
 TEST(TerminalWriter, TakesTheTerminalOverAndHandsItBack) {
