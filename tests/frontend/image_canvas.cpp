@@ -42,6 +42,15 @@ Canvas::Canvas(int cols, int rows, int cell_width, int cell_height)
 
 void Canvas::feed(std::string_view b) {
   for (size_t i = 0; i < b.size();) {
+    // The cursor moves a terminal makes of CR, LF and BS (output processing off: LF keeps the
+    // column).
+    if (b[i] == '\r' || b[i] == '\n' || b[i] == '\b') {
+      if (b[i] == '\r') col_ = 1;
+      if (b[i] == '\n') row_ = std::min(row_ + 1, rows_);
+      if (b[i] == '\b') col_ = std::max(col_ - 1, 1);
+      ++i;
+      continue;
+    }
     if (b[i] != '\x1b') {
       errors_.push_back("visible byte " + std::to_string(static_cast<unsigned char>(b[i])));
       ++i;
@@ -82,6 +91,19 @@ void Canvas::csi(std::string_view params, char final_byte) {
     row_ = 1;
     col_ = 1;
     if (!params.empty()) std::sscanf(std::string(params).c_str(), "%d;%d", &row_, &col_);
+  } else if (std::string_view("ABCDGd").find(final_byte) != std::string_view::npos &&
+             params.find_first_not_of("0123456789") == std::string_view::npos) {
+    // The relative moves (CUU, CUD, CUF, CUB) and the absolute ones to a column (CHA) or a row
+    // (VPA), within the window.
+    const int n = params.empty() ? 1 : std::max(std::atoi(std::string(params).c_str()), 1);
+    if (final_byte == 'A') row_ -= n;
+    if (final_byte == 'B') row_ += n;
+    if (final_byte == 'C') col_ += n;
+    if (final_byte == 'D') col_ -= n;
+    if (final_byte == 'G') col_ = n;
+    if (final_byte == 'd') row_ = n;
+    row_ = std::clamp(row_, 1, rows_);
+    col_ = std::clamp(col_, 1, cols_);
   } else if (final_byte == 'J') {
     if (params != "2") errors_.push_back("ED " + std::string(params));
     std::fill(px_.begin(), px_.end(), 0);

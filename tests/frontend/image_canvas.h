@@ -1,7 +1,7 @@
 // A terminal's pixels as the image front-end's bytes paint them, for the tests: it understands
-// cursor positioning, erase, SGR and private modes, sixel images (decoded by libsixel) and kitty
-// graphics commands (PNG payloads decoded by libpng), and records as an error every other byte
-// that would show on the screen.
+// cursor positioning (CUP, CHA, VPA, CUU, CUD, CUF, CUB, CR, LF, BS), erase, SGR and private modes,
+// sixel images (decoded by libsixel) and kitty graphics commands (PNG payloads decoded by libpng),
+// and records as an error every other byte that would show on the screen.
 #pragma once
 
 #include <cstdint>

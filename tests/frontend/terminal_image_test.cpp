@@ -19,6 +19,7 @@
 #include "tests/frontend/pty_child.h"
 #include "tests/support/screen_fixtures.h"
 #include "tests/support/subprocess.h"
+#include "tests/support/vt_model.h"
 
 namespace {
 
@@ -205,7 +206,14 @@ TEST(TerminalViewImages, SwitchingModesRemovesTheImage) {
   basrt::leave_graphics_mode(m);
   const std::string text = view.frame(m, size);
   EXPECT_EQ(text.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u);
-  EXPECT_NE(text.find("\x1b[?25h"), std::string::npos);
+  // The text screen's cursor as the machine has it: hidden at a key wait, shown at a line input.
+  vt::Model term(25, 80);
+  term.feed(image + text);
+  EXPECT_FALSE(term.cursor_visible());
+  m.cursor_shown = true;
+  term.feed(view.frame(m, size));
+  EXPECT_TRUE(term.cursor_visible());
+  m.cursor_shown = false;
 
   basrt::enter_graphics_mode(m);
   write_text(m, 1, 1, "SMITH");
@@ -217,7 +225,10 @@ TEST(TerminalViewImages, SwitchingModesRemovesTheImage) {
   // A window smaller than the screen: the image goes, the chart comes in braille.
   view.frame(m, size);
   const std::string small = view.frame(m, basrt::TermSize{20, 60, 600, 400});
-  EXPECT_EQ(small.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u);
+  // The image goes before anything is drawn, in the same synchronized update.
+  const size_t removal = small.find("\x1b_Ga=d,d=A,q=2\x1b\\");
+  ASSERT_NE(removal, std::string::npos);
+  EXPECT_LT(removal, small.find("\x1b[H"));
   EXPECT_NE(small.find("SMITH"), std::string::npos);
 }
 

@@ -28,11 +28,20 @@ bool cell_is_blank(const Bitmap& bitmap, int row, int col) {
   return std::all_of(p.begin(), p.end(), [](uint8_t bits) { return bits == 0; });
 }
 
-void move_to(std::string& out, int row, int col) {
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
 }  // namespace
+
+BrailleView::BrailleView(RenderOptions options, TerminalWriter* writer)
+    : options_(options), own_writer_(options), shared_writer_(writer) {}
+
+TerminalWriter::Behind BrailleView::behind() {
+  return [this](int row, int col, ShownCell& shown) {
+    const int cols = kCols * layout_.k;
+    if (row < 1 || row > kRows * layout_.k || col < 1 || col > cols) return false;
+    // Every cell in the view's one pen, bright white on black.
+    shown = ShownCell{shadow_[static_cast<size_t>((row - 1) * cols + col - 1)], 15, 0, false};
+    return shown.glyph != U'\0';  // never drawn: what the terminal shows is not known
+  };
+}
 
 int braille_scale(TermSize size) {
   return std::max(1, std::min(size.cols / kCols, size.rows / kRows));
@@ -107,7 +116,7 @@ uint8_t BrailleView::dots(const std::vector<uint8_t>& pixels, int term_row, int 
   return lit_dots;
 }
 
-void BrailleView::draw_row(std::string& out, const Bitmap& bitmap, int row, Spot& at) {
+void BrailleView::draw_row(const Bitmap& bitmap, int row) {
   lay_out_row(bitmap, row);
   const RowLayout& r = rows_[static_cast<size_t>(row - 1)];
   // The row's pixels without its characters, which show as characters.
@@ -136,40 +145,16 @@ void BrailleView::draw_row(std::string& out, const Bitmap& bitmap, int row, Spot
       }
     }
     for (int col = 1; col <= cols; ++col) {
-      draw_cell(out, term_row, col, line[static_cast<size_t>(col - 1)], at);
+      draw_cell(term_row, col, line[static_cast<size_t>(col - 1)]);
     }
   }
 }
 
-std::string BrailleView::route(int row, int col, Spot at) const {
-  std::string best;
-  move_to(best, row, col);
-  // From a pending wrap after the last column terminals disagree: only CUP.
-  if (at.row != row || at.col > kCols * layout_.k) return best;
-  const auto consider = [&best](std::string way) {
-    if (way.size() < best.size()) best = std::move(way);
-  };
-  consider("\x1b[" + std::to_string(col) + "G");  // CHA
-  if (col < at.col && at.col - col <= 4)
-    consider(std::string(static_cast<size_t>(at.col - col), '\b'));
-  // A few unchanged cells before it, written again: the blank between two words costs a byte.
-  std::string again;
-  for (int c = at.col; c < col && again.size() < best.size(); ++c) {
-    const char32_t before = shadow_[static_cast<size_t>((row - 1) * kCols * layout_.k + c - 1)];
-    if (before == U'\0') return best;  // never drawn: what the terminal shows is not known
-    append_utf8(again, before);
-  }
-  if (col > at.col) consider(again);
-  return best;
-}
-
-void BrailleView::draw_cell(std::string& out, int row, int col, char32_t glyph, Spot& at) {
+void BrailleView::draw_cell(int row, int col, char32_t glyph) {
   char32_t& shown = shadow_[static_cast<size_t>((row - 1) * kCols * layout_.k + col - 1)];
   if (glyph == shown) return;
-  if (at.row != row || at.col != col) out += route(row, col, at);
-  append_utf8(out, glyph);
+  writer().put(row, col, ShownCell{glyph, 15, 0, false}, behind());
   shown = glyph;
-  at = Spot{row, col + 1};
 }
 
 int BrailleView::cursor_column(const Cursor& cursor) const {
@@ -193,14 +178,13 @@ int BrailleView::cursor_column(const Cursor& cursor) const {
 }
 
 std::string BrailleView::frame(const Machine& m, BrailleLayout layout) {
-  std::string body;
+  TerminalWriter& w = writer();
   const int rows = kRows * layout.k;
   const int cols = kCols * layout.k;
   if (!valid_ || !(layout == layout_)) {
     layout_ = layout;
     shadow_.assign(static_cast<size_t>(rows * cols), U'\0');
-    body += options_.colour ? "\x1b[0;97;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
-    at_ = Spot{1, 1};
+    w.clear(15);
     // Without bce the erased cells show the terminal's background: each blank is written.
     if (options_.erase_in_pen || !options_.colour) std::fill(shadow_.begin(), shadow_.end(), U' ');
     valid_ = false;
@@ -208,20 +192,14 @@ std::string BrailleView::frame(const Machine& m, BrailleLayout layout) {
   // Row by row, so that the glyphs follow each other without cursor moves.
   for (int row = 1; row <= kRows; ++row) {
     if (valid_ && !pixels_.row_differs(m.bitmap, row)) continue;
-    draw_row(body, m.bitmap, row, at_);
+    draw_row(m.bitmap, row);
     pixels_.take_row(m.bitmap, row);
   }
   valid_ = true;
   // The cursor shows where typing goes while the machine shows it; a hidden one is not moved.
   const bool show = m.cursor_shown;
-  std::string cursor;
-  if (show) {
-    const Spot target{std::min((m.cursor.row - 1) * layout_.k + 1, layout_.rows),
-                      cursor_column(m.cursor)};
-    if (at_.row != target.row || at_.col != target.col) cursor = route(target.row, target.col, at_);
-    at_ = target;
-  }
-  return cursor_frame_.wrap(body, cursor, show, options_.synchronized);
+  const int row = std::min((m.cursor.row - 1) * layout_.k + 1, layout_.rows);
+  return w.finish(show, row, show ? cursor_column(m.cursor) : 1, behind());
 }
 
 std::vector<std::u32string> BrailleView::rows() const {

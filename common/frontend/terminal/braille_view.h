@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "common/frontend/terminal/braille.h"
-#include "common/frontend/terminal/cursor_frame.h"
 #include "common/frontend/terminal/pixel_snapshot.h"
 #include "common/frontend/terminal/terminal_screen.h"
+#include "common/frontend/terminal/terminal_writer.h"
 #include "common/model/machine.h"
 
 namespace basrt {
@@ -50,22 +50,20 @@ int braille_columns(int k, double cell_width, double cell_height);
 
 class BrailleView {
  public:
-  explicit BrailleView(RenderOptions options = {}) : options_(options) {}
+  // Draws through `writer`, the terminal's one writer, or without one through a writer of its
+  // own.
+  explicit BrailleView(RenderOptions options = {}, TerminalWriter* writer = nullptr);
 
   // The bytes that bring the terminal to the machine's graphics screen in `layout`.
   std::string frame(const Machine& m, BrailleLayout layout);
   void invalidate() {
     valid_ = false;
-    cursor_frame_.forget();
+    writer().forget();
   }
   // What the terminal shows, row by row (for the last screen left on the terminal).
   std::vector<std::u32string> rows() const;
 
  private:
-  struct Spot {
-    int row = 0;
-    int col = 0;
-  };
   // Where the characters of one text row stand.
   struct RowLayout {
     bool drawing = false;             // a cell of the row is lit and no character
@@ -78,21 +76,21 @@ class BrailleView {
   void lay_out_row(const Bitmap& bitmap, int row);
   uint8_t dots(const std::vector<uint8_t>& pixels, int term_row, int term_col) const;
   // Draws the terminal rows of text row `row` where they show something else now.
-  void draw_row(std::string& out, const Bitmap& bitmap, int row, Spot& at);
-  void draw_cell(std::string& out, int row, int col, char32_t glyph, Spot& at);
-  // The cheapest way from `at` to terminal cell (row, col): CUP, CHA, BS, or the cells between
-  // written again.
-  std::string route(int row, int col, Spot at) const;
+  void draw_row(const Bitmap& bitmap, int row);
+  void draw_cell(int row, int col, char32_t glyph);
   int cursor_column(const Cursor& cursor) const;
 
   RenderOptions options_;
+  TerminalWriter own_writer_;
+  TerminalWriter* shared_writer_;  // the terminal's writer, or none: `own_writer_`
+  TerminalWriter& writer() { return shared_writer_ ? *shared_writer_ : own_writer_; }
+  // What the shadow says the terminal shows, for the writer's moves.
+  TerminalWriter::Behind behind();
   BrailleLayout layout_;
   std::vector<char32_t> shadow_;  // what the terminal shows, 25k x 80k cells
   std::array<RowLayout, kRows> rows_{};
   PixelSnapshot pixels_;  // the bitmap the shadow was made from
   bool valid_ = false;
-  Spot at_;  // where the terminal's cursor stands; row 0: not known
-  CursorFrame cursor_frame_;
 };
 
 }  // namespace basrt

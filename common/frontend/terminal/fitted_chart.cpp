@@ -19,11 +19,19 @@ std::pair<int, int> dot_span(int d, int dots, int pixels) {
   return {first, std::max(first, (d + 1) * pixels / dots - 1)};
 }
 
-void move_to(std::string& out, int row, int col) {
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
 }  // namespace
+
+FittedChart::FittedChart(RenderOptions options, TerminalWriter* writer)
+    : options_(options), own_writer_(options), shared_writer_(writer) {}
+
+TerminalWriter::Behind FittedChart::behind() {
+  return [this](int row, int col, ShownCell& shown) {
+    if (row < 1 || row > size_.rows || col < 1 || col > size_.cols) return false;
+    // Every cell in the chart's one pen, bright white on black.
+    shown = ShownCell{shadow_[static_cast<size_t>((row - 1) * size_.cols + col - 1)], 15, 0, false};
+    return shown.glyph != U'\0';  // never drawn: what the window shows is not known
+  };
+}
 
 FittedLayout fitted_layout(int rows, int cols, double cell_width, double cell_height) {
   // The chart's width over its height in cells: 4:3 in cells w x h is 4h / 3w; the grid's own
@@ -131,42 +139,30 @@ std::vector<char32_t> FittedChart::draw(const Machine& m, int& cursor_row, int& 
 
 std::string FittedChart::frame(const Machine& m, TermSize size, double cell_width,
                                double cell_height) {
-  std::string body;
+  TerminalWriter& w = writer();
+  w.set_size(size.rows, size.cols);
   const FittedLayout layout = fitted_layout(size.rows, size.cols, cell_width, cell_height);
   if (!valid_ || size != size_ || !(layout == layout_)) {
     size_ = size;
     layout_ = layout;
-    body += options_.colour ? "\x1b[0;97;40m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
+    w.clear(15);
     // Without bce the erased cells show the terminal's background: each blank is written.
     const bool erased_black = options_.erase_in_pen || !options_.colour;
     shadow_.assign(static_cast<size_t>(size.rows * size.cols), erased_black ? U' ' : U'\0');
-    cursor_frame_.forget();
     valid_ = true;
   }
   int cursor_row = 1;
   int cursor_col = 1;
   const std::vector<char32_t> want = draw(m, cursor_row, cursor_col);
-  int at_row = 0;  // where the terminal's cursor stands; 0: not known
-  int at_col = 0;
   for (int row = 1; row <= size.rows; ++row) {
     for (int col = 1; col <= size.cols; ++col) {
       const auto i = static_cast<size_t>((row - 1) * size.cols + col - 1);
       if (shadow_[i] == want[i]) continue;
-      if (at_row != row || at_col != col) move_to(body, row, col);
-      append_utf8(body, want[i]);
+      w.put(row, col, ShownCell{want[i], 15, 0, false}, behind());
       shadow_[i] = want[i];
-      at_row = row;
-      at_col = col < size.cols ? col + 1 : 0;  // after the last column: a pending wrap
     }
   }
-  const bool show = m.cursor_shown;
-  std::string cursor;
-  if (show && (body.size() > 0 || !cursor_frame_.shown() ||
-               cursor_at_ != std::pair{cursor_row, cursor_col})) {
-    move_to(cursor, cursor_row, cursor_col);
-  }
-  cursor_at_ = {cursor_row, cursor_col};
-  return cursor_frame_.wrap(body, cursor, show, options_.synchronized);
+  return w.finish(m.cursor_shown, cursor_row, cursor_col, behind());
 }
 
 std::vector<std::u32string> FittedChart::rows() const {

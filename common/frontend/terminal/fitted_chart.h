@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/frontend/terminal/cursor_frame.h"
 #include "common/frontend/terminal/terminal_screen.h"
+#include "common/frontend/terminal/terminal_writer.h"
 #include "common/model/machine.h"
 
 namespace basrt {
@@ -29,12 +29,17 @@ FittedLayout fitted_layout(int rows, int cols, double cell_width, double cell_he
 
 class FittedChart {
  public:
-  explicit FittedChart(RenderOptions options = {}) : options_(options) {}
+  // Draws through `writer`, the terminal's one writer, or without one through a writer of its
+  // own.
+  explicit FittedChart(RenderOptions options = {}, TerminalWriter* writer = nullptr);
 
   // The bytes that bring a window of `size` (cells of `cell_width` x `cell_height`, 0 when not
   // known) to the machine's graphics screen.
   std::string frame(const Machine& m, TermSize size, double cell_width, double cell_height);
-  void invalidate() { valid_ = false; }
+  void invalidate() {
+    valid_ = false;
+    writer().forget();
+  }
 
   // What the window shows, row by row (for the last screen left on the terminal).
   std::vector<std::u32string> rows() const;
@@ -43,12 +48,15 @@ class FittedChart {
   std::vector<char32_t> draw(const Machine& m, int& cursor_row, int& cursor_col) const;
 
   RenderOptions options_;
+  TerminalWriter own_writer_;
+  TerminalWriter* shared_writer_;  // the terminal's writer, or none: `own_writer_`
+  TerminalWriter& writer() { return shared_writer_ ? *shared_writer_ : own_writer_; }
+  // What the shadow says the terminal shows, for the writer's moves.
+  TerminalWriter::Behind behind();
   TermSize size_{0, 0};
   FittedLayout layout_;
   std::vector<char32_t> shadow_;  // what the window shows, U'\0' where not known
   bool valid_ = false;
-  CursorFrame cursor_frame_;
-  std::pair<int, int> cursor_at_{0, 0};  // where the cursor was put at the last frame
 };
 
 }  // namespace basrt

@@ -49,10 +49,6 @@ void append_base64(std::string& out, const std::string& bytes) {
   }
 }
 
-void move_to(std::string& out, int row, int col) {
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
 bool rows_differ(const Bitmap& a, const Bitmap& b, int first, int last) {
   const size_t count = static_cast<size_t>(last - first + 1) * kRowBytes;
   return std::memcmp(a.row(first), b.row(first), count) != 0;
@@ -145,21 +141,23 @@ std::optional<ImageScreen::Cells> ImageScreen::changed_cells(const Bitmap& bitma
   return Cells{s, s + 1, col0, col1};
 }
 
-std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
-  std::string out;
+void ImageScreen::draw(const Bitmap& bitmap, const ImageGeometry& g) {
   const int cols = (g.width + g.cell_width - 1) / g.cell_width;
   if (!shown_valid_ || !showing_ || g != geometry_) {
-    if (showing_) out += removal_bytes();
+    if (showing_) {
+      writer().raw(removal_bytes());
+      writer().lose_pen();
+    }
     bands_.clear();
     // The window's background in the machine's black, so that the image is no black box in a
     // window of another colour.
-    out += "\x1b[0;40m\x1b[H\x1b[2J";
+    writer().raw_at("\x1b[0;40m\x1b[H\x1b[2J", 1, 1);
     geometry_ = g;
     patches_.clear();
     next_patch_ = kPatchIds;
-    send(out, bitmap, Cells{0, g.strips(), 0, cols});
+    send(bitmap, Cells{0, g.strips(), 0, cols});
   } else {
-    if (bitmap == shown_) return out;
+    if (bitmap == shown_) return;
     // Consecutive changed strips go out together, over the columns that changed in any of them:
     // painted over in sixel, a patch over the strips in kitty.
     std::optional<Cells> run;
@@ -175,7 +173,7 @@ std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
         }
       }
       if (run && (!changed || s + 1 == g.strips())) {
-        send(out, bitmap, *run);
+        send(bitmap, *run);
         run.reset();
       }
     }
@@ -183,16 +181,15 @@ std::string ImageScreen::frame(const Bitmap& bitmap, const ImageGeometry& g) {
   shown_ = bitmap;
   shown_valid_ = true;
   showing_ = true;
-  return out;
 }
 
-void ImageScreen::send(std::string& out, const Bitmap& bitmap, const Cells& cells) {
+void ImageScreen::send(const Bitmap& bitmap, const Cells& cells) {
   if (protocol_ == GraphicsProtocol::kSixel) {
-    send_sixel(out, bitmap, cells);
+    send_sixel(bitmap, cells);
   } else if (patches_.empty() && cells.col0 == 0 && cells.row1 - cells.row0 == geometry_.strips()) {
-    send_kitty_whole(out, bitmap);
+    send_kitty_whole(bitmap);
   } else {
-    send_kitty_patch(out, bitmap, cells);
+    send_kitty_patch(bitmap, cells);
   }
 }
 
@@ -200,12 +197,12 @@ namespace {
 
 // One kitty image of the device pixels x0..x1-1, y0..y1-1, placed at the cursor (C=1 keeps the
 // cursor where it is, q=2 silences the terminal's answers), its earlier image of that id first.
-void send_kitty_image(std::string& out, const Bitmap& bitmap, const ImageGeometry& g, int id, int z,
-                      int x0, int y0, int x1, int y1) {
+void send_kitty_image(TerminalWriter& w, const Bitmap& bitmap, const ImageGeometry& g, int id,
+                      int z, int x0, int y0, int x1, int y1) {
   std::string payload;
   append_base64(payload, bilevel_png(image_pixels(bitmap, g, x0, y0, x1, y1), x1 - x0, y1 - y0));
   const std::string key = "i=" + std::to_string(id);
-  out += "\x1b_Ga=d,d=I," + key + ",q=2\x1b\\";
+  std::string out = "\x1b_Ga=d,d=I," + key + ",q=2\x1b\\";
   for (size_t at = 0; at < payload.size(); at += kKittyChunk) {
     const bool more = at + kKittyChunk < payload.size();
     out += at == 0 ? "\x1b_Ga=T,f=100," + key + ",p=1,q=2,C=1,z=" + std::to_string(z) + ",m="
@@ -215,6 +212,7 @@ void send_kitty_image(std::string& out, const Bitmap& bitmap, const ImageGeometr
     out.append(payload, at, kKittyChunk);
     out += "\x1b\\";
   }
+  w.raw(out);
 }
 
 bool overlap(int a0, int a1, int b0, int b1) {
@@ -226,26 +224,26 @@ bool overlap(int a0, int a1, int b0, int b1) {
 // One image of the whole chart, under the bands and patches: sent as a PNG for each of its 24
 // strips, the chart paid 24 files' headers and was deflated in 24 pieces (10,715 bytes for the
 // chart with its question, against 2,680 as one). The bands that were over it go.
-void ImageScreen::send_kitty_whole(std::string& out, const Bitmap& bitmap) {
+void ImageScreen::send_kitty_whole(const Bitmap& bitmap) {
   for (const int strip : bands_)
-    out += "\x1b_Ga=d,d=I,i=" + std::to_string(band_id(strip)) + ",q=2\x1b\\";
+    writer().raw("\x1b_Ga=d,d=I,i=" + std::to_string(band_id(strip)) + ",q=2\x1b\\");
   bands_.clear();
-  move_to(out, 1, 1);
+  writer().move(1, 1);
   send_kitty_image(
-      out, bitmap, geometry_, kWholeId, kWholeZ, 0, 0, geometry_.width, geometry_.height);
+      writer(), bitmap, geometry_, kWholeId, kWholeZ, 0, 0, geometry_.width, geometry_.height);
 }
 
 // A strip of the image over the whole one, for a change across more than half its width.
-void ImageScreen::send_kitty_band(std::string& out, const Bitmap& bitmap, int strip) {
+void ImageScreen::send_kitty_band(const Bitmap& bitmap, int strip) {
   const ImageGeometry& g = geometry_;
   const int y0 = strip * g.cell_height;
   const int y1 = std::min(y0 + g.cell_height, g.height);
-  move_to(out, strip + 1, 1);
-  send_kitty_image(out, bitmap, g, band_id(strip), kBandZ, 0, y0, g.width, y1);
+  writer().move(strip + 1, 1);
+  send_kitty_image(writer(), bitmap, g, band_id(strip), kBandZ, 0, y0, g.width, y1);
   bands_.insert(strip);
 }
 
-void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells cells) {
+void ImageScreen::send_kitty_patch(const Bitmap& bitmap, Cells cells) {
   // The patch takes in every patch it meets, which go: one image over the place instead of a
   // stack of them. Whatever it covers shows the bitmap as it is now.
   for (bool merged = true; merged;) {
@@ -259,7 +257,7 @@ void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells
                     std::max(cells.row1, p->cells.row1),
                     std::min(cells.col0, p->cells.col0),
                     std::max(cells.col1, p->cells.col1)};
-      out += "\x1b_Ga=d,d=I,i=" + std::to_string(p->id) + ",q=2\x1b\\";
+      writer().raw("\x1b_Ga=d,d=I,i=" + std::to_string(p->id) + ",q=2\x1b\\");
       patches_.erase(p);
       merged = true;
       break;
@@ -270,7 +268,7 @@ void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells
   if ((cells.col1 - cells.col0) * 2 > cols) {
     // Past half the width the strips themselves are cheaper; a patch left over them elsewhere
     // still shows what it did, which has not changed since.
-    for (int s = cells.row0; s < cells.row1; ++s) send_kitty_band(out, bitmap, s);
+    for (int s = cells.row0; s < cells.row1; ++s) send_kitty_band(bitmap, s);
     return;
   }
   const int id = next_patch_++;
@@ -279,19 +277,20 @@ void ImageScreen::send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells
   const int x1 = std::min(cells.col1 * g.cell_width, g.width);
   const int y0 = cells.row0 * g.cell_height;
   const int y1 = std::min(cells.row1 * g.cell_height, g.height);
-  move_to(out, cells.row0 + 1, cells.col0 + 1);
-  send_kitty_image(out, bitmap, g, id, kPatchZ, x0, y0, x1, y1);
+  writer().move(cells.row0 + 1, cells.col0 + 1);
+  send_kitty_image(writer(), bitmap, g, id, kPatchZ, x0, y0, x1, y1);
 }
 
-void ImageScreen::send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const {
+void ImageScreen::send_sixel(const Bitmap& bitmap, const Cells& cells) {
   const ImageGeometry& g = geometry_;
   const int x0 = cells.col0 * g.cell_width;
   const int x1 = std::min(cells.col1 * g.cell_width, g.width);
   const int y0 = cells.row0 * g.cell_height;
   const int y1 = std::min(cells.row1 * g.cell_height, g.height);
   if (x1 <= x0 || y1 <= y0) return;
-  move_to(out, cells.row0 + 1, cells.col0 + 1);
-  out += sixel_image(image_pixels(bitmap, g, x0, y0, x1, y1), x1 - x0, y1 - y0);
+  writer().move(cells.row0 + 1, cells.col0 + 1);
+  // The image leaves the cursor below or after it, as the terminal's sixel modes have it.
+  writer().raw_moved(sixel_image(image_pixels(bitmap, g, x0, y0, x1, y1), x1 - x0, y1 - y0));
 }
 
 std::string ImageScreen::removal_bytes() const {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/frontend/terminal/terminal_graphics.h"
+#include "common/frontend/terminal/terminal_writer.h"
 #include "common/model/machine.h"
 
 namespace basrt {
@@ -64,12 +65,21 @@ std::vector<uint8_t> image_pixels(const Bitmap& bitmap, const ImageGeometry& g, 
 
 class ImageScreen {
  public:
-  explicit ImageScreen(GraphicsProtocol protocol) : protocol_(protocol) {}
+  // Draws through `writer`, the terminal's one writer, or without one through a writer of its
+  // own.
+  explicit ImageScreen(GraphicsProtocol protocol, TerminalWriter* writer = nullptr)
+      : protocol_(protocol), shared_writer_(writer) {}
 
-  // The bytes that bring the image on the terminal up to date with `bitmap`; the whole image the
-  // first time, after invalidate() and when the geometry changed (the screen cleared first).
-  // Leaves the cursor where it was not known; the caller places it.
-  std::string frame(const Bitmap& bitmap, const ImageGeometry& g);
+  // Brings the image on the terminal up to date with `bitmap`, in the writer's frame: the whole
+  // image the first time, after invalidate() and when the geometry changed (the screen cleared
+  // first). The writer knows where the cursor is left (a sixel image leaves it where it is not
+  // known); the caller places it and ends the frame.
+  void draw(const Bitmap& bitmap, const ImageGeometry& g);
+  // The same bytes unframed.
+  std::string frame(const Bitmap& bitmap, const ImageGeometry& g) {
+    draw(bitmap, g);
+    return writer().take();
+  }
 
   // The bytes that take the image off the terminal; forgets it.
   std::string remove();
@@ -90,13 +100,16 @@ class ImageScreen {
   };
   // The cells of strip `s` whose pixels differ between the bitmaps; nullopt when none do.
   std::optional<Cells> changed_cells(const Bitmap& bitmap, int s) const;
-  void send(std::string& out, const Bitmap& bitmap, const Cells& cells);
-  void send_kitty_whole(std::string& out, const Bitmap& bitmap);
-  void send_kitty_band(std::string& out, const Bitmap& bitmap, int strip);
-  void send_kitty_patch(std::string& out, const Bitmap& bitmap, Cells cells);
-  void send_sixel(std::string& out, const Bitmap& bitmap, const Cells& cells) const;
+  void send(const Bitmap& bitmap, const Cells& cells);
+  void send_kitty_whole(const Bitmap& bitmap);
+  void send_kitty_band(const Bitmap& bitmap, int strip);
+  void send_kitty_patch(const Bitmap& bitmap, Cells cells);
+  void send_sixel(const Bitmap& bitmap, const Cells& cells);
 
   GraphicsProtocol protocol_;
+  TerminalWriter own_writer_;
+  TerminalWriter* shared_writer_;  // the terminal's writer, or none: `own_writer_`
+  TerminalWriter& writer() { return shared_writer_ ? *shared_writer_ : own_writer_; }
   ImageGeometry geometry_;
   Bitmap shown_;
   bool shown_valid_ = false;

@@ -76,9 +76,8 @@ bool g_exit_hook_installed = false;
 // How long a terminal that has stopped reading is waited for once the program is to end.
 constexpr int kStalledWaitMs = 200;
 
-// Before the first frame: the attributes and the cursor as they were; after the start-up query
-// (sent on the alternate screen), the main screen back too.
-constexpr char kResetBytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h";
+// Should the bytes the writer gives to hand the terminal back not fit the last resort's room: the
+// attributes, the main screen and the cursor as they were.
 constexpr char kAlternateResetBytes[] = "\x1b[?2026l\x1b[0m\x1b[?1049l\x1b]112\x1b\\\x1b[?25h";
 
 // Keeps `bytes` for the last resort, or `instead` should they not fit.
@@ -292,7 +291,7 @@ class Terminal {
     g_last.out_fd = options_.display ? options_.output_fd : -1;
     g_last.wake_fd = wake_write_;
     g_last.die_on_interrupt = !keyboard_;
-    keep_leave_bytes(kResetBytes);
+    keep_leave_bytes(screen_.hand_back_bytes());  // before the first frame: the modes alone
     g_last.armed = 1;
     if (!g_exit_hook_installed) {
       g_exit_hook_installed = true;
@@ -544,7 +543,7 @@ class Terminal {
     // not know a part of the query and prints it as text shows nothing of it, now or after.
     put(screen_.enter(measure(options_.output_fd)) + "\x1b[H" +
         graphics_query(inside_multiplexer()) + "\r\x1b[2K");
-    keep_leave_bytes(kAlternateResetBytes);
+    keep_leave_bytes(screen_.hand_back_bytes());  // the main screen back too
   }
 
   // Before the first graphics frame: waits for the rest of the answers while they are awaited,

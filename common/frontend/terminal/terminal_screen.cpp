@@ -16,25 +16,6 @@ namespace basrt {
 
 namespace {
 
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // machine colour -> ANSI colour
-
-int fg_code(int colour) {
-  return colour < 8 ? 30 + kAnsi[colour] : 90 + kAnsi[colour - 8];
-}
-int bg_code(int colour) {
-  return colour < 8 ? 40 + kAnsi[colour] : 100 + kAnsi[colour - 8];
-}
-
-void append_number(std::string& out, int n) {
-  out += std::to_string(n);
-}
-
-// A glyph that every terminal draws one column wide; after any other the cursor's column is
-// taken as unknown (a terminal may draw an ambiguous-width glyph two columns wide).
-bool surely_narrow(char32_t g) {
-  return g < 0x7f || (g >= 0x2400 && g <= 0x2426) || (g >= 0x2800 && g <= 0x28ff);
-}
-
 // An ASCII stand-in for a braille cell, by how many of its dots are lit.
 char32_t ascii_shade(uint8_t dots) {
   int lit = 0;
@@ -42,7 +23,6 @@ char32_t ascii_shade(uint8_t dots) {
   return lit <= 2 ? U'.' : lit <= 5 ? U':' : U'#';
 }
 
-// True when the 8 x 8 pixels of text cell (row, col) differ between two bitmaps' pixels.
 }  // namespace
 
 char32_t safe_glyph(int code, bool unicode) {
@@ -111,31 +91,21 @@ int rows_needed(const Machine& m) {
   return row_is_blank(m, kRows) ? kRows - 1 : kRows;
 }
 
-void append_utf8(std::string& out, char32_t g) {
-  const auto put = [&out](unsigned v) { out.push_back(static_cast<char>(v)); };
-  const auto u = static_cast<unsigned>(g);
-  if (u < 0x80) {
-    put(u);
-  } else if (u < 0x800) {
-    put(0xc0 | (u >> 6));
-    put(0x80 | (u & 0x3f));
-  } else if (u < 0x10000) {
-    put(0xe0 | (u >> 12));
-    put(0x80 | ((u >> 6) & 0x3f));
-    put(0x80 | (u & 0x3f));
-  } else {
-    put(0xf0 | (u >> 18));
-    put(0x80 | ((u >> 12) & 0x3f));
-    put(0x80 | ((u >> 6) & 0x3f));
-    put(0x80 | (u & 0x3f));
-  }
-}
-
-TerminalScreen::TerminalScreen(RenderOptions options)
+TerminalScreen::TerminalScreen(RenderOptions options, TerminalWriter* writer)
     : options_(options),
+      own_writer_(options),
+      shared_writer_(writer),
       shadow_(static_cast<size_t>(kRows * kCols)),
       graphics_cells_(static_cast<size_t>(kRows * kCols)),
       graphics_drawn_(static_cast<size_t>(kRows * kCols), 0) {}
+
+TerminalWriter::Behind TerminalScreen::behind() {
+  return [this](int row, int col, ShownCell& shown) {
+    if (row < 1 || row > kRows || col < 1 || col > kCols) return false;
+    shown = shadow_at(row, col);
+    return true;
+  };
+}
 
 bool TerminalScreen::shows_drawing(const Machine& m) {
   update_graphics_cells(m);
@@ -146,8 +116,7 @@ void TerminalScreen::invalidate() {
   shadow_valid_ = false;
   pane_shown_.clear();
   graphics_valid_ = false;
-  pen_.known = false;
-  cursor_.known = false;
+  writer().forget();
 }
 
 std::string TerminalScreen::notice(TermSize size, int rows) const {
@@ -158,52 +127,47 @@ std::string TerminalScreen::notice(TermSize size, int rows) const {
   const auto width = static_cast<size_t>(std::max(size.cols, 0));
   text.resize(std::min(text.size(), width));
   typing.resize(std::min(typing.size(), width));
-  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text + (size.rows >= 2 ? "\r\n" + typing : "");
+  return "\x1b[H\x1b[2J" + text + (size.rows >= 2 ? "\r\n" + typing : "");
 }
 
 std::string TerminalScreen::frame(const Machine& m, TermSize size) {
-  std::string out;
+  TerminalWriter& w = writer();
   if (size != size_) {
     size_ = size;
     invalidate();
   }
+  w.set_size(size.rows, size.cols);
   const int need = rows_needed(m);
   if (size.cols < kSmallestCols || size.rows < kSmallestRows) {
-    if (showing_notice_) return out;
+    if (showing_notice_) return w.take();
     showing_notice_ = true;
-    cursor_frame_.known(false);
     invalidate();
-    return out + notice(size, need);
+    // No frame: the notice in the terminal's own colours, the cursor hidden.
+    w.reset_pen();
+    w.hide();
+    w.raw_moved(notice(size, need));
+    return w.take();
   }
   if (showing_notice_) invalidate();
   showing_notice_ = false;
 
   const Viewport view = viewport(m, size, need);
   const int rows = view.marked ? view.rows + 1 : std::min(size.rows, kRows);
-  std::string body;
   int changed = 0;
   bool repaint = false;
   if (!shadow_valid_) {
     // Clear in the machine's black (the terminal erases in the current background), so that
     // only what is not blank need be drawn; a terminal that erases in its own background gets
     // every cell of the machine's colours written.
-    cursor_ = Spot{1, 1, true, false};
-    if (options_.colour && options_.erase_in_pen) {
-      body += "\x1b[0;37;40m\x1b[H\x1b[2J";
-      pen_ = Pen{7, 0, false, true};
-      std::fill(shadow_.begin(), shadow_.end(), ShownCell{U' ', 7, 0, false});
-    } else if (!options_.colour) {
-      body += "\x1b[0m\x1b[H\x1b[2J";
-      pen_ = Pen{7, 0, false, true};
+    if (erase_shows_colour()) {
+      w.clear(7);
       std::fill(shadow_.begin(), shadow_.end(), ShownCell{U' ', 7, 0, false});
     } else {
       // Without bce every cell of the screen is written over instead: nothing is erased (tmux
       // would also move erased lines into its history and bring them back on a resize), and
       // only what lies beyond the 80 x 25 cells is erased to the terminal's own background.
       repaint = true;
-      body += "\x1b[0m";
-      pen_ = Pen{};
-      cursor_ = Spot{};
+      w.reset_pen();
       std::fill(shadow_.begin(), shadow_.end(), ShownCell{U'\0', 7, kTerminalBackground, false});
     }
     shadow_valid_ = true;
@@ -234,39 +198,24 @@ std::string TerminalScreen::frame(const Machine& m, TermSize size) {
   for (int row = 1; row <= rows; ++row) {
     const size_t first = static_cast<size_t>((row - 1) * kCols);
     if (first >= bottom) break;
-    draw_row(body,
-             row,
-             static_cast<int>(std::min<size_t>(view.cols, bottom - first)),
-             want,
-             size,
-             changed);
+    draw_row(row, static_cast<int>(std::min<size_t>(view.cols, bottom - first)), want, changed);
   }
   if (bottom < want.size()) {
-    erase(body,
-          static_cast<int>(bottom / kCols) + 1,
-          static_cast<int>(bottom % kCols) + 1,
-          last,
-          "J",
-          0);
+    erase(static_cast<int>(bottom / kCols) + 1, static_cast<int>(bottom % kCols) + 1, last, "J", 0);
     std::copy(want.begin() + static_cast<std::ptrdiff_t>(bottom),
               want.end(),
               shadow_.begin() + static_cast<std::ptrdiff_t>(bottom));
     changed += bottom_changed;
   }
 
-  if (repaint) erase_beyond_screen(body, size);
-  draw_pane(body, m, size);
+  if (repaint) erase_beyond_screen(size);
+  draw_pane(m, size);
 
   // The cursor shows where typing goes while a line is typed; a hidden one is not moved.
   const bool show = m.cursor_shown;
   const int cursor_row = std::clamp(m.cursor.row - view.top + 1, 1, std::min(rows, view.rows));
   const int cursor_col = std::clamp(m.cursor.col - view.left + 1, 1, view.cols);
-  const bool there =
-      !show || (cursor_.known && cursor_.row == cursor_row && cursor_.col == cursor_col);
-  std::string move;
-  if (!there) skip_to(move, cursor_row, cursor_col);
-  out += cursor_frame_.wrap(body, move, show, options_.synchronized);
-  return out;
+  return w.finish(show, cursor_row, cursor_col, behind());
 }
 
 namespace {
@@ -361,163 +310,32 @@ ShownCell TerminalScreen::canonical(ShownCell cell) const {
   return cell;
 }
 
-namespace {
-
-std::string csi(int n, char final_byte) {
-  std::string out = "\x1b[";
-  if (n != 1) out += std::to_string(n);
-  out += final_byte;
-  return out;
+void TerminalScreen::put_cell(int row, int col, const ShownCell& cell) {
+  // The cells on the way written again where that is cheaper, in the pen they have.
+  writer().put(row, col, cell, behind());
 }
 
-// Down by LF (a byte each, the column kept: output processing is off) or CUD; up by CUU.
-std::string vertical(int from, int to) {
-  if (to > from)
-    return to - from <= 3 ? std::string(static_cast<size_t>(to - from), '\n') : csi(to - from, 'B');
-  if (to < from) return csi(from - to, 'A');
-  return "";
+void TerminalScreen::erase(int row, int col, const ShownCell& blank, const char* sequence,
+                           int count) {
+  writer().move(row, col);
+  writer().pen(blank);
+  std::string bytes = "\x1b[";
+  if (count > 1) bytes += std::to_string(count);
+  bytes += sequence;
+  writer().raw(bytes);
 }
 
-// Right by CUF; left by BS (a byte each) or CUB.
-std::string horizontal(int from, int to) {
-  if (to > from) return csi(to - from, 'C');
-  if (to < from)
-    return from - to <= 3 ? std::string(static_cast<size_t>(from - to), '\b') : csi(from - to, 'D');
-  return "";
-}
-
-// To a row, the column kept (VPA), or to a column of this row (CHA).
-std::string absolute(int n, char final_byte) {
-  std::string out = "\x1b[";
-  if (n != 1) out += std::to_string(n);
-  out += final_byte;
-  return out;
-}
-
-}  // namespace
-
-std::string TerminalScreen::route(int row, int col) const {
-  if (cursor_.known && !cursor_.pending && cursor_.row == row && cursor_.col == col) return "";
-  std::string best = "\x1b[";
-  if (row != 1 || col != 1) {
-    best += std::to_string(row);
-    if (col != 1) best += ';' + std::to_string(col);
-  }
-  best += 'H';
-  if (cursor_.known) {
-    // Relative moves never start from a pending wrap, where terminals disagree; CR ends it.
-    const auto consider = [&best](std::string s) {
-      if (s.size() < best.size()) best = std::move(s);
-    };
-    if (!cursor_.pending) {
-      consider(vertical(cursor_.row, row) + horizontal(cursor_.col, col));
-      if (col != cursor_.col) consider(vertical(cursor_.row, row) + absolute(col, 'G'));
-      if (row != cursor_.row) consider(absolute(row, 'd') + horizontal(cursor_.col, col));
-    }
-    consider('\r' + vertical(cursor_.row, row) + horizontal(1, col));
-  }
-  return best;
-}
-
-void TerminalScreen::move_to(std::string& out, int row, int col) {
-  out += route(row, col);
-  cursor_ = Spot{row, col, true, false};
-}
-
-void TerminalScreen::skip_to(std::string& out, int row, int col) {
-  // A few unchanged cells before the target are often cheaper to write again than to move over,
-  // when they need no colour change: "HELLO, ALICE" rather than "HELLO," CUF "ALICE", and
-  // CR LF " 2 SERIES L" rather than CR LF CUF "2 SERIES L".
-  std::string best = route(row, col);
-  if (pen_.known) {
-    std::string cells;
-    for (int back = 1; back <= 4 && col - back >= 1 && !best.empty(); ++back) {
-      const ShownCell& s = shadow_at(row, col - back);
-      const bool same_pen =
-          s.bg == pen_.bg && (s.glyph == U' ' || (s.fg == pen_.fg && s.blink == pen_.blink));
-      if (!same_pen || s.glyph >= 0x7f) break;
-      cells.insert(cells.begin(), static_cast<char>(s.glyph));
-      std::string way = route(row, col - back) + cells;
-      if (way.size() < best.size()) best = std::move(way);
-    }
-  }
-  out += best;
-  cursor_ = Spot{row, col, true, false};
-}
-
-void TerminalScreen::set_pen(std::string& out, const ShownCell& cell) {
-  // A blank shows only its background: keep whatever foreground and blink the pen has.
-  const bool blank = cell.glyph == U' ';
-  Pen want{options_.colour ? cell.fg : uint8_t{7},
-           options_.colour ? cell.bg : uint8_t{0},
-           cell.blink,
-           true};
-  if (blank && pen_.known) {
-    want.fg = pen_.fg;
-    want.blink = pen_.blink;
-  }
-  std::vector<int> codes;
-  if (!pen_.known) {
-    codes.push_back(0);
-    if (options_.colour) {
-      codes.push_back(fg_code(want.fg));
-      codes.push_back(bg_code(want.bg));
-    }
-    if (want.blink) codes.push_back(5);
-  } else {
-    if (want.fg != pen_.fg) codes.push_back(fg_code(want.fg));
-    if (want.bg != pen_.bg) codes.push_back(bg_code(want.bg));
-    if (want.blink != pen_.blink) codes.push_back(want.blink ? 5 : 25);
-  }
-  pen_ = want;
-  if (codes.empty()) return;
-  out += "\x1b[";
-  for (size_t i = 0; i < codes.size(); ++i) {
-    if (i > 0) out += ';';
-    append_number(out, codes[i]);
-  }
-  out += 'm';
-}
-
-void TerminalScreen::put_cell(std::string& out, int row, int col, const ShownCell& cell,
-                              TermSize size) {
-  if (cursor_.known && cursor_.pending && row == cursor_.row + 1 && col == 1) {
-    cursor_ = Spot{row, 1, true, false};  // the pending wrap takes the glyph there (no scroll:
-                                          // the row below is on the terminal)
-  } else {
-    skip_to(out, row, col);
-  }
-  set_pen(out, cell);
-  append_utf8(out, cell.glyph);
-  if (!surely_narrow(cell.glyph)) {
-    cursor_.known = false;  // a terminal may draw it two columns wide
-  } else if (col >= size.cols) {
-    cursor_ = Spot{row, col, true, true};  // the terminal waits to wrap, as the machine does
-  } else {
-    cursor_.col = col + 1;
-  }
-}
-
-void TerminalScreen::erase(std::string& out, int row, int col, const ShownCell& blank,
-                           const char* sequence, int count) {
-  move_to(out, row, col);
-  set_pen(out, blank);
-  out += "\x1b[";
-  if (count > 1) append_number(out, count);
-  out += sequence;
-}
-
-void TerminalScreen::erase_beyond_screen(std::string& out, TermSize size) {
+void TerminalScreen::erase_beyond_screen(TermSize size) {
   const int rows = std::min(size.rows, kRows);
   if (size.cols > kCols) {
     for (int row = 1; row <= rows; ++row) {
-      move_to(out, row, kCols + 1);
-      out += "\x1b[K";
+      writer().move(row, kCols + 1);
+      writer().raw("\x1b[K");
     }
   }
   if (size.rows > kRows) {
-    move_to(out, kRows + 1, 1);
-    out += "\x1b[J";
+    writer().move(kRows + 1, 1);
+    writer().raw("\x1b[J");
   }
 }
 
@@ -555,7 +373,7 @@ std::string pane_text(const std::string& line, int width, bool unicode) {
 
 }  // namespace
 
-void TerminalScreen::draw_pane(std::string& out, const Machine& m, TermSize size) {
+void TerminalScreen::draw_pane(const Machine& m, TermSize size) {
   if (m.pane.empty() && pane_shown_.empty()) return;
   // A window too narrow shows none: a resize has already erased what was beside the screen.
   if (size.cols - kCols < kPaneRoom) {
@@ -565,27 +383,20 @@ void TerminalScreen::draw_pane(std::string& out, const Machine& m, TermSize size
   const size_t rows = static_cast<size_t>(std::max(std::min(size.rows, 50), 0));
   const size_t lines = std::min(std::max(m.pane.size(), pane_shown_.size()), rows);
   pane_shown_.resize(lines);
-  bool wrote = false;
   for (size_t i = 0; i < lines; ++i) {
     const std::string want = i < m.pane.size() ? m.pane[i] : "";
     if (want == pane_shown_[i]) continue;
-    out += "\x1b[";
-    append_number(out, static_cast<int>(i) + 1);
-    out += ';';
-    append_number(out, kPaneColumn);
-    out += 'H';
-    if (!wrote) set_pen(out, ShownCell{U'|', 7, 0, false});
-    wrote = true;
+    writer().move(static_cast<int>(i) + 1, kPaneColumn);
+    writer().pen(ShownCell{U'|', 7, 0, false});
     // Written over in blanks rather than erased: the erase would take the terminal's background.
-    out += pane_text(want, kPaneRoom - 1, options_.unicode);
+    // Its glyphs may be of any width: where the cursor ends is not known.
+    writer().raw_moved(pane_text(want, kPaneRoom - 1, options_.unicode));
     pane_shown_[i] = want;
   }
-  // The pane's writes leave the cursor where the screen's moves do not count on.
-  if (wrote) cursor_.known = false;
 }
 
-void TerminalScreen::draw_row(std::string& out, int row, int limit,
-                              const std::vector<ShownCell>& want, TermSize size, int& changed) {
+void TerminalScreen::draw_row(int row, int limit, const std::vector<ShownCell>& want,
+                              int& changed) {
   const auto target = [&](int col) -> const ShownCell& {
     return want[static_cast<size_t>((row - 1) * kCols + col - 1)];
   };
@@ -606,9 +417,9 @@ void TerminalScreen::draw_row(std::string& out, int row, int limit,
       }
       const int span = last_changed - col + 1;
       if (end > kCols && span > 3) {
-        erase(out, row, col, w, "K", 0);  // EL: the rest of the row
+        erase(row, col, w, "K", 0);  // EL: the rest of the row
       } else if (span >= 10) {
-        erase(out, row, col, w, "X", span);  // ECH: the cursor stays; what follows moves on
+        erase(row, col, w, "X", span);  // ECH: the cursor stays; what follows moves on
       } else {
         count = 0;
       }
@@ -619,7 +430,7 @@ void TerminalScreen::draw_row(std::string& out, int row, int limit,
         continue;
       }
     }
-    put_cell(out, row, col, w, size);
+    put_cell(row, col, w);
     shadow_at(row, col) = w;
     ++changed;
   }

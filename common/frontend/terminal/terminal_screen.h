@@ -5,43 +5,23 @@
 // wrote into the machine, reaches the terminal here, in the frame of the next wait.
 //
 // Coordinates: machine rows and columns from 1; the machine's screen stands at the terminal's top
-// left, so terminal row r, column c shows machine cell (r, c). Only these sequences are ever
-// written: CUP, CHA, VPA, CUF, CUB, CUU, CUD, CR, LF, BS (cursor moves, the cheapest chosen for
-// each, or a few unchanged cells written again where that is cheaper), SGR,
-// ED, EL and ECH (erasing in the current background, where the blanks' colour is the current
-// one, and only on a terminal that erases so), and the private modes 25 (cursor) and 2026
-// (synchronized update). Every machine code outside 32..126 is drawn as a harmless visible glyph.
-// Like the machine, the terminal holds a pending wrap after writing its last column; the renderer
-// keeps track of it, so an echo at column 80 and the character after it cost one byte each.
+// left, so terminal row r, column c shows machine cell (r, c). The bytes go through the
+// terminal's writer (TerminalWriter), which sends only cursor moves (the cheapest for each), SGR,
+// the erases asked for here (ED, EL and ECH, in the current background, where the blanks' colour
+// is the current one, and only on a terminal that erases so) and the private modes 25 (cursor)
+// and 2026 (synchronized update). Every machine code outside 32..126 is drawn as a harmless
+// visible glyph.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "common/frontend/terminal/cursor_frame.h"
 #include "common/frontend/terminal/pixel_snapshot.h"
+#include "common/frontend/terminal/terminal_writer.h"
 #include "common/model/machine.h"
 
 namespace basrt {
-
-struct RenderOptions {
-  bool colour = true;        // colours as SGR codes; false: the terminal's own colours throughout
-  bool unicode = true;       // control pictures and braille; false: ASCII stand-ins only
-  bool synchronized = true;  // wrap frames that move the cursor in CSI ? 2026 h / l
-  // The terminal erases in the pen's background colour (terminfo's bce). Without it (tmux's own
-  // terminal type) an erase leaves the terminal's default background, which may be white: the
-  // machine's black blanks are then written as blanks instead.
-  bool erase_in_pen = true;
-  // The program runs on the terminal's alternate screen, the shell's lines kept on the main one.
-  // False for GNU screen, whose alternate screen is off unless its user turns it on: the shell's
-  // lines are scrolled up into its history instead, and the last screen is drawn from the top.
-  bool alternate_screen = true;
-};
-
-// The background of a cell that the terminal erased without bce: its own default, no colour of
-// the machine's.
-inline constexpr uint8_t kTerminalBackground = 16;
 
 struct TermSize {
   int rows = kRows;
@@ -49,15 +29,6 @@ struct TermSize {
   int width_px = 0;  // the window's text area in device pixels; 0 when the terminal does not say
   int height_px = 0;
   bool operator==(const TermSize&) const = default;
-};
-
-// What one terminal cell shows: a glyph and its colours (0..15) and blink.
-struct ShownCell {
-  char32_t glyph = U' ';
-  uint8_t fg = 7;
-  uint8_t bg = 0;
-  bool blink = false;
-  bool operator==(const ShownCell&) const = default;
 };
 
 // The glyph shown for a machine character code: 32..126 as themselves, 0 as a blank, 1..31 as
@@ -83,16 +54,15 @@ bool row_is_blank(const Machine& m, int row);
 // The terminal rows the screen needs: 25, or 24 while row 25 is blank.
 int rows_needed(const Machine& m);
 
-// The UTF-8 bytes of one glyph.
-void append_utf8(std::string& out, char32_t glyph);
-
 // The smallest window that shows part of the screen; a smaller one gets the notice to enlarge it.
 inline constexpr int kSmallestCols = 20;
 inline constexpr int kSmallestRows = 4;
 
 class TerminalScreen {
  public:
-  explicit TerminalScreen(RenderOptions options = {});
+  // Draws through `writer`, the terminal's one writer, or without one through a writer of its
+  // own.
+  explicit TerminalScreen(RenderOptions options = {}, TerminalWriter* writer = nullptr);
 
   // The bytes that bring a terminal of `size` from what it shows now to the machine's screen and
   // cursor; empty when nothing changed. A window smaller than the screen shows the rows and
@@ -102,11 +72,6 @@ class TerminalScreen {
   // Forgets what the terminal shows (it was resized, or the program came back from a suspend):
   // the next frame draws every cell.
   void invalidate();
-  // The terminal was handed back (its cursor shown) and is to be drawn anew.
-  void hand_back() {
-    invalidate();
-    cursor_frame_.known(true);
-  }
 
   const RenderOptions& options() const { return options_; }
 
@@ -121,19 +86,6 @@ class TerminalScreen {
   }
 
  private:
-  struct Pen {
-    uint8_t fg = 7;
-    uint8_t bg = 0;
-    bool blink = false;
-    bool known = false;  // false: the terminal's attributes are not known
-  };
-  struct Spot {
-    int row = 1;
-    int col = 1;
-    bool known = false;    // false: the terminal's cursor position is not known
-    bool pending = false;  // the last column was written: the next glyph wraps first
-  };
-
   // The part of the machine's screen the terminal shows: all of it, or in a window smaller than
   // the screen the rows and columns around the cursor, with the window's last row marking what
   // is out of sight.
@@ -149,21 +101,15 @@ class TerminalScreen {
   static Viewport viewport(const Machine& m, TermSize size, int need);
   void mark_hidden(std::vector<ShownCell>& want, const Viewport& v, int need) const;
   ShownCell canonical(ShownCell cell) const;
-  std::string route(int row, int col) const;
-  void move_to(std::string& out, int row, int col);
-  void skip_to(std::string& out, int row, int col);
-  void set_pen(std::string& out, const ShownCell& cell);
-  void put_cell(std::string& out, int row, int col, const ShownCell& cell, TermSize size);
-  void draw_row(std::string& out, int row, int limit, const std::vector<ShownCell>& want,
-                TermSize size, int& changed);
-  void erase(std::string& out, int row, int col, const ShownCell& blank, const char* sequence,
-             int count);
+  void put_cell(int row, int col, const ShownCell& cell);
+  void draw_row(int row, int limit, const std::vector<ShownCell>& want, int& changed);
+  void erase(int row, int col, const ShownCell& blank, const char* sequence, int count);
   // Erases what lies right of and below the machine's screen (after a repaint without bce).
-  void erase_beyond_screen(std::string& out, TermSize size);
+  void erase_beyond_screen(TermSize size);
   // The pane the program publishes beside the screen (Machine::pane), from column 82, where the
   // window has 36 columns or more beside the 80: only its lines that changed. Nothing at all
   // without a pane.
-  void draw_pane(std::string& out, const Machine& m, TermSize size);
+  void draw_pane(const Machine& m, TermSize size);
   // True when an erase leaves blanks of the machine's colours (or the colours do not count).
   bool erase_shows_colour() const { return options_.erase_in_pen || !options_.colour; }
   ShownCell& shadow_at(int row, int col) {
@@ -175,14 +121,16 @@ class TerminalScreen {
   }
 
   RenderOptions options_;
+  TerminalWriter own_writer_;
+  TerminalWriter* shared_writer_;  // the terminal's writer, or none: `own_writer_`
+  TerminalWriter& writer() { return shared_writer_ ? *shared_writer_ : own_writer_; }
+  // What the shadow says the terminal shows, for the writer's moves.
+  TerminalWriter::Behind behind();
   std::vector<ShownCell> shadow_;  // what the terminal shows in rows 1..25, columns 1..80
   bool shadow_valid_ = false;
   std::vector<std::string> pane_shown_;  // the pane's lines the terminal shows beside it
   bool showing_notice_ = false;          // the terminal shows the notice to enlarge it
-  CursorFrame cursor_frame_;
-  TermSize size_{0, 0};  // the size the shadow belongs to
-  Pen pen_;
-  Spot cursor_;
+  TermSize size_{0, 0};                  // the size the shadow belongs to
   // What each graphics cell shows, worked out anew only for cells whose pixels changed since the
   // frame before: character recognition and braille cost 64 pixel reads a cell, too much to
   // repeat for all 2000 cells at every key when the chart stands still.

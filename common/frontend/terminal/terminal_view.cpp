@@ -14,7 +14,7 @@ void TerminalView::set_protocol(GraphicsProtocol protocol, int cell_width, int c
   if (protocol == GraphicsProtocol::kBraille) {
     image_.reset();
   } else if (!image_ || image_->protocol() != protocol) {
-    image_.emplace(protocol);
+    image_.emplace(protocol, &writer_);
   }
 }
 
@@ -35,24 +35,11 @@ std::optional<ImageGeometry> TerminalView::geometry(TermSize size) const {
 }
 
 std::string TerminalView::image_frame(const Machine& m, const ImageGeometry& g) {
-  const std::string body = image_->frame(m.bitmap, g);
+  image_->draw(m.bitmap, g);
   // The cursor on the cell that shows the machine's cursor, while the machine shows it.
-  std::string cursor = "-";
-  if (m.cursor_shown) {
-    const int x = (m.cursor.col - 1) * 8 * g.width / kWidth;
-    const int y = (m.cursor.row - 1) * 8 * g.height / kHeight;
-    cursor = "\x1b[" + std::to_string(y / g.cell_height + 1) + ";" +
-             std::to_string(x / g.cell_width + 1) + "H";
-  }
-  const bool was_hidden = image_cursor_ == "-";
-  if (body.empty() && cursor == image_cursor_) return "";
-  image_cursor_ = cursor;
-  const std::string show = m.cursor_shown ? cursor + "\x1b[?25h" : "";
-  if (body.empty()) {
-    if (!m.cursor_shown) return "\x1b[?25l";
-    return was_hidden ? show : cursor;
-  }
-  return "\x1b[?2026h\x1b[?25l" + body + show + "\x1b[?2026l";
+  const int x = (m.cursor.col - 1) * 8 * g.width / kWidth;
+  const int y = (m.cursor.row - 1) * 8 * g.height / kHeight;
+  return writer_.finish(m.cursor_shown, y / g.cell_height + 1, x / g.cell_width + 1);
 }
 
 std::optional<std::pair<double, double>> TerminalView::cell_shape(TermSize size) const {
@@ -65,27 +52,19 @@ std::optional<std::pair<double, double>> TerminalView::cell_shape(TermSize size)
   return std::nullopt;
 }
 
-std::string TerminalView::switch_to(Shown next) {
-  if (next == shown_) return "";
-  std::string out;
+void TerminalView::switch_to(Shown next) {
+  if (next == shown_) return;
   if (shown_ == Shown::kImage) {
-    out += image_->remove();
-    out += "\x1b[?25h";
+    writer_.raw(image_->remove());
+    writer_.lose_pen();
   }
-  image_cursor_.clear();
   text_.invalidate();
   braille_.invalidate();
   fitted_.invalidate();
   shown_ = next;
-  return out;
 }
 
 namespace {
-
-// The cursor in the machine's white while the program runs (a terminal's own cursor colour may
-// be its black text colour, unseen on the machine's black), and the terminal's own after.
-constexpr char kCursorColour[] = "\x1b]12;#c0c0c0\x1b\\";
-constexpr char kCursorColourBack[] = "\x1b]112\x1b\\";
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // machine colour -> ANSI colour
 
@@ -125,17 +104,9 @@ void append_pen(std::string& out, const LastPen& pen) {
 }  // namespace
 
 std::string TerminalView::enter(TermSize size) {
-  if (entered_) return "";
-  entered_ = true;
+  if (writer_.entered()) return "";
   invalidate();
-  std::string out = "\x1b[?1049h";
-  if (!options_.alternate_screen) {
-    // Scroll the shell's lines up into the terminal's history rather than erase them.
-    const int rows = std::max(size.rows, 1);
-    out = "\x1b[0m\x1b[" + std::to_string(rows) + ";1H" +
-          std::string(static_cast<size_t>(rows), '\n');
-  }
-  return options_.colour ? out + kCursorColour : out;
+  return writer_.enter(size.rows);
 }
 
 std::string TerminalView::last_screen(const Machine& m) {
@@ -193,17 +164,28 @@ std::string TerminalView::last_screen(const Machine& m) {
 }
 
 std::string TerminalView::frame(const Machine& m, TermSize size) {
-  // A resized window may have moved or dropped the image's pixels: it is sent again whole.
-  if (size != size_ && image_) image_->invalidate();
+  // A frame that failed half-way was never written: nothing of what it drew is on the terminal.
+  if (writer_.unsent()) {
+    writer_.drop_unsent();
+    invalidate();
+  }
+  // A resized window may have moved or dropped the image's pixels: it is sent again whole. Its
+  // cursor may have moved with the lines.
+  if (size != size_) {
+    if (image_) image_->invalidate();
+    writer_.forget();
+  }
   size_ = size;
+  writer_.set_size(size.rows, size.cols);
   std::string entering = enter(size);
   const bool fits = size.cols >= kCols && size.rows >= rows_needed(m);
   // A window smaller than the grid: the chart fitted to it, else the part around the cursor.
   if (!fits && m.graphics && size.cols >= kSmallestCols && size.rows >= kSmallestRows &&
       text_.shows_drawing(m)) {
     const auto shape = cell_shape(size);
-    std::string out = entering + switch_to(Shown::kFitted);
-    return out + fitted_.frame(m, size, shape ? shape->first : 0.0, shape ? shape->second : 0.0);
+    switch_to(Shown::kFitted);
+    return entering +
+           fitted_.frame(m, size, shape ? shape->first : 0.0, shape ? shape->second : 0.0);
   }
   const int k = braille_scale(size);
   const auto shape = cell_shape(size);
@@ -216,19 +198,19 @@ std::string TerminalView::frame(const Machine& m, TermSize size) {
       m.graphics && fits && (image_ || layout.columns > 0) && text_.shows_drawing(m);
   if (drawing && image_) {
     if (const auto g = geometry(size)) {
-      std::string out = entering + switch_to(Shown::kImage);
-      return out + image_frame(m, *g);
+      switch_to(Shown::kImage);
+      return entering + image_frame(m, *g);
     }
   }
   // Braille of its own layout: to the cells' shape for a drawing; else enlarged on a window of
   // 160 x 50 or more (at 80 x 25 the text screen draws the same braille).
   const bool braille = layout.columns > 0 ? drawing : k >= 2 && (!image_ || drawing);
   if (m.graphics && braille) {
-    const std::string out = entering + switch_to(Shown::kBraille);
-    return out + braille_.frame(m, layout);
+    switch_to(Shown::kBraille);
+    return entering + braille_.frame(m, layout);
   }
-  const std::string out = entering + switch_to(Shown::kText);
-  return out + text_.frame(m, size);
+  switch_to(Shown::kText);
+  return entering + text_.frame(m, size);
 }
 
 void TerminalView::invalidate() {
@@ -241,25 +223,20 @@ void TerminalView::invalidate() {
 std::string TerminalView::leave(const Machine& m) {
   const std::string out = leave_bytes(m);
   if (image_ && image_->showing()) image_->remove();
-  image_cursor_.clear();
-  text_.hand_back();
+  text_.invalidate();
   braille_.invalidate();
   fitted_.invalidate();
+  writer_.left();
   shown_ = Shown::kText;
-  entered_ = false;
   return out;
 }
 
 std::string TerminalView::leave_bytes(const Machine& m) {
   // Nothing drawn yet: the shell's screen is as it was.
-  if (!entered_) return "\x1b[?2026l\x1b[0m\x1b[?25h";
+  if (!writer_.entered()) return writer_.leave_bytes();
   std::string out;
   if (shown_ == Shown::kImage) out += image_->removal_bytes();
-  out += "\x1b[?2026l\x1b[0m";
-  if (options_.alternate_screen) out += "\x1b[?1049l";
-  if (options_.colour) out += kCursorColourBack;
-  // The terminal's own state first: should the last resort get no further, it is back.
-  out += "\x1b[?25h";
+  out += writer_.leave_bytes();
   // Without the alternate screen the last screen is drawn over the one shown, from its top, and
   // what lies below it erased.
   if (!options_.alternate_screen) return out + "\x1b[H" + last_screen(m) + "\x1b[J";

@@ -4,7 +4,9 @@
 // terminal is known to show images, the graphics screen as an image (ImageScreen). A graphics
 // screen that holds only characters (a menu, a table) is drawn in characters with images or
 // braille to the cells' shape: legible at any size and a fraction of the bytes. Switching
-// between them removes what the other left on the terminal.
+// between them removes what the other left on the terminal. All of them write through one
+// TerminalWriter, which alone knows the terminal's cursor, pen and frame, and takes the terminal
+// over and hands it back.
 #pragma once
 
 #include <optional>
@@ -16,13 +18,21 @@
 #include "common/frontend/terminal/image_screen.h"
 #include "common/frontend/terminal/terminal_graphics.h"
 #include "common/frontend/terminal/terminal_screen.h"
+#include "common/frontend/terminal/terminal_writer.h"
 
 namespace basrt {
 
 class TerminalView {
  public:
   explicit TerminalView(RenderOptions options = {})
-      : options_(options), text_(options), braille_(options), fitted_(options) {}
+      : options_(options),
+        writer_(options),
+        text_(options, &writer_),
+        braille_(options, &writer_),
+        fitted_(options, &writer_) {}
+  // The renderers write through this view's own writer: one view for one terminal.
+  TerminalView(const TerminalView&) = delete;
+  TerminalView& operator=(const TerminalView&) = delete;
 
   // The bytes that take the terminal (of `size`) over before anything is drawn (or asked): the
   // alternate screen, so that the shell's lines stay as they are, and a cursor that shows on the
@@ -52,6 +62,9 @@ class TerminalView {
   // The same bytes without forgetting what the terminal shows: what to send should the program
   // be cut short before the next frame.
   std::string leave_bytes(const Machine& m);
+  // The bytes that give the terminal back its modes and its main screen, without a last screen
+  // (nothing drawn yet, or the start-up query asked on the alternate screen).
+  std::string hand_back_bytes() const { return writer_.leave_bytes(); }
 
  private:
   // Which renderer drew the terminal last.
@@ -63,22 +76,22 @@ class TerminalView {
   std::optional<ImageGeometry> geometry(TermSize size) const;
   // The cells' width and height in pixels: the window's, else those told; none when not known.
   std::optional<std::pair<double, double>> cell_shape(TermSize size) const;
-  std::string switch_to(Shown next);
+  // Takes off what the renderer shown until now left, into the writer's frame.
+  void switch_to(Shown next);
   std::string image_frame(const Machine& m, const ImageGeometry& g);
 
   RenderOptions options_;
-  bool entered_ = false;  // the alternate screen shows
-  TerminalScreen text_;   // the text screen, and the graphics screen in braille at 80 x 25
-  BrailleView braille_;   // the graphics screen in braille on a larger window
-  FittedChart fitted_;    // the graphics screen in braille on a smaller window
+  TerminalWriter writer_;  // the one writer of the terminal, for every renderer
+  TerminalScreen text_;    // the text screen, and the graphics screen in braille at 80 x 25
+  BrailleView braille_;    // the graphics screen in braille on a larger window
+  FittedChart fitted_;     // the graphics screen in braille on a smaller window
   Shown shown_ = Shown::kText;
   std::optional<ImageScreen> image_;
   int cell_width_ = 0;
   int cell_height_ = 0;
   int limit_width_ = 0;
   int limit_height_ = 0;
-  std::string image_cursor_;  // the cursor move last sent after an image frame
-  TermSize size_;             // the window at the last frame
+  TermSize size_;  // the window at the last frame
 };
 
 }  // namespace basrt
