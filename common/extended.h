@@ -50,38 +50,48 @@ class Extended {
     return static_cast<I>(truncated());  // toward zero, like a C conversion
   }
 
-  friend Extended operator+(Extended a, Extended b);
-  friend Extended operator-(Extended a, Extended b);
-  friend Extended operator*(Extended a, Extended b);
-  friend Extended operator/(Extended a, Extended b);
-  friend Extended operator-(Extended a) {
+  // The operands by reference: on WebAssembly a value of this size is passed as a copy on the
+  // stack, which costs as much again as the sum of two finite numbers.
+  friend Extended operator+(const Extended& a, const Extended& b) noexcept;
+  friend Extended operator-(const Extended& a, const Extended& b) noexcept;
+  friend Extended operator*(const Extended& a, const Extended& b) noexcept;
+  friend Extended operator/(const Extended& a, const Extended& b) noexcept;
+  friend Extended operator-(Extended a) noexcept {
     a.negative_ = !a.negative_;
     return a;
   }
-  friend Extended operator+(Extended a) { return a; }
-  Extended& operator+=(Extended b) { return *this = *this + b; }
-  Extended& operator-=(Extended b) { return *this = *this - b; }
-  Extended& operator*=(Extended b) { return *this = *this * b; }
-  Extended& operator/=(Extended b) { return *this = *this / b; }
+  friend Extended operator+(Extended a) noexcept { return a; }
+  Extended& operator+=(const Extended& b) noexcept { return *this = *this + b; }
+  Extended& operator-=(const Extended& b) noexcept { return *this = *this - b; }
+  Extended& operator*=(const Extended& b) noexcept { return *this = *this * b; }
+  Extended& operator/=(const Extended& b) noexcept { return *this = *this / b; }
 
-  friend bool operator==(Extended a, Extended b);
-  friend std::partial_ordering operator<=>(Extended a, Extended b);
+  friend bool operator==(const Extended& a, const Extended& b) noexcept;
+  friend std::partial_ordering operator<=>(const Extended& a, const Extended& b) noexcept;
 
-  Kind kind() const { return kind_; }
-  bool is_nan() const { return kind_ == Kind::kNan; }
-  bool is_inf() const { return kind_ == Kind::kInf; }
-  bool is_zero() const { return kind_ == Kind::kZero; }
-  bool is_negative() const { return negative_; }
+  Kind kind() const noexcept { return kind_; }
+  bool is_nan() const noexcept { return kind_ == Kind::kNan; }
+  bool is_inf() const noexcept { return kind_ == Kind::kInf; }
+  bool is_zero() const noexcept { return kind_ == Kind::kZero; }
+  bool is_negative() const noexcept { return negative_; }
 
   // The parts of a finite non-zero value: significand * 2^(exponent - 63), the significand's top
   // bit set unless the value is subnormal (then exponent is the smallest, -16382).
-  std::uint64_t significand() const { return significand_; }
-  int exponent() const { return exponent_; }
+  std::uint64_t significand() const noexcept { return significand_; }
+  int exponent() const noexcept { return exponent_; }
 
   static constexpr int kMinExponent = -16382;
   static constexpr int kMaxExponent = 16383;
 
-  static Extended make(Kind kind, bool negative, int exponent, std::uint64_t significand);
+  static constexpr Extended make(Kind kind, bool negative, int exponent,
+                                 std::uint64_t significand) noexcept {
+    Extended x;
+    x.kind_ = kind;
+    x.negative_ = negative;
+    x.exponent_ = exponent;
+    x.significand_ = significand;
+    return x;
+  }
 
  private:
   template <std::signed_integral I>
@@ -100,7 +110,9 @@ class Extended {
 
 // The <cmath> functions the formulas use, with the x87 unit's special cases and flags.
 Extended sqrt(Extended x);
-Extended fabs(Extended x);
+inline Extended fabs(Extended x) noexcept {
+  return x.is_negative() ? -x : x;
+}
 Extended floor(Extended x);
 Extended nearbyint(Extended x);  // halves to the even neighbour
 Extended ldexp(Extended x, int exponent);
@@ -114,9 +126,17 @@ Extended sin(Extended x);
 Extended cos(Extended x);
 Extended tan(Extended x);
 Extended atan(Extended x);
-bool isfinite(Extended x);
-bool isnan(Extended x);
-bool isinf(Extended x);
-bool signbit(Extended x);
+inline bool isfinite(const Extended& x) noexcept {
+  return x.kind() == Extended::Kind::kFinite || x.kind() == Extended::Kind::kZero;
+}
+inline bool isnan(const Extended& x) noexcept {
+  return x.is_nan();
+}
+inline bool isinf(const Extended& x) noexcept {
+  return x.is_inf();
+}
+inline bool signbit(const Extended& x) noexcept {
+  return x.is_negative();
+}
 
 }  // namespace basrt
