@@ -123,12 +123,25 @@ class BasicComplex {
     using std::isnan;
     using std::ldexp;
     // The extended format's limits: half the largest number, the smallest normal one, the
-    // epsilon and its inverse.
-    const T big = ldexp(T(2) - ldexp(T(1), -63), 16382);
-    const T smallest = ldexp(T(1), -16382);
-    const T epsilon = ldexp(T(1), -63);
-    const T scale = ldexp(T(1), 63);
-    const T big_epsilon = big * epsilon;
+    // epsilon and its inverse; worked out once, not at every quotient.
+    struct Limits {
+      T big;
+      T smallest;
+      T epsilon;
+      T scale;
+      T big_epsilon;
+    };
+    static const Limits limits = [] {
+      const T half_largest = ldexp(T(2) - ldexp(T(1), -63), 16382);
+      const T one_ulp = ldexp(T(1), -63);
+      return Limits{
+          half_largest, ldexp(T(1), -16382), one_ulp, ldexp(T(1), 63), half_largest * one_ulp};
+    }();
+    const T& big = limits.big;
+    const T& smallest = limits.smallest;
+    const T& epsilon = limits.epsilon;
+    const T& scale = limits.scale;
+    const T& big_epsilon = limits.big_epsilon;
     auto scale_all = [&](T factor) {
       a = a * factor;
       b = b * factor;

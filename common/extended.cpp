@@ -153,12 +153,6 @@ ExtendedFaults extended_faults() {
   return faults;
 }
 
-Extended Extended::from_integer(bool negative, std::uint64_t magnitude) {
-  if (magnitude == 0) return zero(negative);
-  const int shift = std::countl_zero(magnitude);
-  return finite(negative, 63 - shift, magnitude << shift);
-}
-
 Extended::Extended(double value) {
   // The binary64 fields: 52 fraction bits, 11 of exponent biased by 1023, the sign.
   std::uint64_t bits = 0;
@@ -427,6 +421,24 @@ Extended operator/(const Extended& a, const Extended& b) noexcept {
 
 bool operator==(const Extended& a, const Extended& b) noexcept {
   return (a <=> b) == std::partial_ordering::equivalent;
+}
+
+bool operator<(const Extended& a, const Extended& b) noexcept {
+  return (a <=> b) == std::partial_ordering::less;
+}
+
+bool operator<=(const Extended& a, const Extended& b) noexcept {
+  const std::partial_ordering order = a <=> b;
+  return order == std::partial_ordering::less || order == std::partial_ordering::equivalent;
+}
+
+bool operator>(const Extended& a, const Extended& b) noexcept {
+  return (a <=> b) == std::partial_ordering::greater;
+}
+
+bool operator>=(const Extended& a, const Extended& b) noexcept {
+  const std::partial_ordering order = a <=> b;
+  return order == std::partial_ordering::greater || order == std::partial_ordering::equivalent;
 }
 
 std::partial_ordering operator<=>(const Extended& a, const Extended& b) noexcept {
