@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/extended.h"
 #include "common/numeric.h"
 
 namespace basrt {
@@ -115,8 +116,10 @@ class BasicComplex {
     return {x, y};
   }
 
-  // (a + ib) / (c + id).
-  static BasicComplex divide(T a, T b, T c, T d) {
+  // (a + ib) / (c + id); over the software extended type compiled with its arithmetic, below.
+  static BasicComplex divide(T a, T b, T c, T d) { return scaled_smith(a, b, c, d); }
+
+  static BasicComplex scaled_smith(T a, T b, T c, T d) {
     using std::fabs;
     using std::isfinite;
     using std::isinf;
@@ -209,6 +212,13 @@ class BasicComplex {
   T re_{};
   T im_{};
 };
+
+// The quotient of the software extended type's complex numbers is compiled in the file of its
+// arithmetic (common/extended.cpp), where its dozen comparisons and operations are inlined: in the
+// WebAssembly build, where everything else is compiled for size, each would be a call.
+template <>
+BasicComplex<Extended> BasicComplex<Extended>::divide(Extended a, Extended b, Extended c,
+                                                      Extended d);
 
 using ExtComplex = BasicComplex<Ext>;
 

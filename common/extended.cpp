@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/ext_complex.h"
 #include "common/extended_parts.h"
 
 namespace basrt {
@@ -564,6 +565,12 @@ Extended fmod(Extended x, Extended y) {
     r = r - step;
   }
   return x.is_negative() ? -r : r;
+}
+
+template <>
+BasicComplex<Extended> BasicComplex<Extended>::divide(Extended a, Extended b, Extended c,
+                                                      Extended d) {
+  return scaled_smith(a, b, c, d);
 }
 
 }  // namespace basrt
