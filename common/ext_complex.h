@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/extended.h"
 #include "common/numeric.h"
 
 namespace basrt {
@@ -115,20 +116,35 @@ class BasicComplex {
     return {x, y};
   }
 
-  // (a + ib) / (c + id).
-  static BasicComplex divide(T a, T b, T c, T d) {
+  // (a + ib) / (c + id); over the software extended type compiled with its arithmetic, below.
+  static BasicComplex divide(T a, T b, T c, T d) { return scaled_smith(a, b, c, d); }
+
+  static BasicComplex scaled_smith(T a, T b, T c, T d) {
     using std::fabs;
     using std::isfinite;
     using std::isinf;
     using std::isnan;
     using std::ldexp;
     // The extended format's limits: half the largest number, the smallest normal one, the
-    // epsilon and its inverse.
-    const T big = ldexp(T(2) - ldexp(T(1), -63), 16382);
-    const T smallest = ldexp(T(1), -16382);
-    const T epsilon = ldexp(T(1), -63);
-    const T scale = ldexp(T(1), 63);
-    const T big_epsilon = big * epsilon;
+    // epsilon and its inverse; worked out once, not at every quotient.
+    struct Limits {
+      T big;
+      T smallest;
+      T epsilon;
+      T scale;
+      T big_epsilon;
+    };
+    static const Limits limits = [] {
+      const T half_largest = ldexp(T(2) - ldexp(T(1), -63), 16382);
+      const T one_ulp = ldexp(T(1), -63);
+      return Limits{
+          half_largest, ldexp(T(1), -16382), one_ulp, ldexp(T(1), 63), half_largest * one_ulp};
+    }();
+    const T& big = limits.big;
+    const T& smallest = limits.smallest;
+    const T& epsilon = limits.epsilon;
+    const T& scale = limits.scale;
+    const T& big_epsilon = limits.big_epsilon;
     auto scale_all = [&](T factor) {
       a = a * factor;
       b = b * factor;
@@ -196,6 +212,13 @@ class BasicComplex {
   T re_{};
   T im_{};
 };
+
+// The quotient of the software extended type's complex numbers is compiled in the file of its
+// arithmetic (common/extended.cpp), where its dozen comparisons and operations are inlined: in the
+// WebAssembly build, where everything else is compiled for size, each would be a call.
+template <>
+BasicComplex<Extended> BasicComplex<Extended>::divide(Extended a, Extended b, Extended c,
+                                                      Extended d);
 
 using ExtComplex = BasicComplex<Ext>;
 

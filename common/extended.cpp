@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
+#include "common/ext_complex.h"
 #include "common/extended_parts.h"
 
 namespace basrt {
@@ -46,9 +48,79 @@ struct Unpacked {
   std::uint64_t significand;
 };
 
-Unpacked unpack(Extended x) {
+Unpacked unpack(const Extended& x) {
   const int shift = std::countl_zero(x.significand());
   return {x.is_negative(), x.exponent() - shift, x.significand() << shift};
+}
+
+// A 128-bit significand as two 64-bit halves. WebAssembly has 64-bit integers but no 128-bit
+// ones: an unsigned __int128 there is done by the compiler's run-time library, a call for every
+// product, shift and quotient; these halves use the machine's own 64-bit operations.
+struct Wide {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+
+// The whole 128-bit product of two 64-bit numbers, from the four products of their 32-bit halves.
+inline Wide multiply_wide(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a0 = a & 0xFFFFFFFFu;
+  const std::uint64_t a1 = a >> 32;
+  const std::uint64_t b0 = b & 0xFFFFFFFFu;
+  const std::uint64_t b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0;
+  const std::uint64_t p01 = a0 * b1;
+  const std::uint64_t p10 = a1 * b0;
+  const std::uint64_t p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFFu)};
+}
+
+// w >> shift, any bit shifted out kept as a 1 in the lowest bit.
+inline Wide jam_right(Wide w, int shift) {
+  if (shift <= 0) return w;
+  if (shift >= 128) return {0, (w.high | w.low) != 0 ? 1u : 0u};
+  if (shift >= 64) {
+    const std::uint64_t lost = w.low | (shift > 64 ? w.high << (128 - shift) : 0);
+    const std::uint64_t kept = shift == 64 ? w.high : w.high >> (shift - 64);
+    return {0, kept | (lost != 0 ? 1u : 0u)};
+  }
+  const std::uint64_t lost = w.low << (64 - shift);
+  return {w.high >> shift, (w.low >> shift) | (w.high << (64 - shift)) | (lost != 0 ? 1u : 0u)};
+}
+
+// The nearest extended number to w * 2^(exponent - 127), as round_to_extended.
+inline Extended round_wide(bool negative, int exponent, Wide w) {
+  // Normalise so that the top bit is bit 127; its weight is then 2^exponent.
+  if (w.high == 0) {
+    if (w.low == 0) return zero(negative);
+    w = {w.low, 0};
+    exponent -= 64;
+  }
+  const int shift = std::countl_zero(w.high);
+  if (shift != 0) {
+    w = {(w.high << shift) | (w.low >> (64 - shift)), w.low << shift};
+    exponent -= shift;
+  }
+  if (exponent < Extended::kMinExponent) [[unlikely]] {
+    w = jam_right(w, Extended::kMinExponent - exponent);
+    exponent = Extended::kMinExponent;
+  }
+  std::uint64_t high = w.high;
+  // Up on a guard bit with anything below it, or on a tie whose kept part is odd.
+  const std::uint64_t half = std::uint64_t{1} << 63;
+  if (w.low > half || (w.low == half && (high & 1) != 0)) {
+    ++high;
+    if (high == 0) {
+      high = half;
+      ++exponent;
+    }
+  }
+  if (exponent > Extended::kMaxExponent) [[unlikely]] {
+    faults.overflow = true;
+    return infinity(negative);
+  }
+  if (high == 0) return zero(negative);
+  return finite(negative, exponent, high);
 }
 
 }  // namespace
@@ -56,41 +128,16 @@ Unpacked unpack(Extended x) {
 namespace detail {
 
 U128 shift_right_jam(U128 value, int shift) {
-  if (shift <= 0) return value;
-  if (shift >= 128) return value != 0 ? 1 : 0;
-  const U128 lost = value & ((U128{1} << shift) - 1);
-  return (value >> shift) | (lost != 0 ? 1 : 0);
+  const Wide w = jam_right(
+      Wide{static_cast<std::uint64_t>(value >> 64), static_cast<std::uint64_t>(value)}, shift);
+  return (U128{w.high} << 64) | w.low;
 }
 
 Extended round_to_extended(bool negative, int exponent, U128 significand) {
-  if (significand == 0) return zero(negative);
-  // Normalise so that the top bit is bit 127; its weight is then 2^exponent.
-  const auto top = static_cast<std::uint64_t>(significand >> 64);
-  const int shift = top != 0 ? std::countl_zero(top)
-                             : 64 + std::countl_zero(static_cast<std::uint64_t>(significand));
-  significand <<= shift;
-  exponent -= shift;
-  if (exponent < Extended::kMinExponent) {
-    significand = shift_right_jam(significand, Extended::kMinExponent - exponent);
-    exponent = Extended::kMinExponent;
-  }
-  auto high = static_cast<std::uint64_t>(significand >> 64);
-  const auto low = static_cast<std::uint64_t>(significand);
-  const bool guard = (low >> 63) != 0;
-  const bool rest = (low << 1) != 0;
-  if (guard && (rest || (high & 1) != 0)) {
-    ++high;
-    if (high == 0) {
-      high = std::uint64_t{1} << 63;
-      ++exponent;
-    }
-  }
-  if (exponent > Extended::kMaxExponent) {
-    faults.overflow = true;
-    return infinity(negative);
-  }
-  if (high == 0) return zero(negative);
-  return finite(negative, exponent, high);
+  return round_wide(
+      negative,
+      exponent,
+      Wide{static_cast<std::uint64_t>(significand >> 64), static_cast<std::uint64_t>(significand)});
 }
 
 }  // namespace detail
@@ -107,32 +154,23 @@ ExtendedFaults extended_faults() {
   return faults;
 }
 
-Extended Extended::make(Kind kind, bool negative, int exponent, std::uint64_t significand) {
-  Extended x;
-  x.kind_ = kind;
-  x.negative_ = negative;
-  x.exponent_ = exponent;
-  x.significand_ = significand;
-  return x;
-}
-
-Extended Extended::from_integer(bool negative, std::uint64_t magnitude) {
-  if (magnitude == 0) return zero(negative);
-  const int shift = std::countl_zero(magnitude);
-  return finite(negative, 63 - shift, magnitude << shift);
-}
-
 Extended::Extended(double value) {
-  if (value == 0) {
-    *this = zero(std::signbit(value));
-  } else if (std::isnan(value)) {
-    *this = nan_value();
-  } else if (std::isinf(value)) {
-    *this = infinity(value < 0);
+  // The binary64 fields: 52 fraction bits, 11 of exponent biased by 1023, the sign.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) {
+    *this = fraction != 0 ? nan_value() : infinity(negative);
+  } else if (biased != 0) {
+    *this = finite(negative, biased - 1023, (fraction | (std::uint64_t{1} << 52)) << 11);
+  } else if (fraction == 0) {
+    *this = zero(negative);
   } else {
-    int e = 0;
-    const double m = std::frexp(std::fabs(value), &e);  // m in [0.5, 1), 53 bits
-    *this = finite(value < 0, e - 1, static_cast<std::uint64_t>(std::ldexp(m, 64)));
+    // A subnormal double, fraction * 2^-1074: normal here.
+    const int shift = std::countl_zero(fraction);
+    *this = finite(negative, -1011 - shift, fraction << shift);
   }
 }
 
@@ -236,7 +274,8 @@ std::int64_t Extended::truncated() const {
 
 namespace {
 
-Extended add_finite(Extended a, Extended b) {
+// Both finite and non-zero.
+inline Extended add_finite(const Extended& a, const Extended& b) {
   Unpacked x = unpack(a);
   Unpacked y = unpack(b);
   if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
@@ -244,24 +283,23 @@ Extended add_finite(Extended a, Extended b) {
   }
   // value = significand * 2^(exponent - 127) for both, y aligned to x with its lost bits jammed
   // into the lowest bit: 64 guard bits make that exact for the one rounding that follows.
-  const U128 big = U128{x.significand} << 64;
-  const U128 small = shift_right_jam(U128{y.significand} << 64, x.exponent - y.exponent);
+  const Wide small = jam_right(Wide{y.significand, 0}, x.exponent - y.exponent);
   if (x.negative == y.negative) {
-    const U128 sum = big + small;
-    if (sum < big) {  // carried out of bit 127
-      return round_to_extended(
-          x.negative, x.exponent + 1, (sum >> 1) | (U128{1} << 127) | (sum & 1));
+    const std::uint64_t high = x.significand + small.high;
+    if (high < x.significand) {  // carried out of bit 127
+      const Wide halved{(high >> 1) | (std::uint64_t{1} << 63),
+                        (small.low >> 1) | (high << 63) | (small.low & 1)};
+      return round_wide(x.negative, x.exponent + 1, halved);
     }
-    return round_to_extended(x.negative, x.exponent, sum);
+    return round_wide(x.negative, x.exponent, Wide{high, small.low});
   }
-  const U128 difference = big - small;
-  if (difference == 0) return zero(false);
-  return round_to_extended(x.negative, x.exponent, difference);
+  const std::uint64_t borrow = small.low != 0 ? 1 : 0;
+  const Wide difference{x.significand - small.high - borrow, std::uint64_t{0} - small.low};
+  if (difference.high == 0 && difference.low == 0) return zero(false);
+  return round_wide(x.negative, x.exponent, difference);
 }
 
-}  // namespace
-
-Extended operator+(Extended a, Extended b) {
+[[gnu::noinline]] Extended add_special(const Extended& a, const Extended& b) {
   if (a.is_nan() || b.is_nan()) return nan_value();
   if (a.is_inf() || b.is_inf()) {
     if (a.is_inf() && b.is_inf() && a.is_negative() != b.is_negative()) return invalid();
@@ -269,30 +307,20 @@ Extended operator+(Extended a, Extended b) {
   }
   if (a.is_zero() && b.is_zero()) return zero(a.is_negative() && b.is_negative());
   if (a.is_zero()) return b;
-  if (b.is_zero()) return a;
-  return add_finite(a, b);
+  return a;
 }
 
-Extended operator-(Extended a, Extended b) {
-  return a + (-b);
-}
-
-Extended operator*(Extended a, Extended b) {
+[[gnu::noinline]] Extended multiply_special(const Extended& a, const Extended& b) {
   const bool negative = a.is_negative() != b.is_negative();
   if (a.is_nan() || b.is_nan()) return nan_value();
   if (a.is_inf() || b.is_inf()) {
     if (a.is_zero() || b.is_zero()) return invalid();
     return infinity(negative);
   }
-  if (a.is_zero() || b.is_zero()) return zero(negative);
-  const Unpacked x = unpack(a);
-  const Unpacked y = unpack(b);
-  // (x * 2^(ex - 63)) * (y * 2^(ey - 63)) = product * 2^(ex + ey + 1 - 127)
-  const U128 product = U128{x.significand} * y.significand;
-  return round_to_extended(negative, x.exponent + y.exponent + 1, product);
+  return zero(negative);
 }
 
-Extended operator/(Extended a, Extended b) {
+[[gnu::noinline]] Extended divide_special(const Extended& a, const Extended& b) {
   const bool negative = a.is_negative() != b.is_negative();
   if (a.is_nan() || b.is_nan()) return nan_value();
   if (a.is_inf()) return b.is_inf() ? invalid() : infinity(negative);
@@ -302,46 +330,133 @@ Extended operator/(Extended a, Extended b) {
     faults.division_by_zero = true;
     return infinity(negative);
   }
-  if (a.is_zero()) return zero(negative);
-  const Unpacked x = unpack(a);
-  const Unpacked y = unpack(b);
-  // quotient = floor(x * 2^66 / y), the remainder folded into a sticky bit.
-  const U128 numerator = U128{x.significand} << 64;
-  U128 quotient = numerator / y.significand;
-  U128 remainder = numerator % y.significand;
-  for (int i = 0; i < 2; ++i) {
-    remainder <<= 1;
-    quotient <<= 1;
-    if (remainder >= y.significand) {
-      remainder -= y.significand;
-      quotient |= 1;
-    }
-  }
-  quotient <<= 1;
-  if (remainder != 0) quotient |= 1;
-  // x/y * 2^(ex - ey) = quotient * 2^(ex - ey - 67) = quotient * 2^((ex - ey + 60) - 127)
-  return round_to_extended(negative, x.exponent - y.exponent + 60, quotient);
+  return zero(negative);
 }
 
-bool operator==(Extended a, Extended b) {
+// floor((high * 2^64 + low) / divisor) and the remainder, for a divisor with its top bit set and
+// high below it (so that the quotient fits in 64 bits): two steps of 32-bit digits, each digit
+// estimated from the divisor's top half by the machine's 64-bit division and corrected at most
+// twice (the long division of Knuth's Algorithm D).
+inline std::uint64_t divide_wide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                 std::uint64_t& remainder) {
+  constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
+  const std::uint64_t d1 = divisor >> 32;
+  const std::uint64_t d0 = divisor & 0xFFFFFFFFu;
+  const std::uint64_t n1 = low >> 32;
+  const std::uint64_t n0 = low & 0xFFFFFFFFu;
+  std::uint64_t q1 = high / d1;
+  std::uint64_t rest = high - q1 * d1;
+  while (q1 >= kBase || q1 * d0 > ((rest << 32) | n1)) {
+    --q1;
+    rest += d1;
+    if (rest >= kBase) break;
+  }
+  const std::uint64_t middle = (high << 32) + n1 - q1 * divisor;  // below the divisor
+  std::uint64_t q0 = middle / d1;
+  rest = middle - q0 * d1;
+  while (q0 >= kBase || q0 * d0 > ((rest << 32) | n0)) {
+    --q0;
+    rest += d1;
+    if (rest >= kBase) break;
+  }
+  remainder = (middle << 32) + n0 - q0 * divisor;
+  return (q1 << 32) + q0;
+}
+
+}  // namespace
+
+Extended operator+(const Extended& a, const Extended& b) noexcept {
+  if (a.kind() == Kind::kFinite && b.kind() == Kind::kFinite) [[likely]] {
+    return add_finite(a, b);
+  }
+  return add_special(a, b);
+}
+
+Extended operator-(const Extended& a, const Extended& b) noexcept {
+  const Extended minus_b = -b;
+  if (a.kind() == Kind::kFinite && b.kind() == Kind::kFinite) [[likely]] {
+    return add_finite(a, minus_b);
+  }
+  return add_special(a, minus_b);
+}
+
+Extended operator*(const Extended& a, const Extended& b) noexcept {
+  if (a.kind() != Kind::kFinite || b.kind() != Kind::kFinite) [[unlikely]] {
+    return multiply_special(a, b);
+  }
+  const Unpacked x = unpack(a);
+  const Unpacked y = unpack(b);
+  // (x * 2^(ex - 63)) * (y * 2^(ey - 63)) = product * 2^(ex + ey + 1 - 127)
+  return round_wide(x.negative != y.negative,
+                    x.exponent + y.exponent + 1,
+                    multiply_wide(x.significand, y.significand));
+}
+
+Extended operator/(const Extended& a, const Extended& b) noexcept {
+  if (a.kind() != Kind::kFinite || b.kind() != Kind::kFinite) [[unlikely]] {
+    return divide_special(a, b);
+  }
+  const Unpacked x = unpack(a);
+  const Unpacked y = unpack(b);
+  // Both significands in [2^63, 2^64): the quotient of x * 2^64 (x below y) or of x * 2^63 (x at
+  // or above it) by y lies in [2^63, 2^64), and the remainder gives the guard and sticky bits.
+  int exponent = x.exponent - y.exponent;
+  std::uint64_t remainder = 0;
+  std::uint64_t quotient = 0;
+  if (x.significand < y.significand) {
+    quotient = divide_wide(x.significand, 0, y.significand, remainder);
+    --exponent;
+  } else {
+    quotient = divide_wide(x.significand >> 1, x.significand << 63, y.significand, remainder);
+  }
+  // The part cut off, remainder / y, against one half: the next bit and whether more follow.
+  const std::uint64_t half = std::uint64_t{1} << 63;
+  const std::uint64_t other = y.significand - remainder;  // remainder > other: above the half
+  const std::uint64_t below = remainder == 0       ? 0
+                              : remainder > other  ? half | 1
+                              : remainder == other ? half
+                                                   : 1;
+  // quotient * 2^(exponent - 63) = (quotient * 2^64 + below) * 2^(exponent - 127)
+  return round_wide(x.negative != y.negative, exponent, Wide{quotient, below});
+}
+
+bool operator==(const Extended& a, const Extended& b) noexcept {
   return (a <=> b) == std::partial_ordering::equivalent;
 }
 
-std::partial_ordering operator<=>(Extended a, Extended b) {
+bool operator<(const Extended& a, const Extended& b) noexcept {
+  return (a <=> b) == std::partial_ordering::less;
+}
+
+bool operator<=(const Extended& a, const Extended& b) noexcept {
+  const std::partial_ordering order = a <=> b;
+  return order == std::partial_ordering::less || order == std::partial_ordering::equivalent;
+}
+
+bool operator>(const Extended& a, const Extended& b) noexcept {
+  return (a <=> b) == std::partial_ordering::greater;
+}
+
+bool operator>=(const Extended& a, const Extended& b) noexcept {
+  const std::partial_ordering order = a <=> b;
+  return order == std::partial_ordering::greater || order == std::partial_ordering::equivalent;
+}
+
+std::partial_ordering operator<=>(const Extended& a, const Extended& b) noexcept {
   if (a.is_nan() || b.is_nan()) return std::partial_ordering::unordered;
   if (a.is_zero() && b.is_zero()) return std::partial_ordering::equivalent;
-  const auto rank = [](Extended x) {
-    // Orders magnitudes: zero, finite by exponent then significand, infinity.
-    if (x.is_zero()) return std::pair<int, std::uint64_t>{-1 << 20, 0};
-    if (x.is_inf()) return std::pair<int, std::uint64_t>{1 << 20, 0};
-    const Unpacked u = unpack(x);
-    return std::pair<int, std::uint64_t>{u.exponent, u.significand};
-  };
   const bool a_negative = a.is_negative() && !a.is_zero();
   const bool b_negative = b.is_negative() && !b.is_zero();
   if (a_negative != b_negative) {
     return a_negative ? std::partial_ordering::less : std::partial_ordering::greater;
   }
+  // Orders magnitudes: zero, finite by exponent then significand (a subnormal's exponent is the
+  // smallest and its significand below every normal one's), infinity.
+  const auto rank = [](const Extended& x) {
+    if (x.is_zero()) return std::pair<int, std::uint64_t>{-1 << 20, 0};
+    if (x.is_inf()) return std::pair<int, std::uint64_t>{1 << 20, 0};
+    return std::pair<int, std::uint64_t>{x.exponent(), x.significand()};
+  };
   const auto ra = rank(a);
   const auto rb = rank(b);
   if (ra == rb) return std::partial_ordering::equivalent;
@@ -379,10 +494,6 @@ Extended sqrt(Extended x) {
     significand |= 1;
   }
   return round_to_extended(false, (u.exponent - 63 - s) / 2 + 63, significand);
-}
-
-Extended fabs(Extended x) {
-  return x.is_negative() ? -x : x;
 }
 
 Extended ldexp(Extended x, int exponent) {
@@ -456,20 +567,10 @@ Extended fmod(Extended x, Extended y) {
   return x.is_negative() ? -r : r;
 }
 
-bool isfinite(Extended x) {
-  return x.kind() == Kind::kFinite || x.kind() == Kind::kZero;
-}
-
-bool isnan(Extended x) {
-  return x.is_nan();
-}
-
-bool isinf(Extended x) {
-  return x.is_inf();
-}
-
-bool signbit(Extended x) {
-  return x.is_negative();
+template <>
+BasicComplex<Extended> BasicComplex<Extended>::divide(Extended a, Extended b, Extended c,
+                                                      Extended d) {
+  return scaled_smith(a, b, c, d);
 }
 
 }  // namespace basrt

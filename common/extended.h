@@ -14,6 +14,7 @@
 // and only clear_extended_faults() lowers them. Like the FPU's, they belong to the thread.
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <concepts>
 #include <cstdint>
@@ -34,10 +35,13 @@ class Extended {
   enum class Kind : std::uint8_t { kZero, kFinite, kInf, kNan };
 
   constexpr Extended() = default;  // +0
+  // Whole numbers made in place, so that a constant such as 2 costs no call.
   template <std::signed_integral I>
-  Extended(I value) : Extended(from_integer(value < 0, magnitude(value))) {}
+  [[gnu::always_inline]] constexpr Extended(I value) noexcept
+      : Extended(from_integer(value < 0, magnitude(value))) {}
   template <std::unsigned_integral U>
-  Extended(U value) : Extended(from_integer(false, value)) {}
+  [[gnu::always_inline]] constexpr Extended(U value) noexcept
+      : Extended(from_integer(false, value)) {}
   Extended(float value) : Extended(static_cast<double>(value)) {}
   Extended(double value);
   Extended(long double value);  // rounded to nearest where long double is wider
@@ -50,46 +54,66 @@ class Extended {
     return static_cast<I>(truncated());  // toward zero, like a C conversion
   }
 
-  friend Extended operator+(Extended a, Extended b);
-  friend Extended operator-(Extended a, Extended b);
-  friend Extended operator*(Extended a, Extended b);
-  friend Extended operator/(Extended a, Extended b);
-  friend Extended operator-(Extended a) {
+  // The operands by reference: on WebAssembly a value of this size is passed as a copy on the
+  // stack, which costs as much again as the sum of two finite numbers.
+  friend Extended operator+(const Extended& a, const Extended& b) noexcept;
+  friend Extended operator-(const Extended& a, const Extended& b) noexcept;
+  friend Extended operator*(const Extended& a, const Extended& b) noexcept;
+  friend Extended operator/(const Extended& a, const Extended& b) noexcept;
+  [[gnu::always_inline]] friend Extended operator-(Extended a) noexcept {
     a.negative_ = !a.negative_;
     return a;
   }
-  friend Extended operator+(Extended a) { return a; }
-  Extended& operator+=(Extended b) { return *this = *this + b; }
-  Extended& operator-=(Extended b) { return *this = *this - b; }
-  Extended& operator*=(Extended b) { return *this = *this * b; }
-  Extended& operator/=(Extended b) { return *this = *this / b; }
+  [[gnu::always_inline]] friend Extended operator+(Extended a) noexcept { return a; }
+  Extended& operator+=(const Extended& b) noexcept { return *this = *this + b; }
+  Extended& operator-=(const Extended& b) noexcept { return *this = *this - b; }
+  Extended& operator*=(const Extended& b) noexcept { return *this = *this * b; }
+  Extended& operator/=(const Extended& b) noexcept { return *this = *this / b; }
 
-  friend bool operator==(Extended a, Extended b);
-  friend std::partial_ordering operator<=>(Extended a, Extended b);
+  friend bool operator==(const Extended& a, const Extended& b) noexcept;
+  friend std::partial_ordering operator<=>(const Extended& a, const Extended& b) noexcept;
+  // The comparisons the formulas make, each one call (through <=> they would be three).
+  friend bool operator<(const Extended& a, const Extended& b) noexcept;
+  friend bool operator<=(const Extended& a, const Extended& b) noexcept;
+  friend bool operator>(const Extended& a, const Extended& b) noexcept;
+  friend bool operator>=(const Extended& a, const Extended& b) noexcept;
 
-  Kind kind() const { return kind_; }
-  bool is_nan() const { return kind_ == Kind::kNan; }
-  bool is_inf() const { return kind_ == Kind::kInf; }
-  bool is_zero() const { return kind_ == Kind::kZero; }
-  bool is_negative() const { return negative_; }
+  [[gnu::always_inline]] Kind kind() const noexcept { return kind_; }
+  [[gnu::always_inline]] bool is_nan() const noexcept { return kind_ == Kind::kNan; }
+  [[gnu::always_inline]] bool is_inf() const noexcept { return kind_ == Kind::kInf; }
+  [[gnu::always_inline]] bool is_zero() const noexcept { return kind_ == Kind::kZero; }
+  [[gnu::always_inline]] bool is_negative() const noexcept { return negative_; }
 
   // The parts of a finite non-zero value: significand * 2^(exponent - 63), the significand's top
   // bit set unless the value is subnormal (then exponent is the smallest, -16382).
-  std::uint64_t significand() const { return significand_; }
-  int exponent() const { return exponent_; }
+  [[gnu::always_inline]] std::uint64_t significand() const noexcept { return significand_; }
+  [[gnu::always_inline]] int exponent() const noexcept { return exponent_; }
 
   static constexpr int kMinExponent = -16382;
   static constexpr int kMaxExponent = 16383;
 
-  static Extended make(Kind kind, bool negative, int exponent, std::uint64_t significand);
+  [[gnu::always_inline]] static constexpr Extended make(Kind kind, bool negative, int exponent,
+                                                        std::uint64_t significand) noexcept {
+    Extended x;
+    x.kind_ = kind;
+    x.negative_ = negative;
+    x.exponent_ = exponent;
+    x.significand_ = significand;
+    return x;
+  }
 
  private:
   template <std::signed_integral I>
-  static std::uint64_t magnitude(I value) {
+  [[gnu::always_inline]] static constexpr std::uint64_t magnitude(I value) noexcept {
     const auto wide = static_cast<std::int64_t>(value);
     return wide < 0 ? ~static_cast<std::uint64_t>(wide) + 1 : static_cast<std::uint64_t>(wide);
   }
-  static Extended from_integer(bool negative, std::uint64_t magnitude);
+  [[gnu::always_inline]] static constexpr Extended from_integer(bool negative,
+                                                                std::uint64_t magnitude) noexcept {
+    if (magnitude == 0) return make(Kind::kZero, false, 0, 0);
+    const int shift = std::countl_zero(magnitude);
+    return make(Kind::kFinite, negative, 63 - shift, magnitude << shift);
+  }
   std::int64_t truncated() const;
 
   std::uint64_t significand_ = 0;
@@ -100,7 +124,9 @@ class Extended {
 
 // The <cmath> functions the formulas use, with the x87 unit's special cases and flags.
 Extended sqrt(Extended x);
-Extended fabs(Extended x);
+[[gnu::always_inline]] inline Extended fabs(Extended x) noexcept {
+  return x.is_negative() ? -x : x;
+}
 Extended floor(Extended x);
 Extended nearbyint(Extended x);  // halves to the even neighbour
 Extended ldexp(Extended x, int exponent);
@@ -114,9 +140,17 @@ Extended sin(Extended x);
 Extended cos(Extended x);
 Extended tan(Extended x);
 Extended atan(Extended x);
-bool isfinite(Extended x);
-bool isnan(Extended x);
-bool isinf(Extended x);
-bool signbit(Extended x);
+[[gnu::always_inline]] inline bool isfinite(const Extended& x) noexcept {
+  return x.kind() == Extended::Kind::kFinite || x.kind() == Extended::Kind::kZero;
+}
+[[gnu::always_inline]] inline bool isnan(const Extended& x) noexcept {
+  return x.is_nan();
+}
+[[gnu::always_inline]] inline bool isinf(const Extended& x) noexcept {
+  return x.is_inf();
+}
+[[gnu::always_inline]] inline bool signbit(const Extended& x) noexcept {
+  return x.is_negative();
+}
 
 }  // namespace basrt

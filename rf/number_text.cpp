@@ -161,6 +161,21 @@ bool any_below(const std::uint64_t (&w)[3], int to) {
   return false;
 }
 
+// The 128-bit product of a and b: its low half returned, its high half in `high`; from the four
+// products of their 32-bit halves.
+std::uint64_t multiply_wide(std::uint64_t a, std::uint64_t b, std::uint64_t& high) {
+  const std::uint64_t a0 = a & 0xFFFFFFFFu;
+  const std::uint64_t a1 = a >> 32;
+  const std::uint64_t b0 = b & 0xFFFFFFFFu;
+  const std::uint64_t b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0;
+  const std::uint64_t p01 = a0 * b1;
+  const std::uint64_t p10 = a1 * b0;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  high = a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+  return (middle << 32) | (p00 & 0xFFFFFFFFu);
+}
+
 // significand * 2^exponent * 10^s for 0 <= s <= 55: significand * 5^s is at most 192 bits, and
 // the value times 10^s is that shifted right (a left shift cannot happen at 15 digits).
 Scaled scale_up(std::uint64_t significand, int exponent, int s) {
@@ -168,14 +183,27 @@ Scaled scale_up(std::uint64_t significand, int exponent, int s) {
   const int shift = -(exponent + s);
   Scaled r;
   if (s <= 27 && shift > 0 && shift < 128) {
-    // 5^s below 2^64, as for the values of a file's S-parameters: one 128-bit product.
-    const U128 product = static_cast<U128>(significand) * static_cast<std::uint64_t>(five);
-    const U128 whole = product >> shift;
-    if ((whole >> 64) == 0) {
-      const U128 below_half = (static_cast<U128>(1) << (shift - 1)) - 1;
-      r.whole = static_cast<std::uint64_t>(whole);
-      r.against_half =
-          ((product >> (shift - 1)) & 1) != 0 ? ((product & below_half) != 0 ? 1 : 0) : -1;
+    // 5^s below 2^64, as for the values of a file's S-parameters: one 128-bit product, in two
+    // 64-bit halves (WebAssembly has no 128-bit integers: the compiler's would be calls).
+    std::uint64_t high = 0;
+    const std::uint64_t low = multiply_wide(significand, static_cast<std::uint64_t>(five), high);
+    if (shift >= 64 || (high >> shift) == 0) {
+      const int half_bit = shift - 1;  // the bit of one half below the whole number
+      if (shift >= 64) {
+        r.whole = shift == 64 ? high : high >> (shift - 64);
+      } else {
+        r.whole = (low >> shift) | (high << (64 - shift));
+      }
+      bool half = false;
+      bool below = false;
+      if (half_bit >= 64) {
+        half = ((high >> (half_bit - 64)) & 1) != 0;
+        below = low != 0 || (high & ((std::uint64_t{1} << (half_bit - 64)) - 1)) != 0;
+      } else {
+        half = ((low >> half_bit) & 1) != 0;
+        below = (low & ((std::uint64_t{1} << half_bit) - 1)) != 0;
+      }
+      r.against_half = half ? (below ? 1 : 0) : -1;
       r.done = true;
       return r;
     }

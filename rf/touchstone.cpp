@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/ext_complex.h"
 #include "common/float_chars.h"
@@ -503,21 +504,29 @@ std::vector<Point> rising_frequencies(std::vector<Point> points, std::vector<std
 }  // namespace
 
 Output::Output(Put put) : put_(std::move(put)) {
-  block_.reserve(kBlock + 256);
+  block_.resize(kBlock + 256);
 }
 
-void Output::text(std::string_view piece) {
-  block_.append(piece);
-  if (block_.size() >= kBlock) {
-    put_(block_);
-    block_.clear();
+void Output::hand_on_when_full() {
+  if (used_ >= kBlock) {
+    put_(std::string_view(block_.data(), used_));
+    used_ = 0;
   }
 }
 
+void Output::text(std::string_view piece) {
+  if (used_ + piece.size() > block_.size()) block_.resize(used_ + piece.size());
+  std::memcpy(block_.data() + used_, piece.data(), piece.size());
+  used_ += piece.size();
+  hand_on_when_full();
+}
+
 void Output::number(basrt::Ext value) {
-  char text[1 + kExtendedTextMax];
-  text[0] = ' ';
-  this->text(std::string_view(text, 1 + extended_text(value, text + 1)));
+  if (used_ + 1 + kExtendedTextMax > block_.size()) block_.resize(used_ + 1 + kExtendedTextMax);
+  char* const at = block_.data() + used_;
+  at[0] = ' ';
+  used_ += 1 + extended_text(value, at + 1);
+  hand_on_when_full();
 }
 
 void Output::comment(std::string_view line) {
@@ -527,8 +536,8 @@ void Output::comment(std::string_view line) {
 }
 
 void Output::finish() {
-  if (!block_.empty()) put_(block_);
-  block_.clear();
+  if (used_ != 0) put_(std::string_view(block_.data(), used_));
+  used_ = 0;
 }
 
 void one_port_option_line(Output& out, bool as_s, float z0_ohms) {

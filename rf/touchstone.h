@@ -140,8 +140,14 @@ class Output {
 
  private:
   static constexpr size_t kBlock = 64 * 1024;
+  // Hands the block on once it holds kBlock characters.
+  void hand_on_when_full();
+
   Put put_;
+  // The block's characters are block_[0, used_): the string is kept at least kBlock + 256 long
+  // and written in place, a number's digits straight into it.
   std::string block_;
+  size_t used_ = 0;
 };
 
 // The option line of a one-port file: S against `z0_ohms` in RI, or (as_s false) Z against 50 ohms

@@ -155,21 +155,25 @@ std::optional<ChainMatrix> section_chain(int choice, const SectionValues& v, flo
     default:
       return std::nullopt;
   }
-  if (!m || !finite(*m)) return std::nullopt;
-  return m;
+  if (m && !finite(*m)) m.reset();
+  return m;  // the one object returned: no copy of its eight numbers
 }
 
 std::optional<ChainMatrix> network_chain(std::span<const KeptSection> kept, float freq_mhz) {
-  ChainMatrix whole;
+  std::optional<ChainMatrix> whole(std::in_place);
   // The last section kept stands at port 1: it comes first in the chain.
-  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-    if (it->section == nullptr) return std::nullopt;
-    const auto m = section_chain(it->section->choice, it->values, freq_mhz);
-    if (!m) return std::nullopt;
-    whole = whole * *m;
+  for (auto it = kept.rbegin(); it != kept.rend() && whole; ++it) {
+    const auto m = it->section == nullptr
+                       ? std::nullopt
+                       : section_chain(it->section->choice, it->values, freq_mhz);
+    if (m) {
+      *whole = *whole * *m;
+    } else {
+      whole.reset();
+    }
   }
-  if (!finite(whole)) return std::nullopt;
-  return whole;
+  if (whole && !finite(*whole)) whole.reset();
+  return whole;  // the one object returned, as above
 }
 
 Complex input_impedance(const ChainMatrix& m, Complex load) {

@@ -209,9 +209,13 @@ void BandFiles::write_sweep(const Design& d, const std::string& program,
                 " OHMS) LEFT OUT: " + (f < 0 ? "BELOW 0" : "A FREQUENCY GIVEN TWICE"));
   }
   rf::touchstone::one_port_option_line(out, as_s, d.z0);
-  last = LastWritten{};
-  for (size_t i = 0; i < n; ++i) {
-    if (!written(i, last)) continue;
+  sweep_lines(as_s, z0, out);
+}
+
+void BandFiles::sweep_lines(bool as_s, basrt::Ext z0, rf::touchstone::Output& out) const {
+  LastWritten last;
+  for (size_t i = 0; i < band_.size(); ++i) {
+    if (state_[i] != kThrough || !last.rises_to(band_[i].freq_mhz)) continue;
     const basrt::ExtComplex z{basrt::wide(z_[i].r), basrt::wide(z_[i].x)};
     rf::touchstone::one_port_line(out, text(i), as_s ? (z - z0) / (z + z0) : z / basrt::Ext(50));
   }
@@ -262,10 +266,18 @@ void BandFiles::write_two_port(const Design& d, const std::string& program,
     }
   }
   out.text("# MHZ S RI R " + rf::shortest_single(z0) + "\n");
-  last = LastWritten{};
-  for (size_t i = 0; i < n; ++i) {
-    if (!written(i, last)) continue;
-    const auto s = s_parameters(i);
+  two_port_lines(kept, z0, found, look_first, out);
+}
+
+void BandFiles::two_port_lines(const std::vector<KeptSection>& kept, float z0,
+                               const std::vector<bool>& found, bool look_first,
+                               rf::touchstone::Output& out) const {
+  LastWritten last;
+  for (size_t i = 0; i < band_.size(); ++i) {
+    const bool present = look_first ? bool(found[i]) : bool(has_chain_[i]);
+    if (!present || !last.rises_to(band_[i].freq_mhz)) continue;
+    const auto chain = rf::network_chain(kept, static_cast<float>(band_[i].freq_mhz));
+    const auto s = chain ? rf::s_parameters(*chain, z0) : std::nullopt;
     if (!s) throw WriteAgain{};
     const basrt::ExtComplex values[4] = {s->s11, s->s21, s->s12, s->s22};
     rf::touchstone::two_port_line(out, text(i), values);

@@ -59,6 +59,13 @@ class BandFiles {
   void follow(const std::vector<KeptSection>& kept);
   void follow_chains(const std::vector<KeptSection>& kept);
   std::string_view why_not(std::uint8_t state) const;
+  // The data lines of each file, every frequency's, in a frame of their own that holds nothing
+  // to destroy: the WebAssembly build, whose C++ exceptions go through JavaScript, calls out of
+  // such a frame directly, and through a trampoline out of one with a string or vector in it.
+  void sweep_lines(bool as_s, basrt::Ext z0, rf::touchstone::Output& out) const;
+  void two_port_lines(const std::vector<KeptSection>& kept, float z0,
+                      const std::vector<bool>& found, bool look_first,
+                      rf::touchstone::Output& out) const;
 
   const std::vector<rf::ImpedanceAt>& band_;
   std::vector<char> chars_;          // every frequency's text, one after the other

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -117,6 +118,158 @@ TEST(ExtendedArithmetic, ComparisonsMatch) {
     ASSERT_EQ(a == b, Extended(a) == Extended(b)) << a << " " << b;
     ASSERT_EQ(a >= b, Extended(a) >= Extended(b)) << a << " " << b;
   }
+}
+
+// value = significand * 2^(exponent - 63), made exactly.
+long double parts(std::uint64_t significand, int exponent) {
+  return std::ldexp(static_cast<long double>(significand), exponent - 63);
+}
+
+// The operands at the edges of the arithmetic's paths, each pair through +, -, * and / against
+// the x87 unit, bits and flags: ties to even and just off them, a rounding that carries into a
+// new power of two, exact cancellation and the signs of zeros, overflow at the largest number,
+// results that become subnormal or vanish, subnormal operands, and quotients whose digit
+// estimates need correcting (divisors with a full or empty lower half).
+TEST(ExtendedArithmetic, EdgeCasesMatchTheX87UnitBitForBit) {
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  const std::uint64_t all = ~std::uint64_t{0};
+  const long double one = 1;
+  const long double tiny = std::numeric_limits<long double>::denorm_min();
+  const long double smallest_normal = std::numeric_limits<long double>::min();
+  const long double largest = std::numeric_limits<long double>::max();
+  const long double pairs[][2] = {
+      {one, parts(top, -64)},                    // half an ulp: a tie, to the even 1
+      {parts(top | 1, 0), parts(top, -64)},      // a tie from an odd one: up
+      {one, parts(top | 1, -64)},                // just above the tie
+      {one, parts(all, -65)},                    // just below it
+      {parts(all, 0), parts(top, -64)},          // the rounding carries to 2
+      {parts(all, 0), parts(all, 0)},            // a carry out of the sum itself
+      {one, -one},                               // exact cancellation: +0
+      {-0.0L, -0.0L},                            // -0 + -0 = -0
+      {-0.0L, 0.0L},                             // -0 + +0 = +0, -0 - +0 = -0
+      {parts(top | 1, 0), -one},                 // one ulp left
+      {one, -parts(all, -1)},                    // cancellation to the last bit
+      {largest, largest},                        // overflow
+      {largest, parts(top, -64 + 16383)},        // half an ulp of the largest: to infinity?
+      {largest, one + parts(top, -63)},          // just past the largest
+      {smallest_normal, 0.5L},                   // a subnormal product and quotient
+      {smallest_normal, one - parts(top, -64)},  // just below the smallest normal number
+      {tiny, 0.5L},                              // a tie at the bottom: to 0
+      {tiny, 0.75L},                             // above it: the smallest subnormal
+      {tiny * 3, 0.5L},                          // 1.5 of the smallest: to 2 of it
+      {tiny * 5, 2.0L},                          // 2.5 of the smallest: to 2 of it
+      {tiny, parts(top, 63)},                    // a subnormal times 2^63: normal
+      {tiny * 12345, tiny * 7},                  // both subnormal
+      {smallest_normal, tiny},                   // the smallest normal number and subnormal
+      {one, largest},                            // a subnormal quotient
+      {largest, smallest_normal},                // an overflowing quotient
+      {one, 3.0L},
+      {2.0L, 3.0L},
+      {parts(all, 0), parts(top | 1, 0)},  // quotient digits needing correction
+      {parts(top, 0), parts(all, 0)},      // the quotient just above 1/2
+      {parts(all, 0), parts(top, 0)},      // just below 2
+      {parts(all - 1, 0), parts(all, 0)},  // just below 1
+      {parts(top + 0xFFFFFFFFu, 5), parts(top | 0xFFFFFFFFu, -7)},
+      {parts(0xFFFFFFFF00000000u, 0), parts(top | 0x7FFFFFFFu, 0)},
+      {parts(0x8000000080000000u, 0), parts(0xFFFFFFFF00000001u, 0)},
+      {parts(0xC000000000000001u, -16380), parts(0xC000000000000000u, 3)},
+      {1e4000L, -1e4000L},
+      {std::numeric_limits<long double>::infinity(), 0.0L},
+      {std::numeric_limits<long double>::infinity(), -std::numeric_limits<long double>::infinity()},
+      {0.0L, 0.0L},
+      {std::nanl(""), one},
+  };
+  const struct {
+    const char* name;
+    long double (*native)(long double, long double);
+    Extended (*soft)(const Extended&, const Extended&);
+  } operations[] = {
+      {"+",
+       [](long double a, long double b) { return a + b; },
+       [](const Extended& a, const Extended& b) { return a + b; }},
+      {"-",
+       [](long double a, long double b) { return a - b; },
+       [](const Extended& a, const Extended& b) { return a - b; }},
+      {"*",
+       [](long double a, long double b) { return a * b; },
+       [](const Extended& a, const Extended& b) { return a * b; }},
+      {"/",
+       [](long double a, long double b) { return a / b; },
+       [](const Extended& a, const Extended& b) { return a / b; }},
+  };
+  for (const auto& op : operations) {
+    for (const auto& pair : pairs) {
+      // Both orders and every sign.
+      for (int k = 0; k < 8; ++k) {
+        long double a = (k & 4) != 0 ? pair[1] : pair[0];
+        long double b = (k & 4) != 0 ? pair[0] : pair[1];
+        if ((k & 1) != 0) a = -a;
+        if ((k & 2) != 0) b = -b;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        volatile long double expected = op.native(a, b);
+        const Flags native_raised = native_flags();
+        basrt::clear_extended_faults();
+        const long double got = static_cast<long double>(op.soft(Extended(a), Extended(b)));
+        EXPECT_TRUE(same(expected, got) && native_raised == soft_flags())
+            << std::hexfloat << a << " " << op.name << " " << b << ": native " << expected
+            << ", soft " << got;
+      }
+    }
+  }
+}
+
+// The comparisons at the same edges: signed zeros, subnormals against the smallest normal
+// numbers, NaN against everything.
+TEST(ExtendedArithmetic, ComparisonsAtTheEdgesMatch) {
+  const long double values[] = {0.0L,
+                                -0.0L,
+                                std::numeric_limits<long double>::denorm_min(),
+                                std::numeric_limits<long double>::denorm_min() * 3,
+                                std::numeric_limits<long double>::min(),
+                                std::numeric_limits<long double>::min() * (1 - 0x1p-63L),
+                                1.0L,
+                                1.0L + 0x1p-63L,
+                                std::numeric_limits<long double>::max(),
+                                std::numeric_limits<long double>::infinity(),
+                                std::nanl("")};
+  for (const long double x : values) {
+    for (const long double y : values) {
+      for (const long double a : {x, -x}) {
+        const Extended ea(a);
+        const Extended ey(y);
+        EXPECT_EQ(a < y, ea < ey) << a << " " << y;
+        EXPECT_EQ(a <= y, ea <= ey) << a << " " << y;
+        EXPECT_EQ(a > y, ea > ey) << a << " " << y;
+        EXPECT_EQ(a >= y, ea >= ey) << a << " " << y;
+        EXPECT_EQ(a == y, ea == ey) << a << " " << y;
+        EXPECT_EQ(a != y, ea != ey) << a << " " << y;
+      }
+    }
+  }
+}
+
+// Doubles of every class widen exactly, the subnormal ones to normal extended numbers.
+TEST(ExtendedConversions, DoublesOfEveryClassWidenExactly) {
+  const double values[] = {0.0,
+                           -0.0,
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::denorm_min() * 12345,
+                           std::numeric_limits<double>::min() / 3,
+                           std::numeric_limits<double>::min(),
+                           1.0,
+                           0.1,
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::infinity()};
+  for (const double v : values) {
+    for (const double d : {v, -v}) {
+      EXPECT_TRUE(same(static_cast<long double>(Extended(d)), static_cast<long double>(d)))
+          << std::hexfloat << d;
+    }
+  }
+  EXPECT_TRUE(Extended(std::nan("")).is_nan());
+  const float single_subnormal = std::numeric_limits<float>::denorm_min() * 3;
+  EXPECT_TRUE(same(static_cast<long double>(Extended(single_subnormal)),
+                   static_cast<long double>(single_subnormal)));
 }
 
 TEST(ExtendedConversions, ToSingleAndDoubleRoundAsTheX87UnitStores) {
