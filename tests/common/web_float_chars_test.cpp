@@ -153,7 +153,26 @@ TEST(WebFloatChars, ReadsAsTheNativeLibrary) {
                             {"4e-320"},
                             {"-5e-324"},
                             {"1e-400"},
-                            {"0e-400"}};
+                            {"0e-400"},
+                            // Where a short decimal is read exactly, and where it ends.
+                            {"-0"},
+                            {"0.000"},
+                            {"5."},
+                            {".5"},
+                            {"1e"},
+                            {"1e+"},
+                            {"2E-"},
+                            {"00012.5000"},
+                            {"1e22"},
+                            {"1e23"},
+                            {"3e-22"},
+                            {"3e-23"},
+                            {"123456789012345"},
+                            {"1234567890123456"},
+                            {"9007199254740993"},
+                            {"0.000000000000000000001234"},
+                            {"1.5E3x"},
+                            {"7e0001"}};
   for (const ReadCase& c : cases) {
     const std::string text = c.text;
     double web = -7, native = -7;
@@ -166,6 +185,28 @@ TEST(WebFloatChars, ReadsAsTheNativeLibrary) {
     } else if (!std::isnan(native)) {
       EXPECT_EQ(web, native) << text;
     }
+  }
+}
+
+// Decimals as Touchstone files write them (a few digits, a point, perhaps an exponent) read to
+// the same bits as the C++ library's, whichever way they are read.
+TEST(WebFloatChars, ReadsShortDecimalsAsTheNativeLibrary) {
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 18);
+    const int point = static_cast<int>(random() % (digits + 2));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    double web = -7, native = -7;
+    const auto w = basrt::float_from_chars(text.data(), text.data() + text.size(), web);
+    const auto n = std::from_chars(text.data(), text.data() + text.size(), native);
+    ASSERT_EQ(w.ec, n.ec) << text;
+    ASSERT_EQ(w.ptr, n.ptr) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(web), std::bit_cast<std::uint64_t>(native)) << text;
   }
 }
 

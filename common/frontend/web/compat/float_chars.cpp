@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,77 @@ std::to_chars_result float_to_chars(char* first, char* last, double value) {
   return shortest_to_chars(first, last, value);
 }
 
+namespace {
+
+// The decimal [-]digits[.digits][e[+-]digits] at `first`, when it is a number of at most 15
+// significant digits (below 2^53) times a power of ten within 10^±22: both are exact doubles,
+// so one correctly rounded multiplication or division is the correctly rounded value, as strtod
+// would give it. A Touchstone file's numbers are nearly all of this kind; the C library's strtod
+// works in the software 128-bit long double here, dozens of times slower. Anything else: false.
+bool read_simple_decimal(const char* first, const char* last, double& value, const char*& stop) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = first;
+  const bool negative = p != last && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int significant = 0;
+  int scale = 0;  // the power of ten of the last digit read
+  bool any = false;
+  auto take = [&](bool fraction) {
+    for (; p != last && *p >= '0' && *p <= '9'; ++p) {
+      any = true;
+      if (digits != 0 || *p != '0') {
+        if (++significant > 15) return false;
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      }
+      if (fraction) --scale;
+    }
+    return true;
+  };
+  if (!take(false)) return false;
+  if (p != last && *p == '.') {
+    ++p;
+    if (!take(true)) return false;
+  }
+  if (!any) return false;
+  if (p != last && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    const bool down = q != last && *q == '-';
+    if (q != last && (*q == '-' || *q == '+')) ++q;
+    if (q != last && *q >= '0' && *q <= '9') {
+      int exponent = 0;
+      for (; q != last && *q >= '0' && *q <= '9'; ++q) {
+        if (exponent > 1000) return false;
+        exponent = exponent * 10 + (*q - '0');
+      }
+      scale += down ? -exponent : exponent;
+      p = q;
+    }
+  }
+  // A hexadecimal number or a special value is not read here.
+  if (p != last && (*p == 'x' || *p == 'X')) return false;
+  double v = static_cast<double>(digits);
+  if (digits == 0) {
+    v = 0;
+  } else if (scale >= 0 && scale <= 22) {
+    v *= kPowers[scale];
+  } else if (scale < 0 && scale >= -22) {
+    v /= kPowers[-scale];
+  } else {
+    return false;
+  }
+  value = negative ? -v : v;
+  stop = p;
+  return true;
+}
+
+}  // namespace
+
 std::from_chars_result float_from_chars(const char* first, const char* last, double& value) {
+  const char* simple_end = nullptr;
+  if (read_simple_decimal(first, last, value, simple_end)) return {simple_end, std::errc()};
   const std::string text(first, last);
   if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0]))) {
     return {first, std::errc::invalid_argument};
