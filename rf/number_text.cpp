@@ -11,6 +11,7 @@
 
 #include "common/float_chars.h"
 #include "common/line_items.h"
+#include "common/wide_product.h"
 
 namespace rf {
 
@@ -161,21 +162,6 @@ bool any_below(const std::uint64_t (&w)[3], int to) {
   return false;
 }
 
-// The 128-bit product of a and b: its low half returned, its high half in `high`; from the four
-// products of their 32-bit halves.
-std::uint64_t multiply_wide(std::uint64_t a, std::uint64_t b, std::uint64_t& high) {
-  const std::uint64_t a0 = a & 0xFFFFFFFFu;
-  const std::uint64_t a1 = a >> 32;
-  const std::uint64_t b0 = b & 0xFFFFFFFFu;
-  const std::uint64_t b1 = b >> 32;
-  const std::uint64_t p00 = a0 * b0;
-  const std::uint64_t p01 = a0 * b1;
-  const std::uint64_t p10 = a1 * b0;
-  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-  high = a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-  return (middle << 32) | (p00 & 0xFFFFFFFFu);
-}
-
 // significand * 2^exponent * 10^s for 0 <= s <= 55: significand * 5^s is at most 192 bits, and
 // the value times 10^s is that shifted right (a left shift cannot happen at 15 digits).
 Scaled scale_up(std::uint64_t significand, int exponent, int s) {
@@ -185,8 +171,9 @@ Scaled scale_up(std::uint64_t significand, int exponent, int s) {
   if (s <= 27 && shift > 0 && shift < 128) {
     // 5^s below 2^64, as for the values of a file's S-parameters: one 128-bit product, in two
     // 64-bit halves (WebAssembly has no 128-bit integers: the compiler's would be calls).
-    std::uint64_t high = 0;
-    const std::uint64_t low = multiply_wide(significand, static_cast<std::uint64_t>(five), high);
+    const basrt::Wide product = basrt::multiply_wide(significand, static_cast<std::uint64_t>(five));
+    const std::uint64_t high = product.high;
+    const std::uint64_t low = product.low;
     if (shift >= 64 || (high >> shift) == 0) {
       const int half_bit = shift - 1;  // the bit of one half below the whole number
       if (shift >= 64) {
