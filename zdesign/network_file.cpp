@@ -34,6 +34,24 @@ std::vector<std::string> heading(const Design& d, const std::string& program,
   return comments;
 }
 
+// The two-port file's heading, with the note on the reference its S-parameters take when z0
+// gives none.
+std::vector<std::string> two_port_heading(const Design& d, const std::string& program,
+                                          const std::vector<KeptSection>& kept,
+                                          const std::string& written_at) {
+  auto comments = heading(d,
+                          program,
+                          "THE MATCHING NETWORK AS A TWO-PORT, PORT 1 TOWARD THE SOURCE, "
+                          "PORT 2 TOWARD THE LOAD",
+                          kept,
+                          written_at);
+  if (!(d.z0 > 0)) {
+    comments.push_back("Z0 OF " + rf::typed_number(d.z0) +
+                       " OHMS GIVES NO REFLECTION COEFFICIENT: S PARAMETERS AGAINST 50 OHMS");
+  }
+  return comments;
+}
+
 }  // namespace
 
 std::string network_file_text(const Design& d, const std::string& program,
@@ -226,16 +244,7 @@ void BandFiles::write_two_port(const Design& d, const std::string& program,
                                rf::touchstone::Output& out, bool look_first) {
   follow_chains(kept);
   const float z0 = d.z0 > 0 ? d.z0 : 50.0f;
-  auto comments = heading(d,
-                          program,
-                          "THE MATCHING NETWORK AS A TWO-PORT, PORT 1 TOWARD THE SOURCE, "
-                          "PORT 2 TOWARD THE LOAD",
-                          kept,
-                          written_at);
-  if (!(d.z0 > 0)) {
-    comments.push_back("Z0 OF " + rf::typed_number(d.z0) +
-                       " OHMS GIVES NO REFLECTION COEFFICIENT: S PARAMETERS AGAINST 50 OHMS");
-  }
+  const auto comments = two_port_heading(d, program, kept, written_at);
   for (const auto& c : comments) out.comment(c);
   const size_t n = band_.size();
   auto s_parameters = [&](size_t i) -> std::optional<rf::SParameters> {
@@ -326,17 +335,8 @@ std::string two_port_file_text(const Design& d, const std::string& program,
       files.write_two_port(d, program, kept, written_at, out, again);
     });
   }
-  auto comments = heading(d,
-                          program,
-                          "THE MATCHING NETWORK AS A TWO-PORT, PORT 1 TOWARD THE SOURCE, "
-                          "PORT 2 TOWARD THE LOAD",
-                          kept,
-                          written_at);
+  auto comments = two_port_heading(d, program, kept, written_at);
   const float z0 = d.z0 > 0 ? d.z0 : 50.0f;
-  if (!(d.z0 > 0)) {
-    comments.push_back("Z0 OF " + rf::typed_number(d.z0) +
-                       " OHMS GIVES NO REFLECTION COEFFICIENT: S PARAMETERS AGAINST 50 OHMS");
-  }
   // The file's frequencies with their own digits, or the design's as typed.
   std::vector<std::pair<double, bool>> frequencies;
   for (const rf::ImpedanceAt& s : band) frequencies.emplace_back(s.freq_mhz, false);
